@@ -27,8 +27,61 @@ endfunction()
 
 # rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest.
 function(rd_add_test name label)
+    if(WIN32 AND label IN_LIST RD_WIN32_STANDIN_AREAS)
+        return()
+    endif()
     add_executable(${name} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
     target_link_libraries(${name} PRIVATE rd_testsupport)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${label}")
+    if(WIN32)
+        rd_win32_test(${name} ${label})
+    endif()
+endfunction()
+
+# rd_add_driver(NAME sources...): a render driver, a shared library whose only
+# export is PackageRenderConstructor under its plain name: lib<NAME>.so on
+# linux32 (the driver's own operator new and delete bind inside it), <NAME>.dll
+# linked statically on win32.
+function(rd_add_driver name)
+    add_library(${name} SHARED ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
+    target_link_libraries(${name} PRIVATE rd_common rd_platform rd_deps)
+    if(WIN32)
+        set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+        target_link_options(${name} PRIVATE -Wl,--kill-at)
+        rd_win32_check_binary(${name} PackageRenderConstructor)
+    else()
+        set(map ${CMAKE_SOURCE_DIR}/cmake/driver.map)
+        target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic)
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    endif()
+endfunction()
+
+# --- win32 -------------------------------------------------------------------
+# Areas whose tests drive the Linux stand-ins of Win32, DirectDraw and WGL;
+# under Wine the backends meet the real ones in the wine area.
+set(RD_WIN32_STANDIN_AREAS corvane miraxel)
+# Areas whose tests open windows or devices: Wine's processes share one
+# desktop, so these run one at a time.
+set(RD_WIN32_SERIAL_AREAS wine)
+
+# rd_win32_check_binary(TARGET [EXPORT]): a test that the target imports only
+# system DLLs and, for a DLL, that EXPORT is its only export.
+function(rd_win32_check_binary target)
+    set(export)
+    if(ARGN)
+        set(export -DEXPORTS=${ARGN})
+    endif()
+    add_test(NAME ${target}_binary
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+                     -DFILE=$<TARGET_FILE:${target}> ${export}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckBinary.cmake)
+    set_tests_properties(${target}_binary PROPERTIES LABELS binary)
+endfunction()
+
+function(rd_win32_test name label)
+    rd_win32_check_binary(${name})
+    if(label IN_LIST RD_WIN32_SERIAL_AREAS)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+    endif()
 endfunction()
