@@ -27,7 +27,12 @@ endfunction()
 
 # rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest.
 function(rd_add_test name label)
+    # The areas of the Linux stand-ins are built on linux32 only, the wine area
+    # (the Windows DLLs against Wine's DirectDraw, Direct3D and opengl32) on
+    # win32 only.
     if(WIN32 AND label IN_LIST RD_WIN32_STANDIN_AREAS)
+        return()
+    elseif(NOT WIN32 AND label STREQUAL "wine")
         return()
     endif()
     add_executable(${name} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
@@ -58,8 +63,7 @@ function(rd_add_driver name)
 endfunction()
 
 # --- win32 -------------------------------------------------------------------
-# Areas whose tests drive the Linux stand-ins of Win32, DirectDraw and WGL;
-# under Wine the backends meet the real ones in the wine area.
+# Areas whose tests drive the Linux stand-ins of Win32, DirectDraw and WGL.
 set(RD_WIN32_STANDIN_AREAS corvane miraxel)
 # Areas whose tests open windows or devices: Wine's processes share one
 # desktop, so these run one at a time.
