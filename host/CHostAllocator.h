@@ -10,6 +10,14 @@
 class CHostAllocator final : public CHostMemory
 {
 public:
+    CHostAllocator() = default;
+    ~CHostAllocator();  // releases whatever is still live
+    CHostAllocator(const CHostAllocator&) = delete;
+    CHostAllocator& operator=(const CHostAllocator&) = delete;
+
+    // Size 0 gives a live block of no size; realloc to size 0 frees p and
+    // gives null; freeing null does nothing. A pointer that is not live is
+    // neither freed nor reallocated: it is counted in mfInvalidFreeCount.
     void* mfAlloc(int nSize, const char* szTag) override;
     void* mfRealloc(void* p, int nSize, const char* szTag) override;
     void mfFree(void* p) override;
@@ -24,8 +32,10 @@ public:
     int mfCheckpointCount() const;
     bool mfIsLive(const void* p) const;
     const char* mfTagOf(const void* p) const;  // null when not live
+    int mfInvalidFreeCount() const;  // frees and reallocs of pointers not live
 
-    // A mark: live blocks allocated after it are what a scope leaked.
+    // A mark: live blocks allocated after it are what a scope leaked. A
+    // block keeps the serial of its first allocation through reallocs.
     uint64_t mfMark() const;
     int mfLiveSince(uint64_t nMark) const;
     // Leak report (one line per live block allocated after nMark, with tag
@@ -37,15 +47,25 @@ public:
     void mfFailNext(int nCount, const char* szThrow = nullptr);
 
 private:
+    struct STagTotals
+    {
+        int mnLive = 0;
+        size_t mnBytes = 0;
+    };
+    using TTagMap = THostMap<THostString, STagTotals>;
     struct SBlock
     {
         size_t mnSize;
-        const char* mszTag;
-        uint64_t mnSerial;
+        TTagMap::iterator mTag;  // tags are kept by the allocator: a driver's
+        uint64_t mnSerial;       // texts go away when it is unloaded
     };
     bool mfInjectFailure();
+    TTagMap::iterator mfTag(const char* szTag);
+    void mfForget(THostMap<const void*, SBlock>::iterator It);
 
     THostMap<const void*, SBlock> mBlocks;
+    TTagMap mTags;
+    int mnInvalidFrees = 0;
     uint64_t mnSerial = 0;
     int mnCalls = 0;
     int mnCheckpoints = 0;

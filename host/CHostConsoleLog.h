@@ -30,6 +30,11 @@ struct SConsoleEntry
 class CHostConsoleLog final : public CHostConsole
 {
 public:
+    CHostConsoleLog() = default;
+    ~CHostConsoleLog();
+    CHostConsoleLog(const CHostConsoleLog&) = delete;
+    CHostConsoleLog& operator=(const CHostConsoleLog&) = delete;
+
     void mfPrintf(const char* szFormat, ...) override;
     void mfLog(int nLevel, const char* szFormat, ...) override;
     void mfFatal(const char* szFormat, ...) override;
@@ -45,15 +50,15 @@ public:
     THostVector<THostString> mfTexts(EConsoleKind eKind, int nLevel = -1) const;
     // True when an entry of that kind contains szText.
     bool mfContains(EConsoleKind eKind, const char* szText) const;
-    // The text of the last fatal report; the pointer thrown in eFatalThrow
-    // mode stays valid until the next fatal report or mfClear.
+    // The text of the last fatal report (null when none); the pointer
+    // thrown in eFatalThrow mode stays valid until mfClear.
     const char* mfLastFatal() const;
 
 private:
     void mfAdd(EConsoleKind eKind, int nLevel, const char* szText);
 
     THostVector<SConsoleEntry> mEntries;
-    THostString mLastFatal;
+    THostVector<char*> mFatalTexts;  // C heap copies: their address never moves
     EFatalMode meFatalMode = eFatalReturn;
     bool mbEcho = false;
 };

@@ -11,14 +11,21 @@ public:
     CHostVars();
     ~CHostVars();
 
-    // A driver record: values are set from its default text.
+    CHostVars(const CHostVars&) = delete;
+    CHostVars& operator=(const CHostVars&) = delete;
+
+    // A driver record: values are set from its default text; its flags are
+    // kept. A host-owned variable of the same name is taken over until the
+    // record is unregistered. After unregistering, the record's text is "".
     void mfRegister(SConsoleVar* pVar);
     void mfUnregister(SConsoleVar* pVar);
-    // A host-owned variable (created on first definition, value reset after).
+    // A host-owned variable (created on first definition, value reset after,
+    // without flag 0x2). Host-owned records live as long as the host: a
+    // driver may keep the pointer mfFind gave it.
     SConsoleVar* mfDefine(const char* szName, const char* szValue);
     SConsoleVar* mfFind(const char* szName) const;
-    // Sets the value text, the float and int values, and flag 0x2; an
-    // unknown name defines a host-owned variable.
+    // Sets the value text, the float and int values, and flag 0x2 when the
+    // text changes; an unknown name defines a host-owned variable (flagged).
     void mfSet(const char* szName, const char* szValue);
 
     // Names in the order of the register and unregister calls.
@@ -30,6 +37,7 @@ public:
 private:
     struct SVarSlot;
     SVarSlot* mfSlot(const char* szName) const;
+    static void mfSetValue(SVarSlot& Slot, const char* szValue);
 
     THostVector<SVarSlot*> mSlots;
     THostVector<THostString> mRegisterLog;

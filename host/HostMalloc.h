@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -35,3 +36,22 @@ using THostVector = std::vector<T, THostMalloc<T>>;
 using THostString = std::basic_string<char, std::char_traits<char>, THostMalloc<char>>;
 template <class K, class V, class Less = std::less<K>>
 using THostMap = std::map<K, V, Less, THostMalloc<std::pair<const K, V>>>;
+
+// One object on the C heap, for the same reason.
+template <class T, class... TArgs>
+T* fHostMallocNew(TArgs&&... Args)
+{
+    void* p = std::malloc(sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    return new (p) T(std::forward<TArgs>(Args)...);
+}
+
+template <class T>
+void fHostMallocDelete(T* p)
+{
+    if (!p)
+        return;
+    p->~T();
+    std::free(p);
+}

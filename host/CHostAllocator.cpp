@@ -1,0 +1,190 @@
+#include "host/CHostAllocator.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+CHostAllocator::~CHostAllocator()
+{
+    for (auto& Entry : mBlocks)
+        std::free(const_cast<void*>(Entry.first));
+}
+
+CHostAllocator::TTagMap::iterator CHostAllocator::mfTag(const char* szTag)
+{
+    THostString Tag(szTag ? szTag : "(null)");
+    auto It = mTags.find(Tag);
+    if (It == mTags.end())
+        It = mTags.emplace(Tag, STagTotals()).first;
+    return It;
+}
+
+bool CHostAllocator::mfInjectFailure()
+{
+    if (mnFailCount <= 0)
+        return false;
+    --mnFailCount;
+    if (mszFailThrow)
+        throw mszFailThrow;
+    return true;
+}
+
+void CHostAllocator::mfForget(THostMap<const void*, SBlock>::iterator It)
+{
+    STagTotals& Totals = It->second.mTag->second;
+    --Totals.mnLive;
+    Totals.mnBytes -= It->second.mnSize;
+    mBlocks.erase(It);
+}
+
+void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
+{
+    ++mnCalls;
+    if (nSize < 0 || mfInjectFailure())
+        return nullptr;
+    void* p = std::malloc(nSize > 0 ? static_cast<size_t>(nSize) : 1);
+    if (!p)
+        return nullptr;
+    auto Tag = mfTag(szTag);
+    ++Tag->second.mnLive;
+    Tag->second.mnBytes += static_cast<size_t>(nSize);
+    mBlocks[p] = SBlock{static_cast<size_t>(nSize), Tag, ++mnSerial};
+    return p;
+}
+
+void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
+{
+    if (!p)
+    {
+        if (nSize == 0)
+        {
+            ++mnCalls;
+            return nullptr;
+        }
+        return mfAlloc(nSize, szTag);
+    }
+    ++mnCalls;
+    auto It = mBlocks.find(p);
+    if (It == mBlocks.end())
+    {
+        ++mnInvalidFrees;
+        return nullptr;
+    }
+    if (nSize == 0)
+    {
+        mfForget(It);
+        std::free(p);
+        return nullptr;
+    }
+    if (nSize < 0 || mfInjectFailure())
+        return nullptr;
+    void* pNew = std::realloc(p, static_cast<size_t>(nSize));
+    if (!pNew)
+        return nullptr;
+    SBlock Block = It->second;
+    mfForget(It);
+    Block.mnSize = static_cast<size_t>(nSize);
+    ++Block.mTag->second.mnLive;
+    Block.mTag->second.mnBytes += Block.mnSize;
+    mBlocks[pNew] = Block;
+    return pNew;
+}
+
+void CHostAllocator::mfFree(void* p)
+{
+    ++mnCalls;
+    if (!p)
+        return;
+    auto It = mBlocks.find(p);
+    if (It == mBlocks.end())
+    {
+        ++mnInvalidFrees;
+        return;
+    }
+    mfForget(It);
+    std::free(p);
+}
+
+int CHostAllocator::mfCheckpoint()
+{
+    ++mnCheckpoints;
+    return 1;
+}
+
+int CHostAllocator::mfLiveCount() const { return static_cast<int>(mBlocks.size()); }
+
+int CHostAllocator::mfLiveCount(const char* szTag) const
+{
+    auto It = mTags.find(THostString(szTag));
+    return It == mTags.end() ? 0 : It->second.mnLive;
+}
+
+size_t CHostAllocator::mfLiveBytes() const
+{
+    size_t nBytes = 0;
+    for (const auto& Tag : mTags)
+        nBytes += Tag.second.mnBytes;
+    return nBytes;
+}
+
+size_t CHostAllocator::mfLiveBytes(const char* szTag) const
+{
+    auto It = mTags.find(THostString(szTag));
+    return It == mTags.end() ? 0 : It->second.mnBytes;
+}
+
+int CHostAllocator::mfCallCount() const { return mnCalls; }
+int CHostAllocator::mfCheckpointCount() const { return mnCheckpoints; }
+bool CHostAllocator::mfIsLive(const void* p) const { return mBlocks.count(p) != 0; }
+
+const char* CHostAllocator::mfTagOf(const void* p) const
+{
+    auto It = mBlocks.find(p);
+    return It == mBlocks.end() ? nullptr : It->second.mTag->first.c_str();
+}
+
+int CHostAllocator::mfInvalidFreeCount() const { return mnInvalidFrees; }
+
+uint64_t CHostAllocator::mfMark() const { return mnSerial; }
+
+int CHostAllocator::mfLiveSince(uint64_t nMark) const
+{
+    int nCount = 0;
+    for (const auto& Entry : mBlocks)
+        if (Entry.second.mnSerial > nMark)
+            ++nCount;
+    return nCount;
+}
+
+int CHostAllocator::mfReport(FILE* pOut, uint64_t nMark) const
+{
+    // Blocks in allocation order, then totals per tag of those blocks.
+    THostMap<uint64_t, std::pair<const void*, const SBlock*>> Ordered;
+    for (const auto& Entry : mBlocks)
+        if (Entry.second.mnSerial > nMark)
+            Ordered[Entry.second.mnSerial] = {Entry.first, &Entry.second};
+
+    THostMap<THostString, STagTotals> Totals;
+    size_t nBytes = 0;
+    for (const auto& Entry : Ordered)
+    {
+        const SBlock& Block = *Entry.second.second;
+        fprintf(pOut, "  #%" PRIu64 " %p %zu bytes '%s'\n", Block.mnSerial, Entry.second.first,
+                Block.mnSize, Block.mTag->first.c_str());
+        STagTotals& Tag = Totals[Block.mTag->first];
+        ++Tag.mnLive;
+        Tag.mnBytes += Block.mnSize;
+        nBytes += Block.mnSize;
+    }
+    for (const auto& Tag : Totals)
+        fprintf(pOut, "  '%s': %d blocks, %zu bytes\n", Tag.first.c_str(), Tag.second.mnLive,
+                Tag.second.mnBytes);
+    fprintf(pOut, "Live allocations: %zu blocks, %zu bytes\n", Ordered.size(), nBytes);
+    return static_cast<int>(Ordered.size());
+}
+
+void CHostAllocator::mfFailNext(int nCount, const char* szThrow)
+{
+    mnFailCount = nCount;
+    mszFailThrow = szThrow;
+}

@@ -1,0 +1,80 @@
+#include "tests/support/TestHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "Core/HostTable.h"
+
+namespace
+{
+bool fEchoWanted()
+{
+    const char* szEcho = getenv("RD_HOST_ECHO");
+    return szEcho && *szEcho && *szEcho != '0';
+}
+
+// Static storage for the host: it is built in place and never destroyed,
+// so it outlives every global destructor that frees through gHost.
+struct STestHostStorage
+{
+    STestHostStorage()
+    {
+        CHost* pHost = new (mStorage) CHost(".");
+        pHost->mfMakeCurrent();
+        pHost->mfConsole().mfSetEcho(fEchoWanted());
+        fHostTableSave(&pHost->mfTable());
+    }
+    CHost& mfHost() { return *std::launder(reinterpret_cast<CHost*>(mStorage)); }
+
+    alignas(CHost) unsigned char mStorage[sizeof(CHost)];
+};
+
+__attribute__((init_priority(101))) STestHostStorage gTestHostStorage;
+}  // namespace
+
+CHost& fTestHost() { return gTestHostStorage.mfHost(); }
+
+void fResetTestHost()
+{
+    CHost& Host = fTestHost();
+    Host.mfMakeCurrent();
+    Host.mfReset();
+    Host.mfConsole().mfSetEcho(fEchoWanted());
+}
+
+CLeakCheck::CLeakCheck() : mnMark(fTestHost().mfMemory().mfMark()) {}
+
+CLeakCheck::~CLeakCheck()
+{
+    int nLeaks = mfLeaks();
+    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this scope are still live";
+    if (nLeaks)
+        fTestHost().mfMemory().mfReport(stdout, mnMark);
+}
+
+int CLeakCheck::mfLeaks() const { return fTestHost().mfMemory().mfLiveSince(mnMark); }
+
+void CHostTest::SetUp()
+{
+    fResetTestHost();
+    mnMark = fTestHost().mfMemory().mfMark();
+}
+
+void CHostTest::TearDown()
+{
+    CHostAllocator& Memory = fTestHost().mfMemory();
+    int nLeaks = Memory.mfLiveSince(mnMark);
+    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this test are still live";
+    if (nLeaks)
+        Memory.mfReport(stdout, mnMark);
+}
+
+// The test programs' main lives here, beside the host, so that linking any
+// test program pulls the host in with it.
+int main(int nArgs, char** pszArgs)
+{
+    fTestHost();
+    ::testing::InitGoogleTest(&nArgs, pszArgs);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,66 @@
+// The test host of every test program.
+//
+// One CHost is made before any other static initialiser of the program runs
+// (GoogleTest's test registration included) and is never destroyed; its
+// table is saved into gHost, so global new and delete of the test program
+// (Core/HostNew.cpp) go through its tracked allocator, as in a driver.
+// It is the current host: the table's plain functions reach it.
+//
+//   TEST(CFoo, Bar)
+//   {
+//       CLeakCheck Leaks;             // declared first: checked last
+//       ... fTestHost().mfVars().mfSet("vid_width", "800"); ...
+//   }
+//
+//   class CFooTest : public CHostTest {};   // reset + leak check per test
+//
+// Set RD_HOST_ECHO=1 in the environment to echo the console to stderr.
+#pragma once
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "host/CHost.h"
+
+CHost& fTestHost();
+
+// Resets the test host between tests (CHost::mfReset), keeping the echo
+// that RD_HOST_ECHO asks for.
+void fResetTestHost();
+
+// Takes a mark of the test host's allocator; on destruction expects that
+// no block allocated since is still live, and prints the leak report when
+// one is.
+class CLeakCheck
+{
+public:
+    CLeakCheck();
+    ~CLeakCheck();
+    CLeakCheck(const CLeakCheck&) = delete;
+    CLeakCheck& operator=(const CLeakCheck&) = delete;
+
+    int mfLeaks() const;  // blocks allocated since the mark and still live
+    uint64_t mfMark() const { return mnMark; }
+
+private:
+    uint64_t mnMark;
+};
+
+// A fixture that resets the test host in SetUp, takes a mark, and expects
+// in TearDown that nothing allocated since is live. Fixture members are
+// built before the mark; whatever they allocate later counts as a leak
+// unless released by the end of the test body.
+class CHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CHost& mfHost() { return fTestHost(); }
+    CHostAllocator& mfMemory() { return fTestHost().mfMemory(); }
+    CHostConsoleLog& mfConsole() { return fTestHost().mfConsole(); }
+    CHostVars& mfVars() { return fTestHost().mfVars(); }
+
+    uint64_t mnMark = 0;
+};
