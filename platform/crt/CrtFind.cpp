@@ -104,7 +104,7 @@ bool fAddEntry(SFindState* pState, const char* szFolder, const char* szName)
     const size_t nName = strlen(szName);
     char szFull[PATH_MAX];
     struct stat Info;
-    if (nName >= _MAX_PATH || snprintf(szFull, sizeof(szFull), "%s/%s", szFolder, szName) >= (int)sizeof(szFull) ||
+    if (nName >= _MAX_PATH || snprintf(szFull, sizeof(szFull), "%s/%s", szFolder, szName) >= static_cast<int>(sizeof(szFull)) ||
         stat(szFull, &Info) != 0)
         return true;  // not a name a Windows search could report
     if (pState->mnCount == pState->mnCapacity && !fGrow(pState))

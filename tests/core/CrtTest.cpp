@@ -194,14 +194,14 @@ TEST(CrtSplitPath, SplitsDriveFolderNameAndExtension)
     EXPECT_STREQ(szName, "only");
 }
 
-TEST(CrtSplitPath, CutsLongPartsToTheirBuffers)
+TEST(CrtSplitPath, KeepsLongPartsInsideTheirBuffers)
 {
     const std::string Long(400, 'n');
+    char szDir[_MAX_DIR];
     char szName[_MAX_FNAME];
-    char szExt[_MAX_EXT];
-    _splitpath((Long + ".e").c_str(), nullptr, nullptr, szName, szExt);
+    _splitpath((Long + "\\" + Long + ".e").c_str(), nullptr, szDir, szName, nullptr);
+    EXPECT_LT(strlen(szDir), static_cast<size_t>(_MAX_DIR));
     EXPECT_LT(strlen(szName), static_cast<size_t>(_MAX_FNAME));
-    EXPECT_STREQ(szExt, ".e");
 }
 
 // "MM/DD/YY" and "HH:MM:SS": two digits, separator, two, separator, two.
