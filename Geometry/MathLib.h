@@ -90,7 +90,7 @@ int NormalToIndex(const float* pVec);
 // pOut = pPoint moved along pNormal onto the plane through the origin; the
 // normal need not be of unit length.
 void ProjectPointOnPlane(float* pOut, const float* pPoint, const float* pNormal);
-// A unit vector perpendicular to pVec (zero when pVec is zero).
+// A unit vector perpendicular to pVec (not a number when pVec is zero).
 void MakePerpendicular(float* pOut, const float* pVec);
 // pPoint rotated by fDegrees about the unit axis pDir through the origin.
 void RotateAroundAxis(float* pOut, const float* pDir, const float* pPoint, float fDegrees);

@@ -10,11 +10,13 @@ int NormalToIndex(const float* pVec)
     for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
     {
         const float* pRow = gNormalTable[i];
-        const double dDot = static_cast<double>(pRow[0]) * pVec[0] + static_cast<double>(pRow[1]) * pVec[1] +
-                            static_cast<double>(pRow[2]) * pVec[2];
-        if (dDot > fBest)
+        // Compared as stored, so equal dot products keep the first row.
+        const float fDot = static_cast<float>(static_cast<double>(pRow[0]) * pVec[0] +
+                                              static_cast<double>(pRow[1]) * pVec[1] +
+                                              static_cast<double>(pRow[2]) * pVec[2]);
+        if (fDot > fBest)
         {
-            fBest = static_cast<float>(dDot);
+            fBest = fDot;
             nIndex = i;
         }
     }

@@ -40,10 +40,11 @@ double VectorLength(const float* pVec)
 
 void ProjectPointOnPlane(float* pOut, const float* pPoint, const float* pNormal)
 {
-    const double dInverse = 1.0 / fDot(pNormal, pNormal);
-    const double dDistance = fDot(pNormal, pPoint) * dInverse;
+    // The offset along the normal is (n . p) / (n . n) times n itself, so a
+    // normal of any length gives the same foot point.
+    const double dAlong = fDot(pNormal, pPoint) / fDot(pNormal, pNormal);
     for (int i = 0; i < 3; ++i)
-        pOut[i] = static_cast<float>(pPoint[i] - dDistance * (pNormal[i] * dInverse));
+        pOut[i] = static_cast<float>(pPoint[i] - dAlong * pNormal[i]);
 }
 
 void MakePerpendicular(float* pOut, const float* pVec)
