@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Geometry/MathLib.h"
+#include "tests/support/TestHost.h"
 
 namespace
 {
@@ -305,4 +306,25 @@ TEST(MathDecompose, ShearedRowsGiveOrthonormalRotation)
     EXPECT_NEAR(Parts.mScale[2], 4, 1e-5);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Parts.mAngles[i], Angles[i], 1e-5);
+}
+
+class MathDecomposeOrder : public CHostTest
+{
+};
+
+TEST_F(MathDecomposeOrder, OtherOrderIsReportedAndGivesNoAngles)
+{
+    const float Angles[3] = {0.3f, 0.2f, 0.1f}, Scale[3] = {2, 2, 2}, Move[3] = {4, 5, 6};
+    float m[16];
+    fComposeXYZ(Angles, Scale, Move, m);
+    SMatParts Parts;
+    MatDecompose(m, &Parts, "zyx");
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Parts.mAngles[i], 0.0f);
+        EXPECT_EQ(Parts.mTranslation[i], Move[i]);
+        EXPECT_NEAR(Parts.mScale[i], 2.0f, 1e-6);
+    }
+    fExpectOrthonormal(Parts.mRotation);
 }
