@@ -385,8 +385,10 @@ uint8_t* CZipArchive::mfReadMember(const SZipEntry& Entry)
 {
     const uint32_t nSize = Entry.mnUncompressedSize;
     const uint16_t nMethod = Entry.mnMethod;
-    if (nSize > MAX_MEMBER_SIZE ||
-        (nMethod != ZIP_METHOD_LOOSE_FILE && nMethod != ZIP_METHOD_STORED && nMethod != ZIP_METHOD_DEFLATED))
+    // Only a loose file is read whole: in an archive that would be its head.
+    const bool bKnownMethod = nMethod == ZIP_METHOD_STORED || nMethod == ZIP_METHOD_DEFLATED ||
+                              (nMethod == ZIP_METHOD_LOOSE_FILE && Entry.mszLoosePath);
+    if (nSize > MAX_MEMBER_SIZE || !bKnownMethod)
         return nullptr;
     FILE* pFile = Entry.mszLoosePath ? fPackOpen(Entry.mszLoosePath, "rb") : mpFile;
     if (!pFile)
