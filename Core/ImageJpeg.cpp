@@ -1,0 +1,154 @@
+// JPEG through libjpeg, from memory; library errors jump back here.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "Core/ImageDecoders.h"
+
+namespace
+{
+struct SJpegErrorManager
+{
+    jpeg_error_mgr mPub;
+    jmp_buf mJump;
+};
+
+void fJpegErrorExit(j_common_ptr pInfo)
+{
+    char szMessage[JMSG_LENGTH_MAX];
+    (*pInfo->err->format_message)(pInfo, szMessage);
+    longjmp(reinterpret_cast<SJpegErrorManager*>(pInfo->err)->mJump, 1);
+}
+
+// Messages are not kept.
+void fJpegOutputMessage(j_common_ptr) {}
+
+const JOCTET kJpegEndOfImage[2] = {0xFF, 0xD9};
+
+void fJpegInitSource(j_decompress_ptr) {}
+
+// Past the end of the block the source supplies an end-of-image marker.
+boolean fJpegFillInputBuffer(j_decompress_ptr pInfo)
+{
+    pInfo->src->next_input_byte = kJpegEndOfImage;
+    pInfo->src->bytes_in_buffer = sizeof(kJpegEndOfImage);
+    return TRUE;
+}
+
+void fJpegSkipInputData(j_decompress_ptr pInfo, long nBytes)
+{
+    if (nBytes <= 0)
+        return;
+    jpeg_source_mgr* pSource = pInfo->src;
+    while (nBytes > static_cast<long>(pSource->bytes_in_buffer))
+    {
+        nBytes -= static_cast<long>(pSource->bytes_in_buffer);
+        fJpegFillInputBuffer(pInfo);
+    }
+    pSource->next_input_byte += nBytes;
+    pSource->bytes_in_buffer -= static_cast<size_t>(nBytes);
+}
+
+void fJpegTermSource(j_decompress_ptr) {}
+
+void fStoreJpegRow(const JSAMPLE* pRow, int nWidth, int nComponents, uint8_t* pOut)
+{
+    for (int x = 0; x < nWidth; ++x, pOut += 4, pRow += nComponents)
+    {
+        if (nComponents == 1)
+        {
+            pOut[0] = pOut[1] = pOut[2] = pRow[0];
+        }
+        else
+        {
+            pOut[0] = pRow[0];
+            pOut[1] = pRow[1];
+            pOut[2] = pRow[2];
+        }
+        pOut[3] = 255;
+    }
+}
+
+// Holds no object with a destructor: library errors jump back to setjmp.
+bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
+{
+    jpeg_decompress_struct Info;
+    SJpegErrorManager Error;
+    jpeg_source_mgr Source;
+    memset(&Info, 0, sizeof(Info));
+    Info.err = jpeg_std_error(&Error.mPub);
+    Error.mPub.error_exit = fJpegErrorExit;
+    Error.mPub.output_message = fJpegOutputMessage;
+    if (setjmp(Error.mJump))
+    {
+        jpeg_destroy_decompress(&Info);
+        return false;
+    }
+    jpeg_create_decompress(&Info);
+    Source.next_input_byte = pData;
+    Source.bytes_in_buffer = pData && nSize > 0 ? static_cast<size_t>(nSize) : 0;
+    Source.init_source = fJpegInitSource;
+    Source.fill_input_buffer = fJpegFillInputBuffer;
+    Source.skip_input_data = fJpegSkipInputData;
+    Source.resync_to_restart = jpeg_resync_to_restart;
+    Source.term_source = fJpegTermSource;
+    Info.src = &Source;
+
+    jpeg_read_header(&Info, TRUE);
+    jpeg_start_decompress(&Info);
+    const int nComponents = Info.output_components;
+    bool bAllocated = false;
+    if (nComponents == 1 || nComponents == 3)
+    {
+        try
+        {
+            bAllocated = Image.mfAllocImage(static_cast<int>(Info.output_width),
+                                            static_cast<int>(Info.output_height));
+        }
+        catch (...)
+        {
+            jpeg_destroy_decompress(&Info);
+            throw;
+        }
+    }
+    if (!bAllocated)
+    {
+        jpeg_destroy_decompress(&Info);
+        return false;
+    }
+    JSAMPARRAY ppRow = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
+                                                 Info.output_width * nComponents, 1);
+    while (Info.output_scanline < Info.output_height)
+    {
+        const size_t nRow = Info.output_scanline;
+        jpeg_read_scanlines(&Info, ppRow, 1);
+        fStoreJpegRow(ppRow[0], Image.mnWidth, nComponents,
+                      Image.mpRGBA + nRow * static_cast<size_t>(Image.mnWidth) * 4);
+    }
+    jpeg_finish_decompress(&Info);
+    jpeg_destroy_decompress(&Info);
+    return true;
+}
+}  // namespace
+
+CImageJpeg::CImageJpeg(const uint8_t* pData, int nSize)
+{
+    gImageError = IMGERR_None;
+    if (!fDecodeJpeg(pData, nSize, *this))
+    {
+        gImageError = IMGERR_Format;
+        return;
+    }
+    mnSrcBitsPerPixel = 24;
+    mnFormat = IMGFMT_Jpeg;
+}
+
+CImageFile* CImageJpeg::mfDeletingDestructor(unsigned int nFlags)
+{
+    this->~CImageJpeg();
+    if (nFlags & 1)
+        ::operator delete(this);
+    return this;
+}
