@@ -63,6 +63,11 @@ function(rd_add_driver name)
 endfunction()
 
 # --- win32 -------------------------------------------------------------------
+if(WIN32)
+    # Strict C++17 hides M_PI and friends in mingw's math.h; glibc shows them.
+    add_compile_definitions(_USE_MATH_DEFINES)
+endif()
+
 # Areas whose tests drive the Linux stand-ins of Win32, DirectDraw and WGL.
 set(RD_WIN32_STANDIN_AREAS corvane miraxel)
 # Areas whose tests open windows or devices: Wine's processes share one
