@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/crt/Crt.h"
+#include "tests/support/TestHost.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,9 @@ TEST(CrtRand, MatchesTheWindowsSequence)
     }
 }
 
-// A fresh folder of its own under the temporary folder, removed afterwards.
-class CrtFiles : public ::testing::Test
+// A fresh folder of its own under the temporary folder, removed afterwards;
+// search handles must give back what they took from the host.
+class CrtFiles : public CHostTest
 {
 protected:
     void SetUp() override
@@ -48,9 +50,11 @@ protected:
             if (fs::create_directory(Candidate))
                 mRoot = Candidate;
         }
+        CHostTest::SetUp();
     }
     void TearDown() override
     {
+        CHostTest::TearDown();
         std::error_code Error;
         fs::remove_all(mRoot, Error);
     }

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/HostTable.h"
 #include "Core/ScriptText.h"
-#include "host/CHostConsoleLog.h"
+#include "tests/support/TestHost.h"
 
 namespace
 {
@@ -75,24 +74,20 @@ std::vector<SRead> fReadAll(std::string Text, const SScriptToken* pTable)
     return Reads;
 }
 
-// Routes the host console into a log of its own while a test runs.
-class ScriptParser : public ::testing::Test
+// The test host's console, cleared per test, and no script file name.
+class ScriptParser : public CHostTest
 {
 protected:
     void SetUp() override
     {
-        mpSavedConsole = gHost.mConsole;
-        gHost.mConsole = &mConsole;
+        CHostTest::SetUp();
         gScriptFileName = nullptr;
     }
     void TearDown() override
     {
-        gHost.mConsole = mpSavedConsole;
         gScriptFileName = nullptr;
+        CHostTest::TearDown();
     }
-
-    CHostConsoleLog mConsole;
-    CHostConsole* mpSavedConsole = nullptr;
 };
 
 struct SParseCase
@@ -169,7 +164,7 @@ TEST_F(ScriptParser, UnknownTokenLogsFileNameThenTheKeywordList)
     EXPECT_EQ(fReadAll(Text, kLongestFirst), (std::vector<SRead>{{0, "-", "-"}, {ID_BLEND, "-", "-"}}));
 
     const std::string Shown = ("Bogus" + Long).substr(0, 67);
-    const auto& Entries = mConsole.mfEntries();
+    const auto& Entries = mfConsole().mfEntries();
     ASSERT_EQ(Entries.size(), 5u);
     const struct
     {
@@ -193,7 +188,7 @@ TEST_F(ScriptParser, UnknownTokenLogsFileNameThenTheKeywordList)
 TEST_F(ScriptParser, UnknownTokenWithoutFileNameLogsNoName)
 {
     fReadAll("Bogus", kLongestFirst);
-    EXPECT_EQ(mConsole.mfCount(eConsoleLog), 4);
-    EXPECT_TRUE(mConsole.mfTexts(eConsoleLog, 17).empty());
+    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 4);
+    EXPECT_TRUE(mfConsole().mfTexts(eConsoleLog, 17).empty());
 }
 }  // namespace
