@@ -41,3 +41,20 @@ CBArray::~CBArray()
     ArrayMax = 0;
     ArrayNum = 0;
 }
+
+void* operator new(size_t nSize, CBArray& Array)
+{
+    GUARDED_BEGIN
+    int nElementSize = static_cast<int>(nSize);
+    int i = Array.Add(1, nElementSize);
+    if (i == INDEX_NONE)
+        return nullptr;
+    return static_cast<char*>(Array.Data) + i * nElementSize;
+    GUARDED_END("TUArray::operator new")
+}
+
+void operator delete(void* p, CBArray& Array) noexcept
+{
+    if (Array.ArrayNum > 0)
+        --Array.ArrayNum;
+}

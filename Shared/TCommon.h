@@ -179,27 +179,12 @@ private:
     }
 };
 
-// Placement form that appends one slot to Array and returns its address for
-// the caller's constructor; null (the constructor is skipped) when nothing
-// could be added.
-template <class T>
-void* operator new(size_t nSize, TUArray<T>& Array)
-{
-    GUARDED_BEGIN
-    int i = Array.Add(1);
-    if (i == INDEX_NONE)
-        return nullptr;
-    return Array(i);
-    GUARDED_END("TUArray::operator new")
-}
-
-// Runs when the constructor throws: the slot it was given is dropped.
-template <class T>
-void operator delete(void* p, TUArray<T>& Array)
-{
-    if (Array.ArrayNum > 0)
-        --Array.ArrayNum;
-}
+// Placement form used as "new (Array) T(...)": appends one slot of nSize
+// bytes (the element size) to Array and returns its address for the caller's
+// constructor; null (the constructor is skipped) when nothing could be added.
+void* operator new(size_t nSize, CBArray& Array);
+// Runs when that constructor throws: the slot it was given is dropped.
+void operator delete(void* p, CBArray& Array) noexcept;
 
 // A string with its terminating NUL; the empty string holds no elements.
 class TString : public TUArray<char>
