@@ -1,0 +1,142 @@
+// The tracked host allocator: counts, marks, reports and failure injection.
+#include <cstdio>
+#include <cstring>
+
+#include "tests/support/TestHost.h"
+
+namespace
+{
+THostString fReport(const CHostAllocator& Memory, uint64_t nMark)
+{
+    FILE* pFile = tmpfile();
+    if (!pFile)
+        return THostString();
+    Memory.mfReport(pFile, nMark);
+    rewind(pFile);
+    THostString Report;
+    for (int c = fgetc(pFile); c != EOF; c = fgetc(pFile))
+        Report += static_cast<char>(c);
+    fclose(pFile);
+    return Report;
+}
+}  // namespace
+
+TEST(HostAllocator, CountsLiveBlocksAndBytesPerTag)
+{
+    CHostAllocator Memory;
+    void* pA = Memory.mfAlloc(100, "malloc");
+    void* pB = Memory.mfAlloc(20, "malloc");
+    void* pC = Memory.mfRealloc(nullptr, 64, "TArray");
+    EXPECT_EQ(Memory.mfLiveCount(), 3);
+    EXPECT_EQ(Memory.mfLiveCount("malloc"), 2);
+    EXPECT_EQ(Memory.mfLiveBytes("malloc"), 120u);
+    EXPECT_EQ(Memory.mfLiveBytes(), 184u);
+
+    pC = Memory.mfRealloc(pC, 256, "TArray");
+    EXPECT_EQ(Memory.mfLiveBytes("TArray"), 256u);
+    EXPECT_EQ(Memory.mfLiveCount("TArray"), 1);
+    Memory.mfFree(pA);
+    EXPECT_EQ(Memory.mfLiveCount("malloc"), 1);
+    EXPECT_EQ(Memory.mfRealloc(pC, 0, "TArray"), nullptr) << "size 0 frees";
+    EXPECT_EQ(Memory.mfLiveCount("TArray"), 0);
+    Memory.mfFree(pB);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+    EXPECT_EQ(Memory.mfLiveBytes(), 0u);
+    EXPECT_EQ(Memory.mfInvalidFreeCount(), 0);
+}
+
+TEST(HostAllocator, KeepsTagsAfterTheCallersTextIsGone)
+{
+    CHostAllocator Memory;
+    char szTag[] = "new CCObject";
+    void* p = Memory.mfAlloc(992, szTag);
+    memset(szTag, 'x', sizeof(szTag) - 1);
+    EXPECT_STREQ(Memory.mfTagOf(p), "new CCObject");
+    Memory.mfFree(p);
+    EXPECT_EQ(Memory.mfTagOf(p), nullptr);
+}
+
+TEST(HostAllocator, ReportListsOnlyBlocksSinceTheMark)
+{
+    CHostAllocator Memory;
+    void* pOld = Memory.mfAlloc(8, "malloc");
+    uint64_t nMark = Memory.mfMark();
+    void* pKept = Memory.mfAlloc(40, "HashMapHash");
+    void* pFreed = Memory.mfAlloc(12, "new");
+    void* pGrown = Memory.mfRealloc(pOld, 80, "TArray");  // keeps its first serial
+    Memory.mfFree(pFreed);
+
+    EXPECT_EQ(Memory.mfLiveSince(nMark), 1);
+    THostString Report = fReport(Memory, nMark);
+    EXPECT_NE(Report.find("40 bytes 'HashMapHash'"), THostString::npos) << Report;
+    EXPECT_EQ(Report.find("'new'"), THostString::npos) << Report;
+    EXPECT_EQ(Report.find("'TArray'"), THostString::npos) << Report;
+    EXPECT_NE(Report.find("Live allocations: 1 blocks, 40 bytes"), THostString::npos) << Report;
+    EXPECT_EQ(Memory.mfReport(stdout, Memory.mfMark()), 0);
+    Memory.mfFree(pKept);
+    Memory.mfFree(pGrown);
+}
+
+TEST(HostAllocator, FailureInjectionGivesNullOrThrowsItsText)
+{
+    CHostAllocator Memory;
+    Memory.mfFailNext(2);
+    EXPECT_EQ(Memory.mfAlloc(4, "malloc"), nullptr);
+    EXPECT_EQ(Memory.mfRealloc(nullptr, 4, "TArray"), nullptr);
+    void* p = Memory.mfAlloc(4, "malloc");
+    EXPECT_NE(p, nullptr);
+
+    static const char kText[] = "no memory";
+    Memory.mfFailNext(1, kText);
+    const char* szCaught = nullptr;
+    try
+    {
+        Memory.mfRealloc(p, 400, "TArray");
+    }
+    catch (const char* szText)
+    {
+        szCaught = szText;
+    }
+    EXPECT_EQ(szCaught, kText);
+    EXPECT_TRUE(Memory.mfIsLive(p)) << "a failed realloc keeps the block";
+    Memory.mfFree(p);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+}
+
+TEST(HostAllocator, FreesOfPointersNotLiveAreCountedNotReleased)
+{
+    CHostAllocator Memory;
+    int nLocal = 0;
+    void* p = Memory.mfAlloc(16, "malloc");
+    Memory.mfFree(p);
+    Memory.mfFree(p);
+    Memory.mfFree(&nLocal);
+    EXPECT_EQ(Memory.mfRealloc(&nLocal, 8, "TArray"), nullptr);
+    Memory.mfFree(nullptr);
+    EXPECT_EQ(Memory.mfInvalidFreeCount(), 3);
+}
+
+TEST(HostAllocator, SizeZeroIsALiveBlockAndCheckpointsAreCounted)
+{
+    CHostAllocator Memory;
+    void* p = Memory.mfAlloc(0, "malloc");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Memory.mfLiveCount("malloc"), 1);
+    EXPECT_EQ(Memory.mfLiveBytes("malloc"), 0u);
+    EXPECT_EQ(Memory.mfCheckpoint(), 1);
+    EXPECT_EQ(Memory.mfCheckpoint(), 1);
+    EXPECT_EQ(Memory.mfCheckpointCount(), 2);
+    EXPECT_EQ(Memory.mfCallCount(), 1);
+    Memory.mfFree(p);
+}
+
+TEST(HostAllocator, TestHostLeakCheckSeesWhatAScopeLeaves)
+{
+    CHostAllocator& Memory = fTestHost().mfMemory();
+    uint64_t nMark = Memory.mfMark();
+    int* pLeak = new int[3];
+    EXPECT_EQ(Memory.mfLiveSince(nMark), 1);
+    EXPECT_STREQ(Memory.mfTagOf(pLeak), "new");
+    delete[] pLeak;
+    EXPECT_EQ(Memory.mfLiveSince(nMark), 0);
+}

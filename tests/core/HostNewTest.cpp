@@ -1,0 +1,154 @@
+// The global allocation operators: everything goes to the host allocator.
+#include <new>
+
+#include "Core/HostNew.h"
+#include "Core/HostTable.h"
+#include "tests/support/TestHost.h"
+
+namespace
+{
+int gnConstructed = 0;
+
+struct SCounted
+{
+    SCounted() { ++gnConstructed; }
+    ~SCounted() {}
+    int mnData[4];
+};
+
+class CHostNewTest : public CHostTest
+{
+protected:
+    void SetUp() override
+    {
+        CHostTest::SetUp();
+        gnConstructed = 0;
+    }
+};
+
+// A host memory whose every call throws a value that is not a text.
+class CThrowingMemory final : public CHostMemory
+{
+public:
+    void* mfAlloc(int, const char*) override { throw 42; }
+    void* mfRealloc(void*, int, const char*) override { throw 42; }
+    void mfFree(void*) override { throw 42; }
+    int mfCheckpoint() override { return 0; }
+};
+
+// Runs fCall with gHost.mMemory replaced; nothing else may allocate meanwhile.
+template <class TCall>
+void fWithMemory(CHostMemory* pMemory, TCall fCall)
+{
+    CHostMemory* pLive = gHost.mMemory;
+    gHost.mMemory = pMemory;
+    try
+    {
+        fCall();
+    }
+    catch (...)
+    {
+        gHost.mMemory = pLive;
+        throw;
+    }
+    gHost.mMemory = pLive;
+}
+}  // namespace
+
+TEST_F(CHostNewTest, SizeZeroGivesNullWithoutAHostCall)
+{
+    int nCalls = mfMemory().mfCallCount();
+    EXPECT_EQ(::operator new(0), nullptr);
+    EXPECT_EQ(::operator new[](0), nullptr);
+    EXPECT_EQ(::operator new(0, "HashMapHash"), nullptr);
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls);
+}
+
+TEST_F(CHostNewTest, DeleteOfNullMakesNoHostCall)
+{
+    int nCalls = mfMemory().mfCallCount();
+    ::operator delete(nullptr);
+    ::operator delete[](nullptr);
+    ::operator delete(nullptr, sizeof(int));
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls);
+}
+
+TEST_F(CHostNewTest, AllocationsReachTheHostWithTheirTag)
+{
+    void* pPlain = ::operator new(24);
+    void* pArray = ::operator new[](40);
+    void* pTagged = ::operator new(16, "HashMapHash");
+    EXPECT_STREQ(mfMemory().mfTagOf(pPlain), "new");
+    EXPECT_STREQ(mfMemory().mfTagOf(pArray), "new");
+    EXPECT_STREQ(mfMemory().mfTagOf(pTagged), "HashMapHash");
+    EXPECT_EQ(mfMemory().mfLiveBytes("HashMapHash"), 16u);
+    ::operator delete(pPlain);
+    ::operator delete[](pArray);
+    ::operator delete(pTagged);
+    EXPECT_FALSE(mfMemory().mfIsLive(pTagged));
+}
+
+TEST_F(CHostNewTest, FailedAllocationYieldsNullAndRunsNoConstructor)
+{
+    mfMemory().mfFailNext(1);
+    SCounted* pOne = new SCounted;
+    EXPECT_EQ(pOne, nullptr);
+    mfMemory().mfFailNext(1);
+    SCounted* pMany = new SCounted[3];
+    EXPECT_EQ(pMany, nullptr);
+    EXPECT_EQ(gnConstructed, 0);
+
+    SCounted* pBuilt = new SCounted[2];
+    ASSERT_NE(pBuilt, nullptr);
+    EXPECT_EQ(gnConstructed, 2);
+    delete[] pBuilt;
+}
+
+TEST_F(CHostNewTest, ThrownTextPassesUnchangedWithoutTrace)
+{
+    static const char kText[] = "host out of memory";
+    mfMemory().mfFailNext(1, kText);
+    const char* szCaught = nullptr;
+    try
+    {
+        void* p = ::operator new(8);
+        ::operator delete(p);
+    }
+    catch (const char* szText)
+    {
+        szCaught = szText;
+    }
+    EXPECT_EQ(szCaught, kText);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 0);
+}
+
+TEST_F(CHostNewTest, OtherExceptionsAreTracedAsNewAndPassOn)
+{
+    CThrowingMemory Throwing;
+    int nCaught = 0;
+    fWithMemory(&Throwing, [&] {
+        try
+        {
+            ::operator new(8, "malloc");
+        }
+        catch (int nValue)
+        {
+            nCaught = nValue;
+        }
+    });
+    EXPECT_EQ(nCaught, 42);
+    ASSERT_EQ(mfConsole().mfTexts(eConsoleTrace).size(), 1u);
+    EXPECT_EQ(mfConsole().mfTexts(eConsoleTrace)[0], "new");
+}
+
+TEST_F(CHostNewTest, AFailingReleaseIsTracedAsDeleteAndStops)
+{
+    CThrowingMemory Throwing;
+    int nProbe = 0;
+    fWithMemory(&Throwing, [&] {
+        ::operator delete(&nProbe);
+        ::operator delete[](&nProbe);
+    });
+    EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 2);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleTrace, "delete"));
+}
