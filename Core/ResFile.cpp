@@ -408,8 +408,19 @@ int CResFile::mfFileRead(int nIndex)
         return static_cast<int>(pEntry->mnUnpackedSize);
     SResCacheItem& Item = gResCache[mnSlot];
     uint32_t nUnpacked = pEntry->mnStoredSize;
-    if (pEntry->mnMethod != RES_METHOD_STORED && !mfReadUnpackedSize(*pEntry, nUnpacked))
+    if (pEntry->mnMethod == RES_METHOD_STORED)
+    {
+        if (static_cast<uint64_t>(pEntry->mnOffset) + nUnpacked > Item.mnDataSize)
+        {
+            mfSetError("CResFile::mfFileRead - Error read file <%s> in resource file <%s>", pEntry->mszName,
+                       Item.mszName);
+            return 0;
+        }
+    }
+    else if (!mfReadUnpackedSize(*pEntry, nUnpacked))
+    {
         return 0;
+    }
     uint8_t* pData = static_cast<uint8_t*>(fAllocBlock(nUnpacked));
     if (!pData)
     {
