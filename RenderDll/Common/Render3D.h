@@ -181,7 +181,7 @@ public:
 
     // Visibility.
     int mnViewCluster = 0;  // -1 makes the next view recompute its visible set
-    void* mpViewLeaf = nullptr;
+    SWorldLeaf* mpViewLeaf = nullptr;
     float mVisMins[3] = {};
     float mVisMaxs[3] = {};
     int mbSkySeen = 0;

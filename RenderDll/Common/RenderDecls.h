@@ -2,8 +2,6 @@
 // backends define, and the backend's texture table that common code reads.
 #pragma once
 
-#include <cstdint>
-
 class CCObject;
 class CModel;
 class CRendElement;
@@ -16,6 +14,7 @@ struct SPortal;
 struct SRenderView;
 struct STexPic;
 struct SViewDef;
+struct SWorldLeaf;
 
 // An effector's render routine: the backend's draw of one working layer of
 // the current batch (renderer slot 66 hands them out, slot 77 calls them).
