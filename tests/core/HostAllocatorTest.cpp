@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest-spi.h>
+
 #include "tests/support/TestHost.h"
 
 namespace
@@ -139,4 +141,16 @@ TEST(HostAllocator, TestHostLeakCheckSeesWhatAScopeLeaves)
     EXPECT_STREQ(Memory.mfTagOf(pLeak), "new");
     delete[] pLeak;
     EXPECT_EQ(Memory.mfLiveSince(nMark), 0);
+}
+
+TEST(HostAllocator, LeakCheckFailsWhenTheScopeLeavesABlock)
+{
+    int* pLeak = nullptr;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CLeakCheck Leaks;
+            pLeak = new int(1);
+        },
+        "still live");
+    delete pLeak;
 }

@@ -47,10 +47,11 @@ CLeakCheck::CLeakCheck() : mnMark(fTestHost().mfMemory().mfMark()) {}
 
 CLeakCheck::~CLeakCheck()
 {
+    // The report comes first: a failing expectation allocates too.
     int nLeaks = mfLeaks();
-    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this scope are still live";
     if (nLeaks)
         fTestHost().mfMemory().mfReport(stdout, mnMark);
+    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this scope are still live";
 }
 
 int CLeakCheck::mfLeaks() const { return fTestHost().mfMemory().mfLiveSince(mnMark); }
@@ -65,9 +66,9 @@ void CHostTest::TearDown()
 {
     CHostAllocator& Memory = fTestHost().mfMemory();
     int nLeaks = Memory.mfLiveSince(mnMark);
-    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this test are still live";
     if (nLeaks)
         Memory.mfReport(stdout, mnMark);
+    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this test are still live";
 }
 
 // The test programs' main lives here, beside the host, so that linking any
