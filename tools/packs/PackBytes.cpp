@@ -48,6 +48,6 @@ bool fWriteFileBytes(const std::string& Path, const TPackBytes& Bytes)
     FILE* pFile = std::fopen(Path.c_str(), "wb");
     if (!pFile)
         return false;
-    const bool bGood = std::fwrite(Bytes.data(), 1, Bytes.size(), pFile) == Bytes.size();
+    const bool bGood = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), pFile) == Bytes.size();
     return std::fclose(pFile) == 0 && bGood;
 }
