@@ -6,6 +6,7 @@
 
 #include "Core/Guard.h"
 #include "Core/ImageDecoders.h"
+#include "platform/crt/Crt.h"
 
 int gImageError = IMGERR_None;
 
@@ -107,7 +108,7 @@ CImageFile* fLoadImage(const uint8_t* pData, int nSize)
 CImageFile* fLoadImageFile(const char* szPath)
 {
     GUARDED_BEGIN
-    FILE* pFile = fopen(szPath, "rb");
+    FILE* pFile = fCrtOpen(szPath, "rb");
     if (!pFile)
     {
         gImageError = IMGERR_Format;

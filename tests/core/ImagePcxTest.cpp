@@ -1,0 +1,132 @@
+#include "tests/core/ImageTestFixture.h"
+#include "tools/images/PcxWriter.h"
+
+namespace
+{
+class ImagePcxTest : public CImageTest
+{
+};
+
+SPcxWriteSpec fPcxSpec(int nWidth, int nHeight)
+{
+    SPcxWriteSpec Spec;
+    Spec.mnWidth = nWidth;
+    Spec.mnHeight = nHeight;
+    Spec.mIndices = fIndexPattern(nWidth, nHeight, 256);
+    Spec.mPalette = fPalettePattern(256);
+    return Spec;
+}
+
+void fExpectPcxPixels(const CImageFile& Image, const SPcxWriteSpec& Spec, const char* szCase)
+{
+    ASSERT_EQ(Image.mnWidth, Spec.mnWidth) << szCase;
+    ASSERT_EQ(Image.mnHeight, Spec.mnHeight) << szCase;
+    EXPECT_EQ(fAllIndices(Image), Spec.mIndices) << szCase;
+    std::vector<uint32_t> Expected;
+    for (uint8_t nIndex : Spec.mIndices)
+    {
+        const uint8_t* pColor = &Spec.mPalette[nIndex * 3];
+        Expected.push_back(static_cast<uint32_t>(pColor[0]) << 24 | pColor[1] << 16 | pColor[2] << 8);
+    }
+    EXPECT_EQ(fAllRGBA(Image), Expected) << szCase;
+    EXPECT_EQ(std::vector<uint8_t>(Image.mpPalette, Image.mpPalette + 768), Spec.mPalette) << szCase;
+}
+
+struct SPcxCase
+{
+    const char* mszName;
+    int mnWidth;
+    int mnHeight;
+    int mnXMin;
+    int mnBytesPerLine;
+    bool mbUniform;  // one index everywhere: runs longer than 63
+};
+
+const SPcxCase kPcxCases[] = {
+    {"odd width with a padding byte", 5, 3, 0, 0, false},
+    {"even width", 8, 4, 0, 0, false},
+    {"window off the origin", 6, 2, 3, 0, false},
+    {"wide padding", 3, 2, 0, 9, false},
+    {"runs longer than 63", 150, 2, 0, 0, true},
+    {"largest accepted width", 640, 1, 0, 0, false},
+};
+
+TEST_F(ImagePcxTest, ImagesDecodeToIndicesAndPaletteColours)
+{
+    for (const SPcxCase& Case : kPcxCases)
+    {
+        SPcxWriteSpec Spec = fPcxSpec(Case.mnWidth, Case.mnHeight);
+        Spec.mnXMin = Case.mnXMin;
+        Spec.mnBytesPerLine = Case.mnBytesPerLine;
+        if (Case.mbUniform)
+            Spec.mIndices.assign(Spec.mIndices.size(), 0xC5);
+        TImagePtr pImage = fDecodeAs<CImagePcx>(fWritePcx(Spec));
+        ASSERT_EQ(gImageError, IMGERR_None) << Case.mszName;
+        EXPECT_EQ(pImage->mnFormat, IMGFMT_Pcx) << Case.mszName;
+        fExpectPcxPixels(*pImage, Spec, Case.mszName);
+    }
+}
+
+TEST_F(ImagePcxTest, RunPassingTheLineEndIsCut)
+{
+    SPcxWriteSpec Spec = fPcxSpec(4, 2);
+    TImageBytes Bytes = fWritePcx(Spec);
+    // A run of 63 in the first line of 4 bytes, then a run of 4.
+    TImageBytes Patched(Bytes.begin(), Bytes.begin() + PCXW_HEADER_SIZE);
+    Patched.insert(Patched.end(), {0xFF, 7, 0xC4, 9});
+    Patched.insert(Patched.end(), Bytes.end() - 1 - PCXW_PALETTE_SIZE, Bytes.end());
+    Spec.mIndices = {7, 7, 7, 7, 9, 9, 9, 9};
+    TImagePtr pImage = fDecodeAs<CImagePcx>(Patched);
+    ASSERT_EQ(gImageError, IMGERR_None);
+    fExpectPcxPixels(*pImage, Spec, "cut run");
+}
+
+void fPut16(TImageBytes& Bytes, size_t nOffset, int n)
+{
+    Bytes[nOffset] = static_cast<uint8_t>(n);
+    Bytes[nOffset + 1] = static_cast<uint8_t>(n >> 8);
+}
+
+struct SPcxDamage
+{
+    const char* mszName;
+    void (*mpfDamage)(TImageBytes& Bytes);
+};
+
+const SPcxDamage kPcxDamages[] = {
+    {"manufacturer", [](TImageBytes& b) { b[0] = 0x0B; }},
+    {"version 3", [](TImageBytes& b) { b[PCXW_VERSION] = 3; }},
+    {"not run-length coded", [](TImageBytes& b) { b[2] = 0; }},
+    {"4 bits per pixel", [](TImageBytes& b) { b[3] = 4; }},
+    {"xmax 640", [](TImageBytes& b) { fPut16(b, PCXW_XMAX, 640); }},
+    {"ymax 480", [](TImageBytes& b) { fPut16(b, PCXW_YMAX, 480); }},
+    {"xmin above xmax", [](TImageBytes& b) { fPut16(b, PCXW_XMIN, 300); }},
+    {"lines shorter than the width", [](TImageBytes& b) { fPut16(b, PCXW_BYTES_PER_LINE, 2); }},
+    {"far more lines than the data", [](TImageBytes& b) { fPut16(b, 6, -32768); }},
+    {"header only", [](TImageBytes& b) { b.resize(PCXW_HEADER_SIZE); }},
+    {"shorter than the header", [](TImageBytes& b) { b.resize(100); }},
+    {"coded lines cut short", [](TImageBytes& b) { b.erase(b.begin() + PCXW_HEADER_SIZE + 4, b.end() - 769); }},
+};
+
+TEST_F(ImagePcxTest, DamagedFilesAreRejected)
+{
+    for (const SPcxDamage& Damage : kPcxDamages)
+    {
+        TImageBytes Bytes = fWritePcx(fPcxSpec(9, 6));
+        Damage.mpfDamage(Bytes);
+        TImagePtr pImage = fDecodeAs<CImagePcx>(TImageBytes(Bytes));
+        EXPECT_EQ(gImageError, IMGERR_Format) << Damage.mszName;
+    }
+}
+
+TEST_F(ImagePcxTest, EveryTruncationIsRejected)
+{
+    const TImageBytes Bytes = fWritePcx(fPcxSpec(9, 6));
+    // Without the last byte the palette moves and the marker counts as data.
+    for (size_t n = 0; n + 1 < Bytes.size(); ++n)
+    {
+        TImagePtr pImage = fDecodeAs<CImagePcx>(TImageBytes(Bytes.begin(), Bytes.begin() + n));
+        EXPECT_EQ(gImageError, IMGERR_Format) << "cut at " << n;
+    }
+}
+}  // namespace
