@@ -1,9 +1,12 @@
 #include "Core/ZipArchive.h"
 
 #include <cstring>
+#include <ctime>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "Core/PackFile.h"
+#include "platform/crt/Crt.h"
 
 CZipArchive* gDataPack = nullptr;
 
@@ -24,6 +27,9 @@ constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
 constexpr uint32_t MAX_MEMBER_SIZE = 0x7FFFFFFF;
 constexpr int DATA_PACK_PATH_SIZE = 128;
 constexpr const char* DATA_PACK_NAME = "/Zelph.zpk";
+constexpr const char* OVERLAY_INDEX_SUFFIX = "-dir-.zip";
+constexpr uint16_t LOOSE_VERSION_MADE_BY = 0x0616;
+constexpr uint16_t LOOSE_VERSION_NEEDED = 20;
 
 uint16_t fGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t fGet32(const uint8_t* p)
@@ -124,6 +130,28 @@ bool fIsContainedName(const char* szName)
     return true;
 }
 
+// Appends szTail to szOut (nUsed characters so far); false when the whole
+// does not fit in nSize bytes with its NUL.
+bool fAppendPath(char* szOut, size_t nSize, const char* szTail)
+{
+    const size_t nUsed = std::strlen(szOut);
+    const size_t nTail = std::strlen(szTail);
+    if (nUsed + nTail >= nSize)
+        return false;
+    std::memcpy(szOut + nUsed, szTail, nTail + 1);
+    return true;
+}
+
+void fDosTime(time_t nTime, uint16_t& rnTime, uint16_t& rnDate)
+{
+    std::tm Local = {};
+    if (const std::tm* pLocal = std::localtime(&nTime))
+        Local = *pLocal;
+    const int nYear = Local.tm_year + 1900 < 1980 ? 0 : Local.tm_year + 1900 - 1980;
+    rnDate = static_cast<uint16_t>((nYear << 9) | ((Local.tm_mon + 1) << 5) | Local.tm_mday);
+    rnTime = static_cast<uint16_t>((Local.tm_hour << 11) | (Local.tm_min << 5) | (Local.tm_sec / 2));
+}
+
 // Raw-inflates nCompressed bytes at the file position into pOut (nSize bytes).
 bool fInflateMember(FILE* pFile, uint32_t nCompressed, uint8_t* pOut, uint32_t nSize)
 {
@@ -162,11 +190,59 @@ CZipArchive::CZipArchive(const char* szPath, bool bOverlay, const char* szOverla
     if (!szPath)
         szPath = "";
     mszPath = fCopyText(szPath, std::strlen(szPath));
-    mbOverlay = bOverlay;
+    mbOverlay = bOverlay && mfBuildOverlayDir(szOverlayBase ? szOverlayBase : "");
     // A missing archive has no members; nothing is created in its place.
     mpFile = fPackOpen(szPath, "rb");
+    if (!mbOverlay)
+    {
+        if (mpFile)
+            mfReadCentralDirectory(mpFile, nullptr);
+        return;
+    }
+    char szIndex[PACK_PATH_SIZE] = "";
+    if (fAppendPath(szIndex, sizeof(szIndex), mszOverlayDir) &&
+        fAppendPath(szIndex, sizeof(szIndex), OVERLAY_INDEX_SUFFIX))
+    {
+        if (FILE* pIndex = fPackOpen(szIndex, "rb"))
+        {
+            mfReadCentralDirectory(pIndex, szIndex);
+            std::fclose(pIndex);
+            return;
+        }
+    }
     if (mpFile)
-        mfReadCentralDirectory(mpFile, false);
+        mfReadCentralDirectory(mpFile, nullptr);
+    mfWalkOverlay(mszOverlayDir);
+}
+
+// The base, a backslash, the path without its extension and a backslash.
+bool CZipArchive::mfBuildOverlayDir(const char* szBase)
+{
+    char szDir[MAX_ZIP_OVERLAY_DIR + 1] = "";
+    const size_t nBase = std::strlen(szBase);
+    if (!fAppendPath(szDir, sizeof(szDir), szBase))
+        return false;
+    if (nBase > 0 && !fIsSeparator(szBase[nBase - 1]) && !fAppendPath(szDir, sizeof(szDir), "\\"))
+        return false;
+    const size_t nPathStart = std::strlen(szDir);
+    if (!fAppendPath(szDir, sizeof(szDir), mszPath))
+        return false;
+    char* pDot = std::strrchr(szDir, '.');
+    if (pDot && static_cast<size_t>(pDot - szDir) >= nPathStart)
+        *pDot = 0;
+    if (!fEndsInSeparator(szDir) && !fAppendPath(szDir, sizeof(szDir), "\\"))
+        return false;
+    mszOverlayDir = fCopyText(szDir, std::strlen(szDir));
+    return mszOverlayDir != nullptr;
+}
+
+// The loose file of a member name under the overlay directory; false when
+// the name would leave the directory or the path does not fit.
+bool CZipArchive::mfOverlayPath(const char* szName, char* szOut) const
+{
+    szOut[0] = 0;
+    return fIsContainedName(szName) && fAppendPath(szOut, PACK_PATH_SIZE, mszOverlayDir) &&
+           fAppendPath(szOut, PACK_PATH_SIZE, szName);
 }
 
 CZipArchive::~CZipArchive()
@@ -192,8 +268,10 @@ int CZipArchive::mfEntryCount() const
     return n;
 }
 
-void CZipArchive::mfReadCentralDirectory(FILE* pFile, bool bIndexFile)
+// szIndexPath: the overlay index file being read, or null for the archive.
+void CZipArchive::mfReadCentralDirectory(FILE* pFile, const char* szIndexPath)
 {
+    const bool bIndexFile = szIndexPath != nullptr;
     const long nFileSize = fPackFileSize(pFile);
     const long nEnd = nFileSize >= END_RECORD_SIZE ? fFindEndRecord(pFile, nFileSize) : -1;
     uint8_t Record[END_RECORD_SIZE];
@@ -219,7 +297,7 @@ void CZipArchive::mfReadCentralDirectory(FILE* pFile, bool bIndexFile)
             bListed = mfReadCentralEntries(pFile, bIndexFile);
     }
     if (!bListed)
-        mfScanLocalHeaders(pFile, nullptr);
+        mfScanLocalHeaders(pFile, szIndexPath);
 }
 
 // Reads central headers at the file position; false when the directory
@@ -239,7 +317,21 @@ bool CZipArchive::mfReadCentralEntries(FILE* pFile, bool bIndexFile)
         if (nNameLength > MAX_ZIP_NAME || !fReadExact(pFile, Name, nNameLength))
             break;
         Name[nNameLength] = 0;
-        if (fEndsInSeparator(Name))
+        const uint16_t nMethod = fGet16(Fixed + 6);
+        const bool bDirectory = fEndsInSeparator(Name);
+        char szLoose[PACK_PATH_SIZE];
+        FILE* pLoose = nullptr;
+        if (bIndexFile && !bDirectory && mfOverlayPath(Name, szLoose))
+            pLoose = fPackOpen(szLoose, "rb");
+        if (pLoose)
+        {
+            // The loose file holds the member(s): its local headers, or itself.
+            const int nFound = mfScanLocalHeaders(pLoose, szLoose);
+            std::fclose(pLoose);
+            if (nFound == 0)
+                mfAddLooseFile(szLoose);
+        }
+        if (pLoose || bDirectory || (bIndexFile && nMethod == ZIP_METHOD_LOOSE_FILE))
         {
             if (std::fseek(pFile, nExtraLength + nCommentLength, SEEK_CUR) != 0)
                 break;
@@ -251,7 +343,7 @@ bool CZipArchive::mfReadCentralEntries(FILE* pFile, bool bIndexFile)
         pEntry->mnVersionMadeBy = fGet16(Fixed + 0);
         pEntry->mnVersionNeeded = fGet16(Fixed + 2);
         pEntry->mnFlags = fGet16(Fixed + 4);
-        pEntry->mnMethod = fGet16(Fixed + 6);
+        pEntry->mnMethod = nMethod;
         pEntry->mnTime = fGet16(Fixed + 8);
         pEntry->mnDate = fGet16(Fixed + 10);
         pEntry->mnCrc32 = fGet32(Fixed + 12);
@@ -280,8 +372,10 @@ bool CZipArchive::mfReadCentralEntries(FILE* pFile, bool bIndexFile)
     return mpFirst != nullptr;
 }
 
-void CZipArchive::mfScanLocalHeaders(FILE* pFile, const char* szLoosePath)
+// Adds the members of the local headers from offset 0; returns how many.
+int CZipArchive::mfScanLocalHeaders(FILE* pFile, const char* szLoosePath)
 {
+    int nFound = 0;
     const uint64_t nFileSize = static_cast<uint64_t>(fPackFileSize(pFile));
     uint8_t Signature[4];
     uint8_t Fixed[LOCAL_FIXED_SIZE];
@@ -325,9 +419,83 @@ void CZipArchive::mfScanLocalHeaders(FILE* pFile, const char* szLoosePath)
                 break;
             }
             mfAddEntry(pEntry);
+            ++nFound;
         }
         nPos += 4 + LOCAL_FIXED_SIZE + nNameLength + nExtraLength + static_cast<uint64_t>(nCompressed);
     }
+    return nFound;
+}
+
+// A loose file without local headers: one member of its whole bytes, named
+// by its path under the overlay directory.
+void CZipArchive::mfAddLooseFile(const char* szPath)
+{
+    FILE* pFile = fPackOpen(szPath, "rb");
+    if (!pFile)
+        return;
+#ifdef _WIN32
+    struct _stat Status;
+    const bool bStatus = _fstat(_fileno(pFile), &Status) == 0;
+#else
+    struct stat Status;
+    const bool bStatus = fstat(fileno(pFile), &Status) == 0;
+#endif
+    const long nSize = fPackFileSize(pFile);
+    std::fclose(pFile);
+    const size_t nDir = std::strlen(mszOverlayDir);
+    SZipEntry* pEntry = bStatus ? new SZipEntry() : nullptr;
+    if (!pEntry)
+        return;
+    const char* szName = szPath + nDir;
+    pEntry->mnVersionMadeBy = LOOSE_VERSION_MADE_BY;
+    pEntry->mnVersionNeeded = LOOSE_VERSION_NEEDED;
+    pEntry->mnMethod = ZIP_METHOD_LOOSE_FILE;
+    fDosTime(Status.st_mtime, pEntry->mnTime, pEntry->mnDate);
+    pEntry->mnCompressedSize = static_cast<uint32_t>(nSize);
+    pEntry->mnUncompressedSize = static_cast<uint32_t>(nSize);
+    pEntry->mnNameLength = static_cast<uint16_t>(std::strlen(szName));
+    pEntry->mszName = fCopyText(szName, std::strlen(szName));
+    pEntry->mszLoosePath = fCopyText(szPath, std::strlen(szPath));
+    if (!pEntry->mszName || !pEntry->mszLoosePath)
+    {
+        fFreeEntry(pEntry);
+        return;
+    }
+    mfAddEntry(pEntry);
+}
+
+// Every file below szDir (ending in a separator) stands in for members.
+void CZipArchive::mfWalkOverlay(const char* szDir)
+{
+    char szPattern[PACK_PATH_SIZE] = "";
+    if (!fAppendPath(szPattern, sizeof(szPattern), szDir) || !fAppendPath(szPattern, sizeof(szPattern), "*"))
+        return;
+    _finddata_t Found;
+    const intptr_t hFind = _findfirst(szPattern, &Found);
+    if (hFind == -1)
+        return;
+    do
+    {
+        if (std::strcmp(Found.name, ".") == 0 || std::strcmp(Found.name, "..") == 0)
+            continue;
+        char szPath[PACK_PATH_SIZE] = "";
+        if (!fAppendPath(szPath, sizeof(szPath), szDir) || !fAppendPath(szPath, sizeof(szPath), Found.name))
+            continue;
+        if (Found.attrib & _A_SUBDIR)
+        {
+            if (fAppendPath(szPath, sizeof(szPath), "\\"))
+                mfWalkOverlay(szPath);
+            continue;
+        }
+        FILE* pFile = fPackOpen(szPath, "rb");
+        if (!pFile)
+            continue;
+        const int nFound = mfScanLocalHeaders(pFile, szPath);
+        std::fclose(pFile);
+        if (nFound == 0)
+            mfAddLooseFile(szPath);
+    } while (_findnext(hFind, &Found) == 0);
+    _findclose(hFind);
 }
 
 void CZipArchive::mfAddEntry(SZipEntry* pEntry)

@@ -12,6 +12,8 @@ constexpr uint16_t ZIP_METHOD_STORED = 0;
 constexpr uint16_t ZIP_METHOD_DEFLATED = 8;
 // Longest member name read from an archive.
 constexpr int MAX_ZIP_NAME = 1024;
+// Longest overlay directory, without its NUL.
+constexpr int MAX_ZIP_OVERLAY_DIR = 255;
 
 struct SZipEntry
 {
@@ -61,9 +63,13 @@ public:
     const char* mfOverlayDir() const { return mszOverlayDir; }
 
 private:
-    void mfReadCentralDirectory(FILE* pFile, bool bIndexFile);
+    bool mfBuildOverlayDir(const char* szBase);
+    bool mfOverlayPath(const char* szName, char* szOut) const;
+    void mfReadCentralDirectory(FILE* pFile, const char* szIndexPath);
     bool mfReadCentralEntries(FILE* pFile, bool bIndexFile);
-    void mfScanLocalHeaders(FILE* pFile, const char* szLoosePath);
+    int mfScanLocalHeaders(FILE* pFile, const char* szLoosePath);
+    void mfAddLooseFile(const char* szPath);
+    void mfWalkOverlay(const char* szDir);
     void mfAddEntry(SZipEntry* pEntry);
     const SZipEntry* mfFind(const char* szName) const;
     uint8_t* mfReadMember(const SZipEntry& Entry);
