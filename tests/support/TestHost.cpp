@@ -77,5 +77,10 @@ int main(int nArgs, char** pszArgs)
 {
     fTestHost();
     ::testing::InitGoogleTest(&nArgs, pszArgs);
+    // GoogleTest keeps the trace stack it allocates on first use; take that
+    // allocation now so no test's leak check counts it.
+    {
+        SCOPED_TRACE("");
+    }
     return RUN_ALL_TESTS();
 }
