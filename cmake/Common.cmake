@@ -47,15 +47,18 @@ endfunction()
 # rd_add_driver(NAME sources...): a render driver, a shared library whose only
 # export is PackageRenderConstructor under its plain name: lib<NAME>.so on
 # linux32 (the driver's own operator new and delete bind inside it), <NAME>.dll
-# linked statically on win32.
+# linked statically on win32. The sources declare the export as
+#   extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int, int, SRenderHostTable*)
 function(rd_add_driver name)
     add_library(${name} SHARED ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
     target_link_libraries(${name} PRIVATE rd_common rd_platform rd_deps)
     if(WIN32)
+        target_compile_definitions(${name} PRIVATE "RD_DRIVER_EXPORT=__declspec(dllexport)")
         set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")
         target_link_options(${name} PRIVATE -Wl,--kill-at)
         rd_win32_check_binary(${name} PackageRenderConstructor)
     else()
+        target_compile_definitions(${name} PRIVATE "RD_DRIVER_EXPORT=__attribute__((visibility(\"default\")))")
         set(map ${CMAKE_SOURCE_DIR}/cmake/driver.map)
         target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic)
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
