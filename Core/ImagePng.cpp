@@ -20,6 +20,14 @@ void fPngReadData(png_structp pPng, png_bytep pOut, png_size_t nBytes)
     pImage->mnBytesLeft -= static_cast<int>(nBytes);
 }
 
+// Messages are not kept: errors only jump back, warnings are dropped.
+void fPngError(png_structp pPng, png_const_charp)
+{
+    png_longjmp(pPng, 1);
+}
+
+void fPngWarning(png_structp, png_const_charp) {}
+
 void fRequestRGBA(png_structp pPng, int nColorType, int nBitDepth)
 {
     if (nBitDepth == 16)
@@ -38,7 +46,7 @@ void fRequestRGBA(png_structp pPng, int nColorType, int nBitDepth)
 // Holds no object with a destructor: library errors jump back to setjmp.
 int fDecodePng(CImagePng& Image)
 {
-    png_structp pPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp pPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fPngError, fPngWarning);
     if (!pPng)
         return IMGERR_OutOfMemory;
     png_infop pInfo = png_create_info_struct(pPng);

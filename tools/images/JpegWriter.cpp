@@ -42,7 +42,7 @@ bool fEncodeJpeg(const SJpegWriteSpec& Spec, unsigned char** ppOut, unsigned lon
     Info.image_width = static_cast<JDIMENSION>(Spec.mnWidth);
     Info.image_height = static_cast<JDIMENSION>(Spec.mnHeight);
     Info.input_components = Spec.mnComponents;
-    Info.in_color_space = Spec.mnComponents == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    Info.in_color_space = Spec.mnComponents == 1 ? JCS_GRAYSCALE : Spec.mnComponents == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&Info);
     jpeg_set_quality(&Info, Spec.mnQuality, TRUE);
     jpeg_start_compress(&Info, TRUE);

@@ -1,4 +1,4 @@
-// JPEG writer through libjpeg: grey or RGB baseline images.
+// JPEG writer through libjpeg: grey, RGB or CMYK baseline images.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ struct SJpegWriteSpec
 {
     int mnWidth = 0;
     int mnHeight = 0;
-    int mnComponents = 3;           // 1 grey, 3 RGB
+    int mnComponents = 3;           // 1 grey, 3 RGB, 4 CMYK
     std::vector<uint8_t> mSamples;  // mnWidth * mnHeight * mnComponents, top row first
     int mnQuality = 95;
 };
