@@ -182,7 +182,9 @@ TEST_F(ImageGifTest, CodeStringsUpTo1026PixelsDecode)
         TImagePtr pImage = fDecodeAs<CImageGif>(fWriteGif(Spec));
         EXPECT_EQ(gImageError, Case.mnError) << Case.mnWidth;
         if (gImageError == IMGERR_None)
+        {
             EXPECT_EQ(fAllIndices(*pImage), Spec.mIndices);
+        }
     }
 }
 

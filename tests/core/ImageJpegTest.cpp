@@ -47,7 +47,9 @@ TEST_F(ImageJpegTest, ColourAndGreyImagesDecodeWithinTolerance)
                 nWorst = std::max(nWorst, std::abs(pPixel[c] - nWanted));
             }
             if (nComponents == 1)
+            {
                 EXPECT_TRUE(pPixel[0] == pPixel[1] && pPixel[1] == pPixel[2]) << i;
+            }
             EXPECT_EQ(pPixel[3], 255) << i;
         }
         EXPECT_LE(nWorst, kJpegTolerance) << nComponents;
