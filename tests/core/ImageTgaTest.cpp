@@ -68,7 +68,7 @@ const STgaCase kTgaCases[] = {
     {"run-length colour-mapped 16-bit indices", 9, 16, true, 0, 32, 300, 2},
 };
 
-// The spec of a case and the pixels it must decode to.
+// One case: what to write and the pixels it must decode to.
 STgaWriteSpec fTgaSpec(const STgaCase& Case, std::vector<uint32_t>& Expected)
 {
     STgaWriteSpec Spec;
