@@ -1,0 +1,36 @@
+// Every entry of a world pack read and checked in the loader's order: size
+// checks report and go on, cross-reference faults report and stop.
+#pragma once
+
+#include "RenderDll/Common/Models/WorldFormatChecks.h"
+
+struct SWorldFileEntries
+{
+    SWorldFileHeader mHeader = {};
+    TWorldRecords<SWorldFileTexInfo> mTexInfos;
+    SWorldEntry mLighting;
+    int mnLightmaps = 0;
+    TWorldRecords<SWorldFileLightStyle> mLightStyles;
+    SWorldEntry mLightStyleData;
+    TWorldRecords<SWorldFilePlane> mPlanes;
+    TWorldRecords<SWorldFileBrushSide> mBrushSides;
+    TWorldRecords<SWorldFileBrush> mBrushes;
+    TWorldRecords<SWorldFileFog> mFogs;
+    TWorldRecords<SWorldFileSurface> mSurfaces;
+    TWorldIndexes mIndexes;
+    TWorldRecords<SWorldFileVertex> mVertexes;
+    TWorldIndexes mLeafFaces;
+    TWorldRecords<SWorldFileModel> mModels;
+    TWorldIndexes mLeafBrushes;
+    TWorldRecords<SWorldFileLeaf> mLeafs;
+    TWorldRecords<SWorldFileNode> mNodes;
+    CWorldVisibility mVisibility;  // empty when absent or when its check failed
+    SWorldGridLayout mGrid = {};
+    TWorldRecords<SWorldFileGridPoint> mGridPoints;
+    SWorldEntry mObjects;
+};
+
+// Reads the entries of an open pack (the bytes stay the pack's, valid while
+// it is open). False after a bad header (level-3 line) or the first
+// cross-reference fault (fatal report); the entries read up to there are set.
+bool fWorldReadEntries(CResFile& Pack, const char* szModel, SWorldFileEntries& rEntries);
