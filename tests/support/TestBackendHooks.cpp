@@ -1,0 +1,36 @@
+#include "tests/support/TestBackendHooks.h"
+
+#include "Core/ImageFile.h"
+#include "RenderDll/Common/BackendHooks.h"
+
+STestBackendHooks& fTestBackendHooks()
+{
+    static STestBackendHooks Hooks;
+    return Hooks;
+}
+
+STexPic* STestBackendHooks::mfUploadResult() { return reinterpret_cast<STexPic*>(this); }
+
+void STestBackendHooks::mfReset()
+{
+    mnRoundDown = 0;
+    mbUploadFails = false;
+    mUploads.clear();
+}
+
+int fBackendRoundDown() { return fTestBackendHooks().mnRoundDown; }
+
+STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGroup,
+                             unsigned int nFlags, int nBind)
+{
+    STestBackendHooks& Hooks = fTestBackendHooks();
+    STestUpload Upload{szName, szGroup, nFlags, nBind, pImage->mnFormat, pImage->mnWidth,
+                       pImage->mnHeight, 0};
+    if (pImage->mpRGBA && pImage->mnWidth > 0 && pImage->mnHeight > 0)
+    {
+        const uint8_t* p = pImage->mpRGBA;
+        Upload.mnFirstPixel = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    }
+    Hooks.mUploads.push_back(Upload);
+    return Hooks.mbUploadFails ? nullptr : Hooks.mfUploadResult();
+}
