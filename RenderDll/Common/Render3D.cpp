@@ -7,6 +7,7 @@
 
 CRender3D* gRenderer;
 int gRenderType;
+int gSwapRB;
 
 CRender3D::CRender3D() = default;
 

@@ -224,3 +224,6 @@ CRender3D* fRendererDestroy(TRenderer* pRenderer, unsigned int nFlags)
 extern CRender3D* gRenderer;
 // What slot 14 answers: 3 in the Direct3D driver, 4 in the OpenGL driver.
 extern int gRenderType;
+// 1 in the Direct3D driver: colours the common code stores or packs
+// exchange red and blue.
+extern int gSwapRB;

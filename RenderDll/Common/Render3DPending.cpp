@@ -108,20 +108,6 @@ int CRender3D::mfSetAnimTexture(SEfTexture*, int, int)
     return 0;
 }
 
-SEffector* CRender3D::mfEffectorForName(const char*, int, int, int)
-{
-    fNotBuilt("CRender3D::mfEffectorForName");
-    return nullptr;
-}
-
-SEffector* CRender3D::mfCopyEffector(SEffector*)
-{
-    fNotBuilt("CRender3D::mfCopyEffector");
-    return nullptr;
-}
-
-void CRender3D::mfRemoveEffector(SEffector*) { fNotBuilt("CRender3D::mfRemoveEffector"); }
-
 void CRender3D::mfClearPolys() { fNotBuilt("CRender3D::mfClearPolys"); }
 
 int CRender3D::mfAddPolygon(int, int, float*)
@@ -130,32 +116,8 @@ int CRender3D::mfAddPolygon(int, int, float*)
     return 0;
 }
 
-char** CRender3D::mfGetEffectorFileNames()
-{
-    fNotBuilt("CRender3D::mfGetEffectorFileNames");
-    return nullptr;
-}
-
-char** CRender3D::mfListEffectorsInFile(const char*)
-{
-    fNotBuilt("CRender3D::mfListEffectorsInFile");
-    return nullptr;
-}
-
-void* CRender3D::mfGetVarPtr(int)
-{
-    fNotBuilt("CRender3D::mfGetVarPtr");
-    return nullptr;
-}
-
 void* CRender3D::mfGetFlares()
 {
     fNotBuilt("CRender3D::mfGetFlares");
-    return nullptr;
-}
-
-void* CRender3D::mfGetCurFlare()
-{
-    fNotBuilt("CRender3D::mfGetCurFlare");
     return nullptr;
 }

@@ -5,10 +5,13 @@
 #include <new>
 
 #include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorManager.h"
 #include "platform/crt/Crt.h"
 
 STexPic* gTextures[MAX_TEXTURES];
 int gNumTextures;
+STexPic* gLightmapTextures[MAX_LIGHTSURFS];
+int gNumLightmapTextures;
 
 int CTestRenderer::gTestRoutineCalls[6];
 

@@ -1,0 +1,347 @@
+// The effector registry: allocation, lookup by name, copies and removal.
+#include "RenderDll/Common/EffectorManager.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Core/Guard.h"
+#include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorPending.h"
+#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "platform/crt/Crt.h"
+
+CEffector gEfManager;
+TArray<SEffector*> gEffectors;
+int gNumEffectors;
+uint8_t gEfQuiet;
+SFlareSet* gCurFlare;
+
+namespace
+{
+constexpr int LOG_CONTENT = 3;
+
+// Drawing kind of renderer slot 66 for an effector kind.
+int fDrawKind(int nKind)
+{
+    if (nKind == EFK_MotionSkin)
+        return r_MotModelRenderType.mnValue ? 0 : 2;
+    if (nKind == EFK_Screen)
+        return 4;
+    return 0;
+}
+
+TfRenderRoutine fRenderRoutine(int nKind)
+{
+    return gRenderer ? gRenderer->mfGetDrawFunc(fDrawKind(nKind)) : nullptr;
+}
+
+STexPic* fDefaultLightmap() { return gRenderer ? gRenderer->mpWhiteTexture : nullptr; }
+
+// A lightmap request the backend can answer: a page it holds, -1 or -2.
+int fCheckedLightmap(int nLightmap)
+{
+    if (nLightmap == ELM_Default || (nLightmap >= 0 && nLightmap < gNumLightmapTextures))
+        return nLightmap;
+    return ELM_None;
+}
+
+void fCopyName(char* szDest, const char* szName)
+{
+    snprintf(szDest, MAX_EFFECTOR_NAME, "%s", szName ? szName : "");
+}
+
+// Every field of pSource into pDest (stage patterns deep-copied, the client
+// effect cloned); pDest keeps its id.
+void fCopyInto(SEffector* pDest, const SEffector* pSource)
+{
+    int nId = pDest->mnId;
+    *pDest = *pSource;
+    pDest->mnId = nId;
+    if (pSource->mpClientEffect)
+        pDest->mpClientEffect = fEfCopyClientEffect(pSource->mpClientEffect);
+}
+
+bool fIsRegistered(const SEffector* pEffector)
+{
+    return pEffector && pEffector->mnId >= 0 && pEffector->mnId < gEffectors.mnUse &&
+           gEffectors.mpData[pEffector->mnId] == pEffector;
+}
+}  // namespace
+
+CEffector::~CEffector() { mfShutdown(); }
+
+void CEffector::mfInit()
+{
+    GUARDED_BEGIN
+    if (mbInited)
+        return;
+    for (int i = 0; i < gEffectors.mnUse; ++i)
+        if (gEffectors.mpData[i])
+            mfFree(gEffectors.mpData[i]);
+    gNumEffectors = 0;
+    if (gEffectors.mnUse != MAX_COPY_EFFECTORS)
+    {
+        gEffectors.mnMax = MAX_COPY_EFFECTORS;
+        gEffectors.mnUse = 0;
+        gEffectors.Realloc();
+        if (gEffectors.mnMax != MAX_COPY_EFFECTORS)
+        {
+            gHost.mConsole->mfFatal("CEffector::mfInit: Can't allocate the effector registry\n");
+            return;
+        }
+        gEffectors.mnUse = MAX_COPY_EFFECTORS;
+    }
+    memset(gEffectors.mpData, 0, sizeof(SEffector*) * MAX_COPY_EFFECTORS);
+    mfLoadAllFiles();
+    mfCompileSystemEffectors();
+    GUARDED_END("CEffector::mfInit")
+}
+
+SEffector* CEffector::mfAlloc(int nKind, int nIndex)
+{
+    GUARDED_BEGIN
+    if (gEffectors.mnUse != MAX_COPY_EFFECTORS)
+        return nullptr;
+    int nId;
+    if (nKind == EFK_Copy)
+    {
+        nId = FIRST_COPY_EFFECTOR;
+        while (nId < MAX_COPY_EFFECTORS && gEffectors.mpData[nId])
+            ++nId;
+        if (nId == MAX_COPY_EFFECTORS)
+        {
+            gHost.mConsole->mfLog(LOG_CONTENT, "MAX_COPY_EFFECTORS hit\n");
+            return nullptr;
+        }
+    }
+    else if (nIndex < 0)
+    {
+        if (gNumEffectors >= MAX_EFFECTORS)
+        {
+            gHost.mConsole->mfLog(LOG_CONTENT, "MAX_EFFECTORS hit\n");
+            return nullptr;
+        }
+        nId = gNumEffectors++;
+    }
+    else
+    {
+        // A freed id below the normal count: no new id is used up.
+        if (!HOST_ASSERT(nIndex < gNumEffectors && !gEffectors.mpData[nIndex]))
+            return nullptr;
+        nId = nIndex;
+    }
+
+    SEffector* pEffector = new SEffector();
+    if (!pEffector)
+    {
+        gHost.mConsole->mfFatal("CEffector::mfAlloc: Can't allocate effector %d\n", nId);
+        return nullptr;
+    }
+    gEffectors.mpData[nId] = pEffector;
+    pEffector->mnId = nId;
+    for (SEfLayer& Layer : pEffector->mLayers)
+    {
+        Layer.mnInUse = 0;
+        Layer.mnState = GS_DEPTHWRITE;
+        Layer.mnPortalState = GS_DEPTHWRITE;
+    }
+    pEffector->mpfRender = fRenderRoutine(nKind);
+    pEffector->mnKind = nKind;
+    return pEffector;
+    GUARDED_END("CEffector::mfAlloc")
+}
+
+SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, uint32_t nFlags)
+{
+    GUARDED_BEGIN
+    nLightmap = fCheckedLightmap(nLightmap);
+    char szKey[MAX_EFFECTOR_NAME];
+    fCopyName(szKey, szName);
+
+    int nFree = -1;
+    SEffector* pCandidate = nullptr;
+    for (int i = 0; i < gNumEffectors; ++i)
+    {
+        SEffector* pEffector = gEffectors.mpData[i];
+        if (!pEffector)
+        {
+            nFree = i;
+            continue;
+        }
+        if (_stricmp(pEffector->mszName, szKey))
+            continue;
+        if (gHost.mEditorMode)
+            return pEffector;
+        if (pEffector->mnKind != nKind)
+            continue;
+        if (pEffector->mnLightmapIndex == nLightmap || pEffector->mnLightmapIndex == ELM_Unused)
+            return pEffector;
+        if (!pCandidate && pEffector->mnLightmapIndex != 0)
+            pCandidate = pEffector;
+    }
+
+    SEffector* pEffector = mfAlloc(nKind, nFree >= 0 && !pCandidate ? nFree : -1);
+    if (!pEffector)
+        return mpDefaultEffector;
+
+    if (pCandidate)
+    {
+        fCopyInto(pEffector, pCandidate);
+        if (pEffector->mpLightmapTexture)
+        {
+            pEffector->mnLightmapIndex = nLightmap;
+            if (nLightmap >= 0)
+                pEffector->mpLightmapTexture = gLightmapTextures[nLightmap];
+            else
+            {
+                if (nLightmap == ELM_None && nKind == EFK_WorldSurface)
+                    gHost.mConsole->mfLog(LOG_CONTENT,
+                                          "$Lightmap specified in '%s', no lightmap found in Level "
+                                          "file (probably need to re-BSP)\n",
+                                          szKey);
+                pEffector->mpLightmapTexture = fDefaultLightmap();
+            }
+            bool bDone = false;
+            for (int l = 0; l < MAX_EF_LAYERS && pEffector->mLayers[l].mnInUse && !bDone; ++l)
+                for (SEfTexture& Stage : pEffector->mLayers[l].mStages)
+                    if (Stage.mnLightmapStage)
+                    {
+                        Stage.mpTexture = pEffector->mpLightmapTexture;
+                        bDone = true;
+                        break;
+                    }
+        }
+        return pEffector;
+    }
+
+    memcpy(pEffector->mszName, szKey, sizeof(szKey));
+    pEffector->mnLightmapIndex = nLightmap;
+    if (nLightmap == ELM_Default)
+        pEffector->mpLightmapTexture = fDefaultLightmap();
+    else if (nLightmap >= 0)
+        pEffector->mpLightmapTexture = gLightmapTextures[nLightmap];
+    pEffector->mnRequestFlags = nFlags;
+    if (mfCompileByName(szKey, pEffector))
+        return pEffector;
+
+    // No script: the texture of that name.
+    pEffector->mnFlags |= EF_NOSCRIPT;
+    SEfLayer& Layer = pEffector->mLayers[0];
+    Layer.mnInUse = 1;
+    if (nKind == EFK_Model && nLightmap == ELM_None)
+    {
+        Layer.mnRgbGen = ERGB_LightingDiffuse;
+        pEffector->mnFlags |= EF_DIFFUSELIT;
+    }
+    if (nFlags & EFR_TRANSLUCENT)
+    {
+        Layer.mnState = GS_TRANSLUCENT;
+        Layer.mnRgbGen = ERGB_Fixed;
+        Layer.mConstColor[0] = Layer.mConstColor[1] = Layer.mConstColor[2] = 255;
+        Layer.mConstColor[3] = 127;
+    }
+    if (gRenderer)
+        Layer.mStages[0].mpTexture =
+            gRenderer->mfLoadTexture(szName, nKind == EFK_WorldSurface ? 0 : 3,
+                                     static_cast<int>(Layer.mnState));
+    mfPrepare(pEffector);
+    return pEffector;
+    GUARDED_END("CEffector::mfForName")
+}
+
+SEffector* CEffector::mfCopy(SEffector* pSource)
+{
+    GUARDED_BEGIN
+    if (!pSource)
+        return nullptr;
+    SEffector* pCopy = mfAlloc(EFK_Copy, -1);
+    if (!pCopy)
+        return nullptr;
+    fCopyInto(pCopy, pSource);
+    return pCopy;
+    GUARDED_END("CEffector::mfCopy")
+}
+
+void CEffector::mfRemove(SEffector* pEffector)
+{
+    GUARDED_BEGIN
+    if (!pEffector)
+        return;
+    if (!HOST_ASSERT(fIsRegistered(pEffector)))
+        return;
+    mfFree(pEffector);
+    GUARDED_END("CEffector::mfRemove")
+}
+
+void CEffector::mfClearAll()
+{
+    GUARDED_BEGIN
+    if (gEfManager.mbInited)
+    {
+        for (int i = 0; i < gNumEffectors; ++i)
+        {
+            SEffector* pEffector = gEffectors.mpData[i];
+            if (pEffector && pEffector->mnKind != EFK_Screen)
+                mfFree(pEffector);
+        }
+    }
+    int nCount = 0;
+    for (int i = 0; i < gNumEffectors; ++i)
+        if (gEffectors.mpData[i])
+            nCount = i + 1;
+    gNumEffectors = nCount;
+    gCurFlare = nullptr;
+    gEfManager.mbInited = 0;
+    GUARDED_END("CEffector::mfClearAll")
+}
+
+void CEffector::mfShutdown()
+{
+    for (int i = 0; i < gEffectors.mnUse; ++i)
+        if (gEffectors.mpData[i])
+            mfFree(gEffectors.mpData[i]);
+    gEffectors.Free();
+    gNumEffectors = 0;
+    gCurFlare = nullptr;
+    gEfQuiet = 0;
+    gEfManager.mbInited = 0;
+    gEfManager.mfFreeFiles();
+}
+
+void CEffector::mfBuildDefaultEffector()
+{
+    GUARDED_BEGIN
+    SEffector* pEffector = mfAlloc(EFK_System, -1);
+    if (!pEffector)
+        return;
+    mpDefaultEffector = pEffector;
+    fCopyName(pEffector->mszName, "<default>");
+    SEfLayer& Layer = pEffector->mLayers[0];
+    Layer.mnInUse = 1;
+    Layer.mStages[0].mpTexture = fDefaultLightmap();
+    Layer.mnState = GS_DEPTHWRITE;
+    mfPrepare(pEffector);
+    GUARDED_END("CEffector::mfBuildDefaultEffector")
+}
+
+void CEffector::mfForget(const SEffector* pEffector)
+{
+    if (mpDefaultEffector == pEffector)
+        mpDefaultEffector = nullptr;
+    if (mpSkyEffector == pEffector)
+        mpSkyEffector = nullptr;
+    if (mpDefaultModelEffector == pEffector)
+        mpDefaultModelEffector = nullptr;
+    if (mLightning.mpMapEffector == pEffector)
+        mLightning.mpMapEffector = nullptr;
+}
+
+void CEffector::mfFree(SEffector* pEffector)
+{
+    gEfManager.mfForget(pEffector);
+    if (pEffector->mpClientEffect)
+        fEfDeleteClientEffect(pEffector->mpClientEffect);
+    gEffectors.mpData[pEffector->mnId] = nullptr;
+    delete pEffector;
+}

@@ -1,0 +1,11 @@
+// The client-effect element of an effector, as the manager handles it. The
+// element classes come with the render elements; until then no effector
+// has one, and these only report that they were reached.
+#pragma once
+
+#include "RenderDll/Common/RenderDecls.h"
+
+// The element's own clone (element slot 6).
+CRendElement* fEfCopyClientEffect(CRendElement* pElement);
+// Deletes the element through its destructor slot.
+void fEfDeleteClientEffect(CRendElement* pElement);
