@@ -1,7 +1,31 @@
 #include "RenderDll/Common/Models/WorldFileEntries.h"
 
+namespace
+{
+// Entries from a pack, or from the caller's source.
+SWorldEntry fPackEntry(void* pPack, const char* szName)
+{
+    return fWorldEntry(*static_cast<CResFile*>(pPack), szName);
+}
+
+struct SSource
+{
+    TfWorldEntrySource mpfSource;
+    void* mpContext;
+};
+
+SWorldEntry fWorldEntry(const SSource& Pack, const char* szName) { return Pack.mpfSource(Pack.mpContext, szName); }
+}  // namespace
+
 bool fWorldReadEntries(CResFile& Pack, const char* szModel, SWorldFileEntries& rEntries)
 {
+    return fWorldReadEntries(fPackEntry, &Pack, szModel, rEntries);
+}
+
+bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* szModel,
+                       SWorldFileEntries& rEntries)
+{
+    const SSource Pack = {pfSource, pContext};
     SWorldFileEntries& E = rEntries;
     if (!fWorldReadHeader(fWorldEntry(Pack, WORLD_ENTRY_HEADER), szModel, &E.mHeader))
         return false;

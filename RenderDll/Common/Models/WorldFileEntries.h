@@ -30,7 +30,13 @@ struct SWorldFileEntries
     SWorldEntry mObjects;
 };
 
-// Reads the entries of an open pack (the bytes stay the pack's, valid while
-// it is open). False after a bad header (level-3 line) or the first
-// cross-reference fault (fatal report); the entries read up to there are set.
+// Where the entries come from: the bytes of an entry by name.
+typedef SWorldEntry (*TfWorldEntrySource)(void* pContext, const char* szName);
+
+// Reads the entries in the loader's order. False after a bad header (level-3
+// line) or the first cross-reference fault (fatal report); the entries read
+// up to there are set.
+bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* szModel,
+                       SWorldFileEntries& rEntries);
+// From an open pack: the bytes stay the pack's, valid while it is open.
 bool fWorldReadEntries(CResFile& Pack, const char* szModel, SWorldFileEntries& rEntries);
