@@ -251,6 +251,7 @@ TEST_F(CEffectorManagerTest, ClearAllKeepsScreenEffectorsAndCopies)
     SEffector* pModel = gEfManager.mfForName("Clear/Model", -1, 3, 0);
     SEffector* pCopy = CEffector::mfCopy(pSurface);
     int nFontId = pFont->mnId;
+    int nCopyId = pCopy->mnId;
     gEfManager.mpSkyEffector = pSurface;
     gEfManager.mpDefaultModelEffector = pModel;
     gEfManager.mLightning.mpMapEffector = pModel;
@@ -285,7 +286,7 @@ TEST_F(CEffectorManagerTest, ClearAllKeepsScreenEffectorsAndCopies)
     gEfManager.mfInit();
     EXPECT_EQ(gEfManager.mbInited, 1);
     EXPECT_EQ(gEfManager.mpDefaultEffector->mnId, 0);
-    EXPECT_EQ(gEffectors.mpData[pCopy->mnId], nullptr);
+    EXPECT_EQ(gEffectors.mpData[nCopyId], nullptr);
 }
 
 TEST_F(CEffectorManagerTest, RemoveIgnoresWhatTheRegistryDoesNotHold)
