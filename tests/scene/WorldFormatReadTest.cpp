@@ -139,6 +139,10 @@ TEST_F(WorldFormatReadTest, AWrittenPackReadsBackFieldForFieldStoredAndPacked)
         fExpectEveryEntry(Entries, Desc);
         EXPECT_TRUE(fWorldFatalTexts().empty());
         EXPECT_TRUE(fWorldLogTexts(-1).empty());
+        EXPECT_EQ(fWorldEntry(Pack, "splanes").mnLength, static_cast<int>(Desc.mPlanes.size() * 20));
+        const SWorldEntry Missing = fWorldEntry(Pack, "SNoSuchEntry");
+        EXPECT_EQ(Missing.mpData, nullptr);
+        EXPECT_EQ(Missing.mnLength, 0);
         Pack.Close();
     }
 }
@@ -184,6 +188,22 @@ TEST_F(WorldFormatReadTest, EveryMultiByteFieldGoesThroughTheHostByteOrder)
     ASSERT_TRUE(Pack.mfRead(Entries));
     fExpectEveryEntry(Entries, Desc);
     EXPECT_TRUE(fWorldFatalTexts().empty());
+
+    // The loader's copy of the visibility gets its header converted in place.
+    const SWorldEntry& Raw = Entries.mVisibility.mfEntry();
+    std::vector<uint8_t> Copy(Raw.mpData, Raw.mpData + Raw.mnLength);
+    fWorldConvertVisibilityHeader(Copy.data());
+    std::vector<int32_t> Header(1 + 2 * Desc.mVisibility.mnClusters);
+    std::memcpy(Header.data(), Copy.data(), Header.size() * 4);
+    EXPECT_EQ(Header[0], Desc.mVisibility.mnClusters);
+    for (int c = 0; c < Desc.mVisibility.mnClusters; ++c)
+    {
+        EXPECT_EQ(Header[1 + 2 * c], Entries.mVisibility.mfRowOffset(c, 0));
+        EXPECT_EQ(Header[2 + 2 * c], Entries.mVisibility.mfRowOffset(c, 1));
+    }
+    EXPECT_EQ(std::memcmp(Copy.data() + Header.size() * 4, Raw.mpData + Header.size() * 4,
+                          Copy.size() - Header.size() * 4),
+              0);
 }
 
 TEST_F(WorldFormatReadTest, FullNameFieldsReadWithATerminatingNul)

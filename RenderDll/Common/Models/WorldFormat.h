@@ -38,7 +38,6 @@ constexpr int32_t WORLD_VERSION = 50;
 
 constexpr int WORLD_LIGHTMAP_SIZE = 128;                                     // texels a side
 constexpr int WORLD_LIGHTMAP_BYTES = WORLD_LIGHTMAP_SIZE * WORLD_LIGHTMAP_SIZE * 3;  // stored RGB
-constexpr int WORLD_LIGHTMAP_RGBA_BYTES = WORLD_LIGHTMAP_SIZE * WORLD_LIGHTMAP_SIZE * 4;
 // Lightmap blocks the backends keep per world.
 constexpr int WORLD_MAX_LIGHTMAPS = 512;
 // Bytes of each decoded visibility row buffer, and the clusters it holds.
