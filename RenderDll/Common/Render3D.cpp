@@ -8,6 +8,8 @@
 CRender3D* gRenderer;
 int gRenderType;
 int gSwapRB;
+int gFrameCounter;
+float gTime;
 
 CRender3D::CRender3D() = default;
 

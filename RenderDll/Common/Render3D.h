@@ -227,3 +227,7 @@ extern int gRenderType;
 // 1 in the Direct3D driver: colours the common code stores or packs
 // exchange red and blue.
 extern int gSwapRB;
+// Frame number of the render front end; the backends restart it at 1.
+extern int gFrameCounter;
+// The host's clock in seconds, copied by each lock.
+extern float gTime;

@@ -1,0 +1,3 @@
+#include "RenderDll/Common/LightManager.h"
+
+CLight* gLight;

@@ -1,0 +1,18 @@
+// Enumeration callbacks of the device set-up; each context is the list the
+// callback appends to.
+#pragma once
+
+#include <windows.h>
+#include <ddraw.h>
+#include <d3d.h>
+
+// Context: the renderer's TUArray<SDDrawDevice>.
+BOOL WINAPI D3D_DDrawDeviceCallback(GUID* pGuid, LPSTR szDescription, LPSTR szDriverName,
+                                    LPVOID pContext, HMONITOR hMonitor);
+// Context: TUArray<DDSURFACEDESC2>.
+HRESULT WINAPI D3D_DisplayModeCallback(LPDDSURFACEDESC2 pMode, LPVOID pContext);
+// Context: TUArray<D3DDEVICEDESC7>.
+HRESULT CALLBACK D3D_DeviceCallback(LPSTR szDescription, LPSTR szName, LPD3DDEVICEDESC7 pDesc,
+                                    LPVOID pContext);
+// Context: TUArray<DDPIXELFORMAT>; only depth-buffer formats are kept.
+HRESULT CALLBACK D3D_ZBufferFormatCallback(LPDDPIXELFORMAT pFormat, LPVOID pContext);

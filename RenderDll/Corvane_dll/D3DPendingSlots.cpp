@@ -1,0 +1,199 @@
+// Slots whose bodies belong to the frame cycle, drawing, textures, portals
+// and video of the driver, and the texture entry points the common code
+// calls, not in this build yet. Each reports through the
+// fatal service that it was reached and answers nothing.
+#include "Core/HostTable.h"
+#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+
+namespace
+{
+void fNotBuilt(const char* szMethod)
+{
+    gHost.mConsole->mfFatal("%s: not in this build\n", szMethod);
+}
+}  // namespace
+
+void CRender3DD3D::mfSetupPortalFrustum(SPortal*) { fNotBuilt("CRender3DD3D::mfSetupPortalFrustum"); }
+
+int CRender3DD3D::mfOpen(const char*)
+{
+    fNotBuilt("CRender3DD3D::mfOpen");
+    return 0;
+}
+
+int CRender3DD3D::mfLock(int, float)
+{
+    fNotBuilt("CRender3DD3D::mfLock");
+    return 0;
+}
+
+void CRender3DD3D::mfUnlock() { fNotBuilt("CRender3DD3D::mfUnlock"); }
+
+void CRender3DD3D::mfSetFog(SFogDef*) { fNotBuilt("CRender3DD3D::mfSetFog"); }
+
+void CRender3DD3D::mfRB_Init() { fNotBuilt("CRender3DD3D::mfRB_Init"); }
+
+void CRender3DD3D::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DD3D::mfRenderFrame"); }
+
+void CRender3DD3D::mfClearScreen(float, float, float, float, int)
+{
+    fNotBuilt("CRender3DD3D::mfClearScreen");
+}
+
+void CRender3DD3D::mfDrawPoints(float*, int, float*, int) { fNotBuilt("CRender3DD3D::mfDrawPoints"); }
+
+void CRender3DD3D::mfDrawLineStrip(float*, int, float*, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawLineStrip");
+}
+
+int CRender3DD3D::mfDrawPicForTexName(const char*, int, int, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawPicForTexName");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawPicForTex(STexPic*, int, int, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawPicForTex");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawPic(int, int, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawPic");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawPartialPicForTex(STexPic*, int*, int*, float*, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawPartialPicForTex");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawEf(SEffector*, int, int, int, int, float*)
+{
+    fNotBuilt("CRender3DD3D::mfDrawEf");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawPartialEf(SEffector*, int*, int*, float*, float, float)
+{
+    fNotBuilt("CRender3DD3D::mfDrawPartialEf");
+    return 0;
+}
+
+int CRender3DD3D::mfFindPic(const char*, int)
+{
+    fNotBuilt("CRender3DD3D::mfFindPic");
+    return 0;
+}
+
+int CRender3DD3D::mfGetPicForNum(int, unsigned char**, int*, int*, int*)
+{
+    fNotBuilt("CRender3DD3D::mfGetPicForNum");
+    return 0;
+}
+
+void CRender3DD3D::mfReadPixels(unsigned char*) { fNotBuilt("CRender3DD3D::mfReadPixels"); }
+
+STexPic* CRender3DD3D::mfLoadTexture(const char*, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfLoadTexture");
+    return nullptr;
+}
+
+STexPic* CRender3DD3D::mfLoadProcTexture(const char*, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfLoadProcTexture");
+    return nullptr;
+}
+
+void CRender3DD3D::mfUpdateTexture(int, unsigned char*, int, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfUpdateTexture");
+}
+
+void CRender3DD3D::mfUpdateTextureData(int, unsigned char*, int, int, int, int)
+{
+    fNotBuilt("CRender3DD3D::mfUpdateTextureData");
+}
+
+void CRender3DD3D::mfSetTexture(int, int) { fNotBuilt("CRender3DD3D::mfSetTexture"); }
+
+STexPic* CRender3DD3D::mfBuildLightImage(const char*, int, int, int, unsigned char*, int)
+{
+    fNotBuilt("CRender3DD3D::mfBuildLightImage");
+    return nullptr;
+}
+
+int CRender3DD3D::mfCreateVideoSurf(int, int, int, int*, int*)
+{
+    fNotBuilt("CRender3DD3D::mfCreateVideoSurf");
+    return 0;
+}
+
+void CRender3DD3D::mfDeleteVideoSurf(int) { fNotBuilt("CRender3DD3D::mfDeleteVideoSurf"); }
+
+void CRender3DD3D::mfUpdateVideoSurf(int, int, unsigned char*)
+{
+    fNotBuilt("CRender3DD3D::mfUpdateVideoSurf");
+}
+
+void CRender3DD3D::mfPrecacheTextures() { fNotBuilt("CRender3DD3D::mfPrecacheTextures"); }
+
+TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int)
+{
+    fNotBuilt("CRender3DD3D::mfGetDrawFunc");
+    return nullptr;
+}
+
+int CRender3DD3D::mfBuildDefault()
+{
+    fNotBuilt("CRender3DD3D::mfBuildDefault");
+    return 0;
+}
+
+int CRender3DD3D::mfFreeResources(int)
+{
+    fNotBuilt("CRender3DD3D::mfFreeResources");
+    return 0;
+}
+
+void CRender3DD3D::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DD3D::mfUpdateCoronas"); }
+
+void CRender3DD3D::mfRB_End() { fNotBuilt("CRender3DD3D::mfRB_End"); }
+
+void CRender3DD3D::mfSetupView(int) { fNotBuilt("CRender3DD3D::mfSetupView"); }
+
+int CRender3DD3D::mfGetScreenRect(SPortal*, int*, int*, int*, int*, float*)
+{
+    fNotBuilt("CRender3DD3D::mfGetScreenRect");
+    return 0;
+}
+
+int CRender3DD3D::mfRenderWarpZone(SPortal*, SRenderView*)
+{
+    fNotBuilt("CRender3DD3D::mfRenderWarpZone");
+    return 0;
+}
+
+int CRender3DD3D::mfDrawParticles(SParticleInfo*, int)
+{
+    fNotBuilt("CRender3DD3D::mfDrawParticles");
+    return 0;
+}
+
+STexPic* fBackendUploadImage(CImageFile*, char*, const char*, unsigned int, int)
+{
+    fNotBuilt("D3D_UploadImage");
+    return nullptr;
+}
+
+int SEfTexture::mfBindTexture(int, int)
+{
+    fNotBuilt("SEfTexture::mfBindTexture");
+    return 0;
+}

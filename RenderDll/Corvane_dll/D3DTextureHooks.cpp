@@ -1,0 +1,15 @@
+// What the common code reaches of the driver's texture records.
+#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Corvane_dll/D3DTexPic.h"
+
+STexPic* gLightmapTextures[MAX_LIGHTSURFS];
+int gNumLightmapTextures;
+
+STexPic** fBackendNextFrame(STexPic* pTex) { return &fD3DTex(pTex)->mpNextFrame; }
+
+void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
+{
+    *pWidth = fD3DTex(pTex)->mnSrcWidth;
+    *pHeight = fD3DTex(pTex)->mnSrcHeight;
+}

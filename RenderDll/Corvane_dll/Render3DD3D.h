@@ -1,0 +1,198 @@
+// CRender3DD3D: the renderer of the Direct3D driver, over DirectDraw 7 and
+// Direct3D 7. The export makes the one object (zero-filled, then
+// constructed); slot 12 opens a window and a device on it, slot 13 releases
+// them, slot 11 deletes it.
+#pragma once
+
+#include <windows.h>
+#include <ddraw.h>
+#include <d3d.h>
+
+#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Corvane_dll/D3DVertexBuffer.h"
+#include "Shared/TCommon.h"
+
+// Window class of the render window (also the name of the host's icon).
+#define D3D_WINDOW_CLASS "ZelphClassD3D"
+
+// One DirectDraw device of the enumeration.
+struct SDDrawDevice
+{
+    GUID Guid;            // all zero for the primary display driver
+    TString Description;
+    TString DriverName;
+};
+
+// What the device part of the host's driver name asks for.
+struct SDeviceChoice
+{
+    int mbAuto = 0;       // try every device in turn
+    int mbPrimary = 0;    // the last device described as "Primary"
+    int mb3dfx = 0;       // the first device that is not the primary one
+    int mnIndex = 0;
+};
+
+class CRender3DD3D : public CRender3D
+{
+public:
+    CRender3DD3D(int a, int b);
+    ~CRender3DD3D();
+
+    void mfSetupPortalFrustum(SPortal* pPortal) override;                      // 0
+    CRender3D* mfDestroy(unsigned int nFlags) override;                        // 11
+    int mfOpen(const char* szTitle) override;                                  // 12
+    void mfClose(int bKeep) override;                                          // 13
+    int mfLock(int nReserved, float fEyeSeparation) override;                  // 15
+    void mfUnlock() override;                                                  // 16
+    void mfSetFog(SFogDef* pFog) override;                                     // 17
+    void mfRB_Init() override;                                                 // 18
+    void mfRenderFrame(SViewDef* pView) override;                              // 19
+    void mfClearScreen(float fRed, float fGreen, float fBlue, float fAlpha,
+                       int nFlags) override;                                   // 22
+    void mfDrawPoints(float* pXYZ, int nCount, float* pColor, int nFlags) override;     // 25
+    void mfDrawLineStrip(float* pXYZ, int nCount, float* pColor, int nFlags) override;  // 26
+    int mfDrawPicForTexName(const char* szName, int nX, int nY, int nWidth, int nHeight,
+                            int nFlags) override;                              // 27
+    int mfDrawPicForTexNum(int n, int nX, int nY, int nWidth, int nHeight,
+                           int nFlags) override;                               // 28
+    int mfDrawPicForTex(STexPic* pTex, int nX, int nY, int nWidth, int nHeight,
+                        int nFlags) override;                                  // 29
+    int mfDrawPic(int nX, int nY, int nWidth, int nHeight, int nFlags) override;  // 30
+    int mfDrawPartialPicForTex(STexPic* pTex, int* pDest, int* pSource, float* pColor,
+                               int nFlags) override;                           // 31
+    int mfDrawPartialPicForTexNum(int n, int* pDest, int* pSource, float* pColor,
+                                  int nFlags) override;                        // 32
+    int mfDrawEf(SEffector* pEffector, int nX, int nY, int nWidth, int nHeight,
+                 float* pColor) override;                                      // 35
+    int mfDrawPartialEf(SEffector* pEffector, int* pDest, int* pSource, float* pColor,
+                        float fSScale, float fTScale) override;                // 38
+    int mfFindPic(const char* szName, int nFlags) override;                    // 42
+    int mfGetPicForNum(int n, unsigned char** ppPixels, int* pWidth, int* pHeight,
+                       int* pFormat) override;                                 // 43
+    void mfReadPixels(unsigned char* pDest) override;                          // 44
+    STexPic* mfLoadTexture(const char* szName, int nFlags, int nFormat) override;  // 45
+    STexPic* mfLoadProcTexture(const char* szName, int nFlags, int nUnused,
+                               int nFormat) override;                          // 46
+    void mfUpdateTexture(int nBind, unsigned char* pImage, int nWidth, int nHeight, int nArg,
+                         int nFormat) override;                                // 47
+    void mfUpdateTextureData(int nBind, unsigned char* pPixels, int nWidth, int nHeight,
+                             int bProcedure, int nFormat) override;            // 48
+    void mfSetTexture(int nBind, int nFormat) override;                        // 49
+    STexPic* mfBuildLightImage(const char* szName, int nWidth, int nHeight, int nFlags,
+                               unsigned char* pScratch, int nFormat) override;  // 50
+    int mfCreateVideoSurf(int nWidth, int nHeight, int nType, int* pWidth,
+                          int* pHeight) override;                              // 52
+    void mfDeleteVideoSurf(int n) override;                                    // 53
+    void mfUpdateVideoSurf(int n, int nBits, unsigned char* pPixels) override;  // 54
+    int mfIsMultitexture() override;                                           // 55
+    int mfIsBumpmap() override;                                                // 56
+    int mfIsHWGamma() override;                                                // 57
+    unsigned char* mfGetGammaTable() override;                                 // 58
+    unsigned char* mfGetIntensityTable() override;                             // 59
+    void mfPrecacheTextures() override;                                        // 60
+    TfRenderRoutine mfGetDrawFunc(int nKind) override;                         // 66
+    int mfBuildDefault() override;                                             // 67
+    int mfFreeResources(int nFlags) override;                                  // 68
+    void mfUpdateCoronas(float* pColor, CCObject* pFlareObject) override;      // 69
+    char* mfGetDriverName() override;                                          // 70
+    int mfSetDriverName(const char* szName) override;                          // 71
+    void mfRB_End() override;                                                  // 77
+    void mfSetupView(int bFirst) override;                                     // 78
+    int mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidth, int* pHeight,
+                        float* pCorners) override;                             // 79
+    int mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved) override;      // 80
+    int mfDrawParticles(SParticleInfo* pInfo, int nFlags) override;            // 81
+
+    // Console variables (D3DVars.cpp): the r_ list, then the d3d_ list.
+    void mfRegisterVariables();
+    void mfUnRegisterVariables();
+
+    // The log file (D3DLog.cpp): acts on a change of d3d_Log; the close
+    // banner of the driver's close.
+    void mfUpdateLog();
+    void mfCloseLog();
+
+    // The one error exit (D3DErrors.cpp): logs "%s (%s)\n" with the message
+    // (when not null) and the name of nResult, releases every DirectDraw and
+    // Direct3D object, gives 0.
+    int mfError(const char* szMessage, HRESULT nResult);
+
+    // The render window (D3DWindow.cpp): 1, or 0 when it could not be made.
+    int mfSetWindow(int nWidth, int nHeight, int bFullScreen);
+    void mfDestroyWindow();
+
+    // The device set-up (D3DDevices.cpp, D3DSetup.cpp): 1 when a device is
+    // ready; 0 with the cause logged and everything released.
+    int mfSetRes();
+    // Releases every DirectDraw and Direct3D object (D3DRelease.cpp); 1.
+    int mfUnSetRes();
+    // Device-state flush of every reset of textures or fog.
+    void mfFlush();
+    // Overbright bits, light scale, display ramp and texture gamma table.
+    void mfSetGamma();
+
+    // Members of the Direct3D part, in layout order.
+    char mTitle[80]{};
+    HINSTANCE mhInstance{};
+    WNDPROC mpfWndProc{};
+    HWND mhWnd{};
+    D3DDEVICEDESC7 mDevDesc{};
+    DDCAPS mDDCaps{};
+    DDSCAPS2 mMipCaps{};
+    DDDEVICEIDENTIFIER2 mDeviceIdentifier{};
+    TUArray<DDPIXELFORMAT> mTextureFormats;
+    TUArray<DDPIXELFORMAT> mZBufferFormats;
+    TUArray<DDSURFACEDESC2> mDisplayModes;
+    TUArray<SDDrawDevice> mDDrawDevices;
+    HMODULE mhDDrawModule{};
+    IDirectDraw7* mDirectDraw7{};
+    IDirect3D7* mDirect3D7{};
+    IDirectDrawSurface7* mPrimarySurface7{};
+    IDirectDrawSurface7* mBackSurface7{};
+    IDirectDrawClipper* mClipper{};
+    IDirectDrawSurface7* mZSurface7{};
+    IDirect3DDevice7* mDirect3DDevice7{};
+    IDirectDrawGammaControl* mGammaControl{};
+    DDGAMMARAMP mSavedGammaRamp{};
+    int mbCoInitialized{};
+    int mbExclusive{};
+    int mbModeChanged{};
+    int mbFullScreenOnly{};
+    int mbMultitexture{};
+    int mbBumpEnv{};
+    int mbHardware{};
+    int mnMaxWidth{};
+    int mnMaxHeight{};
+    int mnTextureBits{};
+    SVertexBuffer mVB{};
+    IDirect3DVertexBuffer7* mTransformVertexBuffer7{};
+    unsigned char mGammaTable[256]{};
+    unsigned char mIntensityTable[256]{};
+
+private:
+    // Steps of mfSetRes; each gives 0 after mfError has released everything.
+    int mfLoadDirectDraw();
+    int mfEnumDirectDraws();
+    int mfFindBestDriver(const SDeviceChoice& Choice, int nIndex, int* pb3dfxChoice);
+    int mfAttempt(const SDeviceChoice& Choice, int nIndex, TUArray<D3DDEVICEDESC7>& Devices);
+    int mfCheckWindowedCaps(int b3dfxChoice);
+    void mfGetDeviceIdentifier();
+    void mfEnumDisplayModes();
+    void mfApplyDeviceRules(TUArray<D3DDEVICEDESC7>& Devices);
+    int mfChooseDisplayMode();
+    int mfCreateDevice(TUArray<D3DDEVICEDESC7>& Devices);
+    int mfChooseDeviceType(TUArray<D3DDEVICEDESC7>& Devices, GUID* pType);
+    int mfCreateSurfaces();
+    int mfCreateZBuffer(const GUID& Type);
+    int mfGetDirectDrawCaps();
+    void mfDetectAdapter();
+    void mfSetProjectionDepth();
+    void mfLogCapabilities();
+    void mfSetDepthMode();
+    void mfInitGammaControl();
+};
+
+// The renderer as the texture functions reach it; set by the constructor.
+extern CRender3DD3D* gRenderD3D;
+// Result of the last DirectDraw or Direct3D call whose result is tested.
+extern HRESULT gLastResult;
