@@ -14,3 +14,10 @@ int fBackendRoundDown();
 // the backend's bind value (its format code or texture name).
 STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGroup,
                              unsigned int nFlags, int nBind);
+
+// Fields of a texture record beyond its common part, which the backends keep
+// in different places. The next-frame link of texture sequences: the
+// address of the record's own field.
+STexPic** fBackendNextFrame(STexPic* pTex);
+// The picture's size as stored or decoded, before any rounding for upload.
+void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight);

@@ -14,10 +14,12 @@ namespace
 enum
 {
     BODY_Params = 1,
+    BODY_Layer = 2,
 };
 
 const SScriptToken kBodyTokens[] = {
     {BODY_Params, "Params"},
+    {BODY_Layer, "Layer"},
     {0, nullptr},
 };
 
@@ -110,6 +112,35 @@ void fEfWarn(const char* szFormat, ...)
     gHost.mConsole->mfLog(3, "%s", szText);
 }
 
+// A Layer section: compiled into the next free layer, which is in use when
+// it has a texture; a failed layer leaves the index to the next section.
+void CEffector::mfCompileBodyLayer(SEffector* pEffector, char* szData, int* pnLayers)
+{
+    const char* szName = pEffector->mszName;
+    if (!szData)
+    {
+        fEfWarn("missing Layer block in Effector '%s'\n", szName);
+        return;
+    }
+    if (*pnLayers >= MAX_EF_LAYERS)
+    {
+        fEfWarn("more than %d layers in Effector '%s' (skipping)\n", MAX_EF_LAYERS, szName);
+        return;
+    }
+    SEfLayer* pLayer = &pEffector->mLayers[*pnLayers];
+    if (!mfCompileLayer(pEffector, pLayer, szData))
+        return;
+    pLayer->mnInUse = 1;
+    if (*pnLayers > 0 && !(pEffector->mnFlags & EF_BUMPLAYERS))
+    {
+        if (!(pLayer->mnState & GS_BLEND_MASK))
+            fEfWarn("Effector '%s' has opaque maps defined after layer 0!!!\n", szName);
+        if (pLayer->mnState & GS_DEPTHWRITE)
+            fEfWarn("Effector '%s' has depthmask enabled after layer 0!!!\n", szName);
+    }
+    ++*pnLayers;
+}
+
 SEffector* CEffector::mfCompile(SEffector* pEffector, char* szBody)
 {
     GUARDED_BEGIN
@@ -124,6 +155,9 @@ SEffector* CEffector::mfCompile(SEffector* pEffector, char* szBody)
                 mfCompileParams(pEffector, Statement.mszData);
             else
                 fEfWarn("missing Params block in Effector '%s'\n", pEffector->mszName);
+            break;
+        case BODY_Layer:
+            mfCompileBodyLayer(pEffector, Statement.mszData, &nLayers);
             break;
         }
     }

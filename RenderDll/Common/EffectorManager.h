@@ -89,6 +89,24 @@ public:
     static void mfCompileWaveForm(SWaveForm* pWave, char* szData);
     static void mfCompileDeform(SEffector* pEffector, const char* szType, char* szData);
 
+    // Layers (EffectorCompilerLayers.cpp, EffectorCompilerTexMods.cpp).
+    void mfCompileBodyLayer(SEffector* pEffector, char* szData, int* pnLayers);
+    int mfCompileLayer(SEffector* pEffector, SEfLayer* pLayer, char* szData);
+    static void mfCompileBlend(char* szWords, SEffector* pEffector, int* pSource,
+                               int* pDestination);
+    static void mfCompileTexModulate(SEffector* pEffector, SEfLayer* pLayer, char* szData);
+    static int mfCompileTCTurbulence(SEfTCMod* pMod, SEffector* pEffector, char* szData);
+    static int mfCompileTCScale(SEfTCMod* pMod, SEffector* pEffector, char* szData);
+    static int mfCompileTCScroll(SEfTCMod* pMod, SEffector* pEffector, char* szData, int nType);
+    static int mfCompileTCStretch(SEfTCMod* pMod, SEffector* pEffector, char* szData);
+    static int mfCompileTCTransform(SEfTCMod* pMod, SEffector* pEffector, char* szData);
+    static int mfCompileTCRotate(SEfTCMod* pMod, SEffector* pEffector, char* szData);
+
+    // Texture sequences (EffectorSequences.cpp).
+    static int mfCompileSequence(SEffector* pEffector, SEfLayer* pLayer, char* szData);
+    static int mfReadTexSequence(SEffector* pEffector, SEfLayer* pLayer, const char* szPattern);
+    static int mfReadAllImgFiles(SEffector* pEffector, SEfLayer* pLayer, const char* szPattern);
+
     // Later steps of the effector system (EffectorPending.cpp).
     void mfCompileSystemEffectors();
     void mfPrepare(SEffector* pEffector);

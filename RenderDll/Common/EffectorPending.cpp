@@ -1,7 +1,6 @@
 // Bodies of the effector system that belong to steps not in the build yet:
-// the system effectors, preparation, the sequence runtime and client
-// effects. A step that brings the real body removes it from here; the file
-// goes when it is empty.
+// the system effectors, preparation and client effects. A step that brings
+// the real body removes it from here; the file goes when it is empty.
 #include "RenderDll/Common/EffectorPending.h"
 
 #include "Core/HostTable.h"
@@ -32,9 +31,9 @@ void CEffector::mfCompileSystemEffectors()
 // stays as the compiler left it, without a report on each lookup.
 void CEffector::mfPrepare(SEffector*) {}
 
-int SEffector::mfIsAlive(CCObject*, float)
+int fEfClientEffectIsAlive(CRendElement*, SEffector*, CCObject*, float)
 {
-    fNotBuilt("SEffector::mfIsAlive");
+    fNotBuilt("fEfClientEffectIsAlive");
     return 0;
 }
 

@@ -9,3 +9,6 @@
 CRendElement* fEfCopyClientEffect(CRendElement* pElement);
 // Deletes the element through its destructor slot.
 void fEfDeleteClientEffect(CRendElement* pElement);
+// The element's own answer whether an object showing the effector is alive.
+int fEfClientEffectIsAlive(CRendElement* pElement, SEffector* pEffector, CCObject* pObject,
+                           float fTime);

@@ -309,6 +309,20 @@ struct SEfTexture
     // Binds the stage's current texture on a unit (negative: the current
     // one); supplied by each backend.
     int mfBindTexture(int nFormat, int nUnit);
+
+    // Texture sequences (EffectorSequencesRuntime.cpp).
+    // True when the stage plays a frame chain: a frame time, a first frame
+    // and a frame count above 0.
+    bool mfIsAnimated() const;
+    // The frame nFrame links after the first, or null when the chain ends
+    // first or nFrame is outside 0 .. frame count - 1: the stage's own count
+    // bounds every walk, whatever other sequences sharing its textures did
+    // to their links.
+    STexPic* mfFrameAt(int nFrame) const;
+    // Shows the frame due for the object: counted from its spawn time plus
+    // nOffset frames; past the end of a sequence that does not loop the
+    // object is finished and the stage shows nothing.
+    void mfStepFrame(CCObject* pObject, int nOffset);
 };
 
 struct SEfLayer

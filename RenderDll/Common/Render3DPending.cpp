@@ -1,8 +1,8 @@
 // Base slots whose bodies belong to parts of the front end that are not in
 // the build yet (fonts, render items, status pages, effector manager, model
-// registry, texture sequences, flares). Each reports through the fatal
-// service that it was reached and answers nothing. A part that brings the
-// real body removes its functions from here; the file goes when it is empty.
+// registry, flares). Each reports through the fatal service that it was
+// reached and answers nothing. A part that brings the real body removes its
+// functions from here; the file goes when it is empty.
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Render3D.h"
 
@@ -101,12 +101,6 @@ void CRender3D::mfPrepareEffector(SEffector*) { fNotBuilt("CRender3D::mfPrepareE
 void CRender3D::mfClearRendItems() { fNotBuilt("CRender3D::mfClearRendItems"); }
 
 void CRender3D::mfFlushRendItems(int) { fNotBuilt("CRender3D::mfFlushRendItems"); }
-
-int CRender3D::mfSetAnimTexture(SEfTexture*, int, int)
-{
-    fNotBuilt("CRender3D::mfSetAnimTexture");
-    return 0;
-}
 
 void CRender3D::mfClearPolys() { fNotBuilt("CRender3D::mfClearPolys"); }
 

@@ -2,6 +2,7 @@
 
 #include "Core/ImageFile.h"
 #include "RenderDll/Common/BackendHooks.h"
+#include "tests/support/TestRenderer.h"
 
 STestBackendHooks& fTestBackendHooks()
 {
@@ -15,6 +16,7 @@ void STestBackendHooks::mfReset()
 {
     mnRoundDown = 0;
     mbUploadFails = false;
+    mbUploadMakesTextures = false;
     mUploads.clear();
 }
 
@@ -32,5 +34,22 @@ STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGro
         Upload.mnFirstPixel = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
     }
     Hooks.mUploads.push_back(Upload);
-    return Hooks.mbUploadFails ? nullptr : Hooks.mfUploadResult();
+    if (Hooks.mbUploadFails)
+        return nullptr;
+    if (auto* pRenderer = dynamic_cast<CTestRenderer*>(gRenderer);
+        pRenderer && Hooks.mbUploadMakesTextures)
+        return pRenderer->mfUploadTexture(szName, static_cast<int>(nFlags), nBind);
+    return Hooks.mfUploadResult();
+}
+
+STexPic** fBackendNextFrame(STexPic* pTex)
+{
+    return &reinterpret_cast<STestTexture*>(pTex)->mpNextFrame;
+}
+
+void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
+{
+    const auto* pRecord = reinterpret_cast<const STestTexture*>(pTex);
+    *pWidth = pRecord->mnWidth;
+    *pHeight = pRecord->mnHeight;
 }

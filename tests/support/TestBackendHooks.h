@@ -27,6 +27,9 @@ struct STestBackendHooks
 {
     int mnRoundDown = 0;
     bool mbUploadFails = false;  // the upload answers null
+    // The upload makes a texture of the name in the test renderer's table
+    // (as a backend does) instead of answering mfUploadResult.
+    bool mbUploadMakesTextures = false;
     THostVector<STestUpload> mUploads;
 
     // The record every successful upload returns.

@@ -27,7 +27,7 @@ constexpr TfRenderRoutine kRoutines[6] = {fTestRoutine<0>, fTestRoutine<1>, fTes
                                           fTestRoutine<3>, fTestRoutine<4>, fTestRoutine<5>};
 
 STestTexture* fAsRecord(STexPic* pTex) { return reinterpret_cast<STestTexture*>(pTex); }
-STexPic* fAsPic(STestTexture* pRecord) { return reinterpret_cast<STexPic*>(pRecord); }
+STexPic* fAsPic(STestTexture* pRecord) { return &pRecord->mPic; }
 
 // Loader flags of screen pictures (slots 27 and 42).
 constexpr int PICTURE_FLAGS = 0x4003;
@@ -94,6 +94,28 @@ STestTexture* CTestRenderer::mfTexture(STexPic* pTex) const
 
 void CTestRenderer::mfAddMissingTexture(const char* szName) { mMissing.emplace_back(szName); }
 
+STexPic* CTestRenderer::mfUploadTexture(char* szName, int nFlags, int nFormat)
+{
+    if (char* pDot = strrchr(szName, '.'))
+        *pDot = 0;
+    STestTexture* pRecord = mfMakeTexture(szName, nFlags, nFormat);
+    return pRecord ? fAsPic(pRecord) : nullptr;
+}
+
+int CTestRenderer::mfBindStage(SEfTexture* pStage, int nFormat, int nUnit)
+{
+    STestTexture* pRecord = mfTexture(pStage->mpTexture);
+    mfRecord(STAGE_BIND_SLOT, "SEfTexture::mfBindTexture",
+             pRecord ? pRecord->mName.c_str() : nullptr, {nFormat, nUnit});
+    return pStage->mpTexture ? 1 : 0;
+}
+
+int SEfTexture::mfBindTexture(int nFormat, int nUnit)
+{
+    auto* pRenderer = dynamic_cast<CTestRenderer*>(gRenderer);
+    return pRenderer ? pRenderer->mfBindStage(this, nFormat, nUnit) : 0;
+}
+
 STestTexture* CTestRenderer::mfMakeTexture(const char* szName, int nFlags, int nFormat)
 {
     for (const THostString& Missing : mMissing)
@@ -129,6 +151,11 @@ STestTexture* CTestRenderer::mfMakeTexture(const char* szName, int nFlags, int n
     pRecord->mnHeight = mnTextureHeight;
     pRecord->mnIndex = nFree;
     pRecord->mnBind = nFree + 1;
+    STexPic& Pic = pRecord->mPic;
+    Pic.mbUsed = 1;
+    Pic.mnSlot = nFree;
+    snprintf(Pic.msName, sizeof(Pic.msName), "%s", szName);
+    Pic.mnFlags = static_cast<uint32_t>(nFlags);
     gTextures[nFree] = fAsPic(pRecord);
     return pRecord;
 }
@@ -171,6 +198,8 @@ void CTestRenderer::mfClose(int bKeep)
 int CTestRenderer::mfLock(int nReserved, float)
 {
     mfRecord(15, "mfLock", nullptr, {nReserved});
+    if (gHost.mpTime)
+        gTime = *gHost.mpTime;
     return 1;
 }
 

@@ -10,10 +10,13 @@
 #include "RenderDll/Common/Render3D.h"
 #include "host/HostMalloc.h"
 
-// The test backend's texture record. It stands in for the backend texture
-// record until that exists: tests read it back with CTestRenderer::mfTexture.
+// The test backend's texture record: the common part of a texture record,
+// then what the backend hooks answer and tests read back with
+// CTestRenderer::mfTexture.
 struct STestTexture
 {
+    STexPic mPic = {};  // first: the record's address is the STexPic's
+    STexPic* mpNextFrame = nullptr;
     THostString mName;
     int mnFlags = 0;
     int mnFormat = 0;
@@ -69,6 +72,14 @@ public:
     unsigned char mGammaTable[256];
     unsigned char mIntensityTable[256];
     int mnBoundTexture = 0;  // bind id of the last bind (slots 48, 49)
+
+    // The backend's image upload: the texture of the name with its
+    // extension cut off, made as slot 45 makes one (null when missing).
+    STexPic* mfUploadTexture(char* szName, int nFlags, int nFormat);
+    // The backend's stage binder (SEfTexture::mfBindTexture): recorded as a
+    // call of slot STAGE_BIND_SLOT with the texture's name, format and unit.
+    static constexpr int STAGE_BIND_SLOT = -1;
+    int mfBindStage(SEfTexture* pStage, int nFormat, int nUnit);
 
     // Render routines by kind 0..5, as slot 66 hands them out; each counts
     // its calls in gTestRoutineCalls.
