@@ -31,9 +31,9 @@ bool fKeyIsZero(const SMKey& Key)
 float fMWrapAngle(float a, float b)
 {
     if (b - a > 120.0f)
-        b -= 360.0f;
+        return b - 360.0f;
     if (b - a < -120.0f)
-        b += 360.0f;
+        return b + 360.0f;
     return b;
 }
 

@@ -90,5 +90,6 @@ SMKey* fMKeyAt(const SMTrack* pTrack, int nIndex);
 // The key a channel stops at in a track with keys: forward, an end key of 0
 // (or one past the track) is the last key.
 int fMEndKey(const SMAnimChannel& Channel, const SMTrack* pTrack);
-// Moves angle b by 360 towards a when they lie more than 120 degrees apart.
+// Moves angle b by 360 when it lies more than 120 degrees above a (down) or
+// below it (up): 0 to 130 becomes 0 to -230, 170 to -170 becomes 170 to 190.
 float fMWrapAngle(float a, float b);
