@@ -21,7 +21,8 @@ struct TStandinAllocator
 
     T* allocate(std::size_t n)
     {
-        void* p = std::malloc(n * sizeof(T) ? n * sizeof(T) : 1);
+        std::size_t nBytes = n * sizeof(T);
+        void* p = std::malloc(nBytes ? nBytes : 1);
         if (!p)
             throw std::bad_alloc();
         return static_cast<T*>(p);

@@ -66,7 +66,8 @@ SStandinAdapter fStandinPrimaryAdapter();        // "Primary Display Driver", HA
 SStandinAdapter fStandinAddOnAdapter();          // an add-on 3D card that renders full screen only
 SStandinD3DDevice fStandinDevice(REFCLSID type, const char* szDescription, const char* szName);
 DDSURFACEDESC2 fStandinMode(DWORD nWidth, DWORD nHeight, DWORD nBits);  // 8 palettised, else RGB
-DDPIXELFORMAT fStandinZFormat(DWORD nDepth, DWORD nStencil);
+// dwZBufferBitDepth = nBits in all, nStencil of them stencil bits.
+DDPIXELFORMAT fStandinZFormat(DWORD nBits, DWORD nStencil);
 DDPIXELFORMAT fStandinRGBFormat(DWORD nBits, DWORD nRed, DWORD nGreen, DWORD nBlue, DWORD nAlpha);
 DDPIXELFORMAT fStandinPixelFormatOfMode(DWORD nBits);
 DWORD fStandinFVFSize(DWORD nFVF);
@@ -120,6 +121,7 @@ struct SStandinDraw
     bool mbIndexed;
     bool mbStrided;
     bool mbVertexBuffer;
+    bool mbRejected;  // refused by the device (index out of range, bad stream): nothing drawn
     TStandinVector<BYTE> mVertexData;
     TStandinVector<WORD> mIndices;
     IDirectDrawSurface7* mpTextures[8];  // bound at the draw
@@ -159,12 +161,13 @@ ULONG fStandinRefCount(IUnknown* pObject);
 // format, caps), whether or not it is locked; false when not a live surface.
 bool fStandinSurfaceDesc(IDirectDrawSurface7* pSurface, DDSURFACEDESC2* pDesc);
 
-// Restores the default machine: one primary adapter (NVIDIA-like ids 0x10DE /
-// 0x0100, 32 MB video memory, windowed rendering, gamma control), modes
-// 640x480, 800x600 and 1024x768 at 16 and 32 bits, a 1024x768x32 desktop,
-// depth formats 16, 24 (with 8 stencil bits) and 32, texture formats 565,
-// 1555, 4444, 8888 and 888; clears the log, failures and counts. Objects still
-// alive are not freed (they stay counted as live).
+// Restores the default machine: one primary adapter (ids 0x1234 / 0x5678,
+// which no adapter table knows; 32 MB video memory; windowed rendering; gamma
+// control) with an RGB, a HAL and a TnLHal device, modes 640x480, 800x600 and
+// 1024x768 at 16 and 32 bits, a 1024x768x32 desktop, depth formats of 16 bits,
+// 24 bits and 32 bits with 8 of them stencil, texture formats 565, 1555, 4444,
+// 8888 and X888; clears the log, failures and counts. Objects still alive are
+// not freed (they stay counted as live).
 void fStandinDDrawReset();
 
 // fStandinDDrawReset and fStandinWin32Reset.

@@ -25,7 +25,7 @@ struct SStandinWindow
 struct SStandinWindowClass
 {
     CStandinString mName;
-    WNDCLASSA mClass;  // lpszClassName and lpszMenuName point at the stand-in's copies
+    WNDCLASSA mClass;  // as registered, with lpszClassName and lpszMenuName null (the name is mName)
 };
 
 // Every window created since the last reset, in creation order.

@@ -1,0 +1,88 @@
+#include "StandinObject.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "StandinAlloc.h"
+#include "StandinDDraw.h"
+
+namespace
+{
+TStandinVector<CStandinObject*>& fLive()
+{
+    static TStandinVector<CStandinObject*> gLive;
+    return gLive;
+}
+
+TStandinVector<const void*>& fLiveInterfaces()
+{
+    static TStandinVector<const void*> gInterfaces;
+    return gInterfaces;
+}
+}  // namespace
+
+void* CStandinObject::operator new(std::size_t nSize)
+{
+    void* p = std::malloc(nSize);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void CStandinObject::operator delete(void* p) { std::free(p); }
+
+CStandinObject::CStandinObject(const char* szInterface, const void* pInterface)
+    : mszInterface(szInterface), mpInterface(pInterface)
+{
+    fLive().push_back(this);
+    fLiveInterfaces().push_back(pInterface);
+}
+
+CStandinObject::~CStandinObject()
+{
+    TStandinVector<CStandinObject*>& Live = fLive();
+    for (size_t i = 0; i < Live.size(); ++i)
+        if (Live[i] == this)
+        {
+            Live.erase(Live.begin() + i);
+            fLiveInterfaces().erase(fLiveInterfaces().begin() + i);
+            break;
+        }
+}
+
+ULONG CStandinObject::mfRelease()
+{
+    if (mnRefs == 0)
+        return 0;
+    ULONG nRefs = --mnRefs;
+    if (nRefs == 0)
+        delete this;
+    return nRefs;
+}
+
+CStandinObject* CStandinObject::mfFind(const void* pInterface)
+{
+    if (!pInterface)
+        return nullptr;
+    const TStandinVector<const void*>& Interfaces = fLiveInterfaces();
+    for (size_t i = 0; i < Interfaces.size(); ++i)
+        if (Interfaces[i] == pInterface)
+            return fLive()[i];
+    return nullptr;
+}
+
+int fStandinLiveObjects(const char* szInterface)
+{
+    int n = 0;
+    for (CStandinObject* pObject : fLive())
+        if (!szInterface || std::strcmp(pObject->mfInterface(), szInterface) == 0)
+            ++n;
+    return n;
+}
+
+ULONG fStandinRefCount(IUnknown* pObject)
+{
+    CStandinObject* pFound = CStandinObject::mfFind(pObject);
+    return pFound ? pFound->mfRefs() : 0;
+}
