@@ -57,10 +57,12 @@ extern SFireParams gFireParams;
 // One water step: fills gWaterParams and runs the even pass (grid A from
 // grid B) when bit 0 of nParity is clear, else the odd pass (grid B from
 // grid A). Both write the whole output image from the grid they read.
-// Sizes below 2 in either direction run nothing.
+// Missing buffers or sizes below 2 in either direction run nothing.
 void sProcessWater(uint8_t* pOut, uint8_t* pField, const uint8_t* pRenderTable,
                    const uint8_t* pClampTable, int nUSize, int nVSize, int nParity);
 
+// The passes over gWaterParams as sProcessWater fills it; each binds again
+// when the block holds other buffers, tables or sizes than its last run.
 void fWaterPassEven();
 void fWaterPassOdd();
 
