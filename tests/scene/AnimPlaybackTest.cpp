@@ -263,7 +263,9 @@ TEST_F(AnimPlaybackTest, OpenFlagsChooseTheChannelAndItsBlendMode)
         EXPECT_TRUE(pChannel->mnFlags & MCH_PLAYING);
         // Channel 0 holds its key under a channel of blend mode 6.
         if (Case.mnChannel == 1)
+        {
             EXPECT_FLOAT_EQ(mState.mChannels[0].mfFrameTime, Case.mnFlags == MPLAY_BLENDHOLD ? 0.0f : 0.1f);
+        }
     }
 }
 
@@ -326,7 +328,9 @@ TEST_F(AnimPlaybackTest, BlendModesMixTheSecondChannelIntoTheFirst)
         EXPECT_NEAR(pSpine->mAnimTrans[0], Case.mfTrans, 1e-3);
         // The root's translation stays the first channel's in the mixing modes.
         if (Case.mnFlags != MPLAY_BLENDRAMP && !(Case.mnFlags == MPLAY_BLENDHOLD && Case.mfEvalTime >= 1.0f))
+        {
             EXPECT_NEAR(fRootX(*pModel), 5.0f, 1e-4);
+        }
         // Bones the first channel does not animate go back to rest.
         EXPECT_FLOAT_EQ(pModel->mBones.mpData[2]->mAnimAngles[1], 0.0f);
     }

@@ -31,8 +31,6 @@ SMBone* CRModelMotion::mfAddBone(const char* szName)
     SMBone* pBone = new SMBone();
     pBone->mnNumber = mBones.mnUse;
     std::strncpy(pBone->mszName, szName, MAX_BONE_NAME - 1);
-    pBone->mnAlias = 0xFFFF;
-    pBone->mnGroup = 0xFFFF;
     if (!mBones.AddElem(pBone))
     {
         delete pBone;

@@ -23,8 +23,6 @@ struct SMBone
     char mszName[MAX_BONE_NAME];
     float mAnimTrans[3];
     float mAnimAngles[3];  // degrees
-    uint16_t mnAlias;      // 0xFFFF: none
-    uint16_t mnGroup;      // 0xFFFF: none
     uint32_t mnFlags;      // MBONE_...
     int32_t mnEvalStamp;
     int32_t mnSkinIndex;

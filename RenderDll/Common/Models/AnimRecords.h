@@ -171,8 +171,3 @@ static_assert(offsetof(SMAnimState, mRefPos) == 8);
 static_assert(offsetof(SMAnimState, mChannels) == 20);
 static_assert(offsetof(SMAnimState, mTurns) == 276);
 
-// The animation state inside a host object.
-inline SMAnimState* fObjectAnimState(CCObject* pObject)
-{
-    return reinterpret_cast<SMAnimState*>(pObject->mAnimState);
-}
