@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <deque>
 
 #include "StandinFaults.h"
 #include "StandinText.h"
@@ -20,35 +21,34 @@ struct SModule
     bool mbHidden;
 };
 
-TStandinVector<SModule*>& fModules()
+// A module's handle is its record's address: a deque keeps records in place.
+typedef std::deque<SModule, TStandinAllocator<SModule>> TModules;
+
+TModules& fModules()
 {
-    static TStandinVector<SModule*> gModules;
-    static bool bBuiltIn = false;
-    if (!bBuiltIn)
+    static TModules gModules;
+    if (gModules.empty())
     {
-        bBuiltIn = true;
         int nExports = 0;
         const SStandinExport* pExports = fStandinDDrawExports(&nExports);
-        SModule* pModule = new (std::malloc(sizeof(SModule))) SModule{"ddraw", {}, 0, false};
-        pModule->mExports.assign(pExports, pExports + nExports);
-        gModules.push_back(pModule);
+        gModules.push_back(SModule{"ddraw", TStandinVector<SStandinExport>(pExports, pExports + nExports), 0, false});
     }
     return gModules;
 }
 
 SModule* fFindModule(const CStandinString& Key)
 {
-    for (SModule* pModule : fModules())
-        if (pModule->mKey == Key)
-            return pModule;
+    for (SModule& Module : fModules())
+        if (Module.mKey == Key)
+            return &Module;
     return nullptr;
 }
 
 SModule* fModuleOfHandle(HMODULE hModule)
 {
-    for (SModule* pModule : fModules())
-        if (reinterpret_cast<HMODULE>(pModule) == hModule)
-            return pModule;
+    for (SModule& Module : fModules())
+        if (reinterpret_cast<HMODULE>(&Module) == hModule)
+            return &Module;
     return nullptr;
 }
 
@@ -93,8 +93,8 @@ void fStandinAddModule(const char* szName, const SStandinExport* pExports, int n
     SModule* pModule = fFindModule(Key);
     if (!pModule)
     {
-        pModule = new (std::malloc(sizeof(SModule))) SModule{Key, {}, 0, false};
-        fModules().push_back(pModule);
+        fModules().push_back(SModule{Key, {}, 0, false});
+        pModule = &fModules().back();
     }
     pModule->mExports.assign(pExports, pExports + (nExports > 0 ? nExports : 0));
 }
@@ -114,10 +114,10 @@ void fStandinHideModule(const char* szName, bool bHidden)
 
 void fStandinResetModules()
 {
-    for (SModule* pModule : fModules())
+    for (SModule& Module : fModules())
     {
-        pModule->mnRefs = 0;
-        pModule->mbHidden = false;
+        Module.mnRefs = 0;
+        Module.mbHidden = false;
     }
     gnLastError = 0;
 }
