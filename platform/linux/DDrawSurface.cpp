@@ -137,7 +137,18 @@ HRESULT CDDrawSurface::Blt(LPRECT pDestRect, LPDIRECTDRAWSURFACE7 pSource, LPREC
     if (mbLocked)
         return DDERR_SURFACEBUSY;
     RECT Dest = pDestRect ? *pDestRect : fWhole(mDesc);
-    if (!mfRectInside(Dest))
+    RECT Requested = Dest;
+    if (mpClipper)
+    {
+        // A clipper (the window's) cuts the destination to the surface.
+        RECT Whole = fWhole(mDesc);
+        Dest = RECT{Dest.left > 0 ? Dest.left : 0, Dest.top > 0 ? Dest.top : 0,
+                    Dest.right < Whole.right ? Dest.right : Whole.right,
+                    Dest.bottom < Whole.bottom ? Dest.bottom : Whole.bottom};
+        if (Dest.left >= Dest.right || Dest.top >= Dest.bottom)
+            return DD_OK;
+    }
+    if (!mfRectInside(Dest) || Requested.left >= Requested.right || Requested.top >= Requested.bottom)
         return DDERR_INVALIDRECT;
     SStandinEvent Event = fStandinEvent(SEV_BLT);
     Event.mpSurface = this;
@@ -159,20 +170,23 @@ HRESULT CDDrawSurface::Blt(LPRECT pDestRect, LPDIRECTDRAWSURFACE7 pSource, LPREC
     RECT Source = pSourceRect ? *pSourceRect : fWhole(pFrom->mDesc);
     if (!pFrom->mfRectInside(Source))
         return DDERR_INVALIDRECT;
+    if (Source.right == Source.left || Source.bottom == Source.top)
+        return DDERR_INVALIDRECT;
     DWORD nBytes = mfBytesPerPixel();
     if (!nBytes || nBytes != pFrom->mfBytesPerPixel())
         return DDERR_UNSUPPORTED;
     LONG nDestW = Dest.right - Dest.left, nDestH = Dest.bottom - Dest.top;
+    LONG nReqW = Requested.right - Requested.left, nReqH = Requested.bottom - Requested.top;
     LONG nSrcW = Source.right - Source.left, nSrcH = Source.bottom - Source.top;
     // Nearest-neighbour stretch; rows go through a copy in case source and destination overlap.
     TStandinVector<BYTE> Row(static_cast<size_t>(nDestW) * nBytes + 1);
     for (LONG y = 0; y < nDestH; ++y)
     {
-        LONG sy = Source.top + (nDestH ? y * nSrcH / nDestH : 0);
+        LONG sy = Source.top + (Dest.top - Requested.top + y) * nSrcH / nReqH;
         const BYTE* pSrcRow = pFrom->mpMemory + sy * pFrom->mDesc.lPitch;
         for (LONG x = 0; x < nDestW; ++x)
         {
-            LONG sx = Source.left + x * nSrcW / nDestW;
+            LONG sx = Source.left + (Dest.left - Requested.left + x) * nSrcW / nReqW;
             std::memcpy(&Row[x * nBytes], pSrcRow + sx * nBytes, nBytes);
         }
         std::memcpy(mpMemory + (Dest.top + y) * mDesc.lPitch + Dest.left * nBytes, Row.data(),

@@ -274,6 +274,29 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT pRect)
     return TRUE;
 }
 
+// The client area starts inside the frame of the window's style (no menus here).
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT pPoint)
+{
+    SStandinWindow* pWindow = fWindow(hWnd);
+    if (!pWindow || !pPoint)
+        return FALSE;
+    RECT Frame = fFrame(pWindow->mnStyle, FALSE);
+    pPoint->x += pWindow->mnX + Frame.left;
+    pPoint->y += pWindow->mnY + Frame.top;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT pPoint)
+{
+    SStandinWindow* pWindow = fWindow(hWnd);
+    if (!pWindow || !pPoint)
+        return FALSE;
+    RECT Frame = fFrame(pWindow->mnStyle, FALSE);
+    pPoint->x -= pWindow->mnX + Frame.left;
+    pPoint->y -= pWindow->mnY + Frame.top;
+    return TRUE;
+}
+
 BOOL WINAPI AdjustWindowRectEx(LPRECT pRect, DWORD nStyle, BOOL bMenu, DWORD)
 {
     if (!pRect)

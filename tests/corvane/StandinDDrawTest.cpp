@@ -231,6 +231,53 @@ TEST_F(CStandinDDrawTest, LockGivesWritableMemoryOfPitchTimesHeight)
     pDD->Release();
 }
 
+TEST_F(CStandinDDrawTest, WindowedBltLandsAtTheClientOriginCutByTheClipper)
+{
+    RECT Outer = {0, 0, 64, 32};
+    AdjustWindowRect(&Outer, WS_VISIBLE | WS_CAPTION, FALSE);
+    HWND hWnd = CreateWindowExA(0, "StandinDDraw", "", WS_VISIBLE | WS_CAPTION, 990, 100, Outer.right - Outer.left,
+                                Outer.bottom - Outer.top, nullptr, nullptr, nullptr, nullptr);
+    POINT Origin = {0, 0};
+    ASSERT_TRUE(ClientToScreen(hWnd, &Origin));
+    EXPECT_EQ(Origin.x, 990 - Outer.left);
+    EXPECT_EQ(Origin.y, 100 - Outer.top);
+
+    IDirectDraw7* pDD = mfCreate();
+    ASSERT_EQ(pDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC2 PrimaryDesc = fDesc(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE);
+    DDSURFACEDESC2 BackDesc = fDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+    BackDesc.dwWidth = 64;
+    BackDesc.dwHeight = 32;
+    IDirectDrawSurface7* pPrimary = nullptr;
+    IDirectDrawSurface7* pBack = nullptr;
+    IDirectDrawClipper* pClipper = nullptr;
+    ASSERT_EQ(pDD->CreateSurface(&PrimaryDesc, &pPrimary, nullptr), DD_OK);
+    ASSERT_EQ(pDD->CreateSurface(&BackDesc, &pBack, nullptr), DD_OK);
+    ASSERT_EQ(pDD->CreateClipper(0, &pClipper, nullptr), DD_OK);
+    pClipper->SetHWnd(0, hWnd);
+    pPrimary->SetClipper(pClipper);
+    EXPECT_EQ(fStandinRefCount(pClipper), 2u);
+
+    DDBLTFX Fill = {};
+    Fill.dwSize = sizeof(Fill);
+    Fill.dwFillColor = 0x00ABCDEF;
+    ASSERT_EQ(pBack->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &Fill), DD_OK);
+    RECT Dest = {Origin.x, Origin.y, Origin.x + 64, Origin.y + 32};  // runs past the 1024-pixel desktop
+    ASSERT_EQ(pPrimary->Blt(&Dest, pBack, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    DDSURFACEDESC2 Screen;
+    ASSERT_TRUE(fStandinSurfaceDesc(pPrimary, &Screen));
+    const DWORD* pRow = reinterpret_cast<const DWORD*>(static_cast<BYTE*>(Screen.lpSurface) +
+                                                       Origin.y * Screen.lPitch);
+    EXPECT_EQ(pRow[Origin.x], 0x00ABCDEFu);
+    EXPECT_EQ(pRow[1023], 0x00ABCDEFu);
+    EXPECT_EQ(pRow[Origin.x - 1], 0u);
+
+    pClipper->Release();
+    pBack->Release();
+    pPrimary->Release();
+    pDD->Release();
+}
+
 TEST_F(CStandinDDrawTest, DrawLogKeepsTheVerticesOfEachDraw)
 {
     IDirectDraw7* pDD = mfCreate();

@@ -311,6 +311,8 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd);
 HWND WINAPI GetForegroundWindow();
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT pRect);
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT pRect);
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT pPoint);
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT pPoint);
 BOOL WINAPI AdjustWindowRect(LPRECT pRect, DWORD nStyle, BOOL bMenu);
 BOOL WINAPI AdjustWindowRectEx(LPRECT pRect, DWORD nStyle, BOOL bMenu, DWORD nExStyle);
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR szText);
