@@ -27,7 +27,7 @@ constexpr TfRenderRoutine kRoutines[6] = {fTestRoutine<0>, fTestRoutine<1>, fTes
                                           fTestRoutine<3>, fTestRoutine<4>, fTestRoutine<5>};
 
 STestTexture* fAsRecord(STexPic* pTex) { return reinterpret_cast<STestTexture*>(pTex); }
-STexPic* fAsPic(STestTexture* pRecord) { return &pRecord->mPic; }
+STexPic* fAsPic(STestTexture* pRecord) { return pRecord ? &pRecord->mPic : nullptr; }
 
 // Loader flags of screen pictures (slots 27 and 42).
 constexpr int PICTURE_FLAGS = 0x4003;
@@ -98,8 +98,7 @@ STexPic* CTestRenderer::mfUploadTexture(char* szName, int nFlags, int nFormat)
 {
     if (char* pDot = strrchr(szName, '.'))
         *pDot = 0;
-    STestTexture* pRecord = mfMakeTexture(szName, nFlags, nFormat);
-    return pRecord ? fAsPic(pRecord) : nullptr;
+    return fAsPic(mfMakeTexture(szName, nFlags, nFormat));
 }
 
 int CTestRenderer::mfBindStage(SEfTexture* pStage, int nFormat, int nUnit)
