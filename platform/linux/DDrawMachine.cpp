@@ -112,6 +112,9 @@ SStandinLog& fLogStorage()
 bool gbMachineBuilt = false;
 }  // namespace
 
+// The default machine and a fresh log; failures and counts stay.
+static void fBuildDefaultMachine();
+
 SStandinD3DDevice fStandinDevice(REFCLSID type, const char* szDescription, const char* szName)
 {
     SStandinD3DDevice Device;
@@ -297,7 +300,7 @@ SStandinAdapter fStandinAddOnAdapter()
 SStandinMachine& fStandinMachine()
 {
     if (!gbMachineBuilt)
-        fStandinDDrawReset();
+        fBuildDefaultMachine();
     return fMachineStorage();
 }
 
@@ -310,7 +313,7 @@ void fStandinClearLog()
     Log.mDraws.clear();
 }
 
-void fStandinDDrawReset()
+static void fBuildDefaultMachine()
 {
     gbMachineBuilt = true;
     SStandinMachine& Machine = fMachineStorage();
@@ -335,6 +338,11 @@ void fStandinDDrawReset()
     std::memset(&Log.mClipStatus, 0, sizeof(Log.mClipStatus));
     std::memset(Log.mpTextures, 0, sizeof(Log.mpTextures));
     Log.mbInScene = false;
+}
+
+void fStandinDDrawReset()
+{
+    fBuildDefaultMachine();
     fStandinFaultsReset();
 }
 
