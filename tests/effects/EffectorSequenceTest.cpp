@@ -139,6 +139,15 @@ TEST_F(CEffectorSequenceTest, HostClockChoosesTheFrameOfSlot51)
         EXPECT_EQ(mfName(Stage.mpTexture), Case.mszFrame);
         EXPECT_EQ(mpRenderer->mfLastCall(CTestRenderer::STAGE_BIND_SLOT)->mText, Case.mszFrame);
     }
+    // A chain whose frame count is 0 is not stepped.
+    Stage.mnFrameCount = 0;
+    mfLockAt(0.3f);
+    EXPECT_EQ(mpRenderer->mfSetAnimTexture(&Stage, 0, -1), 1);
+    EXPECT_EQ(mfName(Stage.mpTexture), "f1");
+    mObject.mfSpawnTime = 0.0f;
+    EXPECT_EQ(pEffector->mfIsAlive(&mObject, 5.0f), 1);
+    Stage.mfStepFrame(&mObject, 0);
+    EXPECT_EQ(mfName(Stage.mpTexture), "f1");
 }
 
 TEST_F(CEffectorSequenceTest, ObjectsPlayASequenceFromTheirSpawnTime)
