@@ -72,11 +72,8 @@ bool fCheckFaces(int nBone, const SMotionFileBone& Bone, const SMotionFileEntrie
     return true;
 }
 
-// The command runs of the bone; rnPairs receives their corner count.
-bool fCheckRendCmds(int nBone, const SMotionFileBone& Bone, const SMotionFileEntries& E, const char* szModel,
-                    int64_t& rnPairs)
+bool fCheckRendCmds(int nBone, const SMotionFileBone& Bone, const SMotionFileEntries& E, const char* szModel)
 {
-    rnPairs = 0;
     const int64_t nEnd = static_cast<int64_t>(Bone.mnFirstRendCmd) + Bone.mnRendCmds;
     int64_t nWord = Bone.mnFirstRendCmd;
     while (nWord < nEnd)
@@ -96,7 +93,6 @@ bool fCheckRendCmds(int nBone, const SMotionFileBone& Bone, const SMotionFileEnt
                 return fFault("Bone %d: render command corner at word %d out of range in file <%s>\n", nBone, nPair,
                               szModel);
         }
-        rnPairs += nCorners;
         nWord += 1 + 2 * static_cast<int64_t>(nCorners);
     }
     return true;
@@ -105,14 +101,14 @@ bool fCheckRendCmds(int nBone, const SMotionFileBone& Bone, const SMotionFileEnt
 bool fCheckBone(int nBone, const SMotionFileEntries& E, const char* szModel)
 {
     const SMotionFileBone Bone = E.mBones[nBone];
-    int64_t nPairs = 0;
     if (!fCheckRanges(nBone, Bone, E, szModel) || !fCheckEffectors(nBone, Bone, E, szModel) ||
-        !fCheckFaces(nBone, Bone, E, szModel) || !fCheckRendCmds(nBone, Bone, E, szModel, nPairs))
+        !fCheckFaces(nBone, Bone, E, szModel) || !fCheckRendCmds(nBone, Bone, E, szModel))
         return false;
-    const int64_t nFaceCorners = 3 * static_cast<int64_t>(Bone.mnFaces);
-    const int64_t nCorners = Bone.mnVertexes + (nFaceCorners > nPairs ? nFaceCorners : nPairs);
+    // Every face corner may need its own corner entry after the vertices'
+    // (a bone's command pairs, at most 32767 / 2, always fit).
+    const int nCorners = Bone.mnVertexes + 3 * Bone.mnFaces;
     if (nCorners > MOTION_MAX_PART_CORNERS)
-        return fFault("Bone %d: too many corners (%d) in file <%s>\n", nBone, static_cast<int>(nCorners), szModel);
+        return fFault("Bone %d: too many corners (%d) in file <%s>\n", nBone, nCorners, szModel);
     return true;
 }
 

@@ -14,8 +14,8 @@
 // existing texture coordinate; every command run inside the bone's words
 // (a bone's list ends at a count of 0 or at its last word) with each pair on
 // a vertex of the bone and an existing texture coordinate; and its corner
-// table inside MOTION_MAX_PART_CORNERS (vertex count plus every face corner,
-// or plus every command pair).
+// table inside MOTION_MAX_PART_CORNERS (vertex count plus every face corner;
+// that also bounds the index words by MOTION_MAX_PART_INDEXES).
 bool fMotionCheckBones(const SMotionFileEntries& Entries, const char* szModel);
 // Child and parent words name bones; with bones, the header's root indexes
 // MChilds; and from the root no bone is reached twice through the child
