@@ -1,82 +1,86 @@
-// The demo host: builds our host and uses its service table the way a
-// driver does, then prints the allocator's report.
+// The demo host: loads each render driver named on the command line, calls
+// its export with our service table, talks to the renderer through its
+// virtual slots as the engine does, deletes it, unloads the library, and
+// prints the console and the allocator's report.
 //
-//   rd_demo [data-folder]
+//   rd_demo [--data folder] driver-library...
 #include <cstdio>
 #include <cstring>
 
 #include "host/CHost.h"
+#include "host/DriverLoader.h"
 
 namespace
 {
-SConsoleVar gDemoSpeed = {"r_DemoSpeed", "1.5", 0, 0.0f, 0, nullptr, {}};
-SConsoleVar gDemoName = {"r_DemoName", "corridor", CVF_HOST_10, 0.0f, 0, nullptr, {}};
-
-void fPrintVar(const SRenderHostTable& Host, const char* szName)
+enum
 {
-    const SConsoleVar* pVar = Host.mpfFindVar(szName);
-    if (!pVar)
+    SLOT_DESTROY = 11,
+    SLOT_GET_RENDER_TYPE = 14,
+    SLOT_GET_DRIVER_NAME = 70,
+};
+
+bool fRunDriver(CHost& Host, const char* szPath)
+{
+    printf("Driver %s\n", szPath);
+    CDriverLoader Loader;
+    if (!Loader.mfLoad(szPath))
     {
-        printf("  %s: not defined\n", szName);
-        return;
+        printf("  cannot load: %s\n", Loader.mfError());
+        return false;
     }
-    printf("  %s = \"%s\" (float %g, int %d%s)\n", pVar->mszName, pVar->mszValue, pVar->mfValue,
-           pVar->mnValue, pVar->mnFlags & CVF_MODIFIED ? ", modified" : "");
-}
-
-// What a driver does with the table it is handed, in small.
-void fRunAsDriver(const SRenderHostTable& Host)
-{
-    Host.mConsole->mfLog(4, "Demo driver: %s\n", "start");
-
-    Host.mpfRegisterVar(&gDemoSpeed);
-    Host.mpfRegisterVar(&gDemoName);
-    printf("Console variables:\n");
-    fPrintVar(Host, "vid_width");
-    fPrintVar(Host, "vid_gamma");
-    fPrintVar(Host, "r_demospeed");
-    Host.mpfSetVar("r_demospeed", "3.25");
-    fPrintVar(Host, "R_DEMOSPEED");
-    gDemoSpeed.mnFlags &= ~CVF_MODIFIED;
-
-    char szPath[HOST_PATH_SIZE];
-    Host.mPaths->mfBuildPath("demo.zlv", Host.mWorldsPath, szPath);
-    printf("World path: %s\n", szPath);
-
-    CHostMemory& Memory = *Host.mMemory;
-    void* pFile = Memory.mfAlloc(4096, "malloc");
-    void* pArray = Memory.mfRealloc(nullptr, 16 * 12, "TArray");
-    pArray = Memory.mfRealloc(pArray, 64 * 12, "TArray");
-    void* pObject = Memory.mfAlloc(992, "new CCObject");
-    memset(pObject, 0, 992);
-
-    Memory.mfFree(pObject);
-    Memory.mfRealloc(pArray, 0, "TArray");
-    Memory.mfFree(pFile);
-    Memory.mfCheckpoint();
-
-    Host.mpfUnregisterVar(&gDemoSpeed);
-    Host.mpfUnregisterVar(&gDemoName);
-    Host.mConsole->mfLog(4, "Demo driver: %s\n", "done");
+    int nVarsBefore = Host.mfVars().mfRegisteredCount();
+    void* pRenderer = Loader.mfConstruct(&Host.mfTable());
+    if (!pRenderer)
+    {
+        printf("  the export gave no renderer\n");
+        return false;
+    }
+    SRenderHostTable& Table = Host.mfTable();
+    printf("  render type %d, driver name \"%s\"\n", fCallSlot<int>(pRenderer, SLOT_GET_RENDER_TYPE),
+           fCallSlot<const char*>(pRenderer, SLOT_GET_DRIVER_NAME));
+    printf("  %d console variables registered\n",
+           Host.mfVars().mfRegisteredCount() - nVarsBefore);
+    printf("  outputs: models %p/%p, textures %p, effectors %p/%p\n", Table.mppModels,
+           Table.mpnModels, Table.mpTextures, Table.mppEffectors, Table.mpnEffectors);
+    fCallSlot<void>(pRenderer, SLOT_DESTROY, 1);
+    printf("  deleted; %d console variables left registered\n",
+           Host.mfVars().mfRegisteredCount() - nVarsBefore);
+    Loader.mfUnload();
+    return true;
 }
 }  // namespace
 
 int main(int nArgs, char** pszArgs)
 {
-    CHost Host(nArgs > 1 ? pszArgs[1] : ".");
-    Host.mfMakeCurrent();
-    Host.mfSetDriverName("Demo.Default");
+    const char* szData = ".";
+    int nFirst = 1;
+    if (nArgs > 2 && strcmp(pszArgs[1], "--data") == 0)
+    {
+        szData = pszArgs[2];
+        nFirst = 3;
+    }
+    if (nFirst >= nArgs)
+    {
+        fprintf(stderr, "usage: rd_demo [--data folder] driver-library...\n");
+        return 2;
+    }
 
-    // The driver keeps its own copy of the table it was given.
-    SRenderHostTable Saved = Host.mfTable();
+    CHost Host(szData);
+    Host.mfMakeCurrent();
     uint64_t nMark = Host.mfMemory().mfMark();
-    fRunAsDriver(Saved);
+
+    bool bAllRan = true;
+    for (int i = nFirst; i < nArgs; ++i)
+    {
+        Host.mfSetDriverName("Demo.auto");
+        bAllRan = fRunDriver(Host, pszArgs[i]) && bAllRan;
+    }
 
     printf("Console:\n");
     for (const SConsoleEntry& Entry : Host.mfConsole().mfEntries())
-        printf("  [%d] %s", Entry.mnLevel, Entry.mText.c_str());
-    printf("Allocator: %d calls, %d checkpoints\n", Host.mfMemory().mfCallCount(),
-           Host.mfMemory().mfCheckpointCount());
+        printf("  [%d] %s%s", Entry.mnLevel, Entry.mText.c_str(),
+               Entry.mText.empty() || Entry.mText.back() != '\n' ? "\n" : "");
+    printf("Allocator: %d calls\n", Host.mfMemory().mfCallCount());
     int nLeaks = Host.mfMemory().mfReport(stdout, nMark);
-    return nLeaks == 0 ? 0 : 1;
+    return bAllRan && nLeaks == 0 ? 0 : 1;
 }
