@@ -1,0 +1,37 @@
+// What the OpenGL driver supplies to the common code (BackendHooks.h): the
+// hooks, the lightmap table and the stage binding.
+#include "Core/HostTable.h"
+#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Miraxo_dll/GLTexPic.h"
+#include "RenderDll/Miraxo_dll/GLVars.h"
+
+STexPic* gLightmapTextures[MAX_LIGHTSURFS];
+int gNumLightmapTextures;
+
+int fBackendRoundDown() { return gl_Round_Down.mnValue; }
+
+// The upload and the stage binding come with the texture loaders and the
+// texture units of the driver, not in this build: each reports that it was
+// reached and does nothing.
+STexPic* fBackendUploadImage(CImageFile*, char*, const char*, unsigned int, int)
+{
+    gHost.mConsole->mfFatal("UploadImage: not in this build\n");
+    return nullptr;
+}
+
+int SEfTexture::mfBindTexture(int, int)
+{
+    gHost.mConsole->mfFatal("SEfTexture::mfBindTexture: not in this build\n");
+    return 0;
+}
+
+STexPic** fBackendNextFrame(STexPic* pTex) { return &static_cast<STexPicGL*>(pTex)->mpNextFrame; }
+
+void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
+{
+    const STexPicGL* pRecord = static_cast<const STexPicGL*>(pTex);
+    *pWidth = pRecord->mnSrcWidth;
+    *pHeight = pRecord->mnSrcHeight;
+}

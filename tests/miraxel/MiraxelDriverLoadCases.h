@@ -1,0 +1,84 @@
+// The driver as the host reaches it: loaded from its library, constructed
+// through the export, asked by slot number, deleted through slot 11. Used
+// by the stand-in build (libMiraxel.so) and by the Wine build (Miraxel.dll).
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Miraxo_dll/GLVars.h"
+#include "host/DriverLoader.h"
+#include "tests/support/TestHost.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+// The driver library is built beside the test programs.
+inline std::string fMiraxelLibraryPath()
+{
+    char szPath[1024] = {};
+#if defined(_WIN32)
+    GetModuleFileNameA(nullptr, szPath, sizeof(szPath) - 1);
+    const char* szLibrary = "Miraxel.dll";
+#else
+    ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
+    szPath[nLength > 0 ? nLength : 0] = 0;
+    const char* szLibrary = "libMiraxel.so";
+#endif
+    std::string Path(szPath);
+    size_t nSlash = Path.find_last_of("/\\");
+    return (nSlash == std::string::npos ? std::string() : Path.substr(0, nSlash + 1)) + szLibrary;
+}
+
+using CMiraxelDriverTest = CHostTest;
+
+TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
+{
+    CLeakCheck Leaks;
+    CDriverLoader Loader;
+    ASSERT_TRUE(Loader.mfLoad(fMiraxelLibraryPath().c_str())) << Loader.mfError();
+    SRenderHostTable& Table = mfHost().mfTable();
+    int nNewBefore = mfMemory().mfLiveCount("new");
+
+    void* pRenderer = Loader.mfConstruct(&Table);
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_EQ(fCallSlot<int>(pRenderer, 14), 4);
+    EXPECT_EQ(fCallSlot<int>(pRenderer, 21), 0);  // not opened
+    EXPECT_EQ(fCallSlot<int>(pRenderer, 56), 0);  // never bump mapping
+    EXPECT_EQ(mfMemory().mfLiveCount("new"), nNewBefore + 2);  // renderer and lightmap manager
+
+    // The six outputs: the model index callback, the model and effector
+    // registries, and the texture table itself (its first entry cleared).
+    EXPECT_NE(Table.mpfModelIndexForName, nullptr);
+    ASSERT_NE(Table.mppModels, nullptr);
+    ASSERT_NE(Table.mpnModels, nullptr);
+    ASSERT_NE(Table.mppEffectors, nullptr);
+    ASSERT_NE(Table.mpnEffectors, nullptr);
+    ASSERT_NE(Table.mpTextures, nullptr);
+    EXPECT_EQ(*static_cast<int*>(Table.mpnModels), 0);
+    EXPECT_EQ(static_cast<void**>(Table.mpTextures)[0], nullptr);
+
+    // The r_ list first, then the gl_ list, each in its order.
+    const auto& Registered = mfVars().mfRegisterLog();
+    ASSERT_EQ(Registered.size(), static_cast<size_t>(NUM_RENDER_VARS + NUM_GL_VARS));
+    for (int i = 0; i < NUM_RENDER_VARS; ++i)
+        EXPECT_EQ(Registered[i], gRenderVars[i]->mszName) << i;
+    for (int i = 0; i < NUM_GL_VARS; ++i)
+        EXPECT_EQ(Registered[NUM_RENDER_VARS + i], gGLVars[i]->mszName) << i;
+    EXPECT_STREQ(mfVars().mfFind("gl_TextureMode")->mszValue, "GL_LINEAR_MIPMAP_NEAREST");
+
+    EXPECT_EQ(fCallSlot<void*>(pRenderer, 11, 1u), pRenderer);
+    const auto& Unregistered = mfVars().mfUnregisterLog();
+    ASSERT_EQ(Unregistered.size(), Registered.size());
+    for (size_t i = 0; i < Registered.size(); ++i)
+        EXPECT_EQ(Unregistered[i], Registered[i]) << i;
+    EXPECT_EQ(mfVars().mfRegisteredCount(), 0);
+
+    // The lightmap manager and the data pack go with the library.
+    Loader.mfUnload();
+}

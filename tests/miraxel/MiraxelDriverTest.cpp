@@ -1,0 +1,2 @@
+// libMiraxel.so loaded by our host.
+#include "tests/miraxel/MiraxelDriverLoadCases.h"

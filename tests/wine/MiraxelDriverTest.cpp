@@ -1,0 +1,2 @@
+// Miraxel.dll loaded by our host under Wine.
+#include "tests/miraxel/MiraxelDriverLoadCases.h"
