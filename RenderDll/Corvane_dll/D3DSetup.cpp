@@ -160,6 +160,9 @@ int CRender3DD3D::mfCreateDevice(TUArray<D3DDEVICEDESC7>& Devices)
                     ? 1
                     : 0;
     fSetupStep("InitGammaControl", [this] { mfInitGammaControl(); });
+    fSetupStep("InitRenderState", [this] { mfInitRenderState(); });
+    fSetupStep("InitTextureStageState", [this] { mfInitTextureStageState(); });
+    mfLimitTextureSizes();
     return 1;
 }
 
@@ -452,10 +455,12 @@ void CRender3DD3D::mfLogCapabilities()
 void CRender3DD3D::mfSetDepthMode()
 {
     mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+    mnDepthTestMode = D3DZB_TRUE;
     bool bWBuffer = mDevDesc.dpcTriCaps.dwRasterCaps & D3DPRASTERCAPS_WBUFFER;
     if (bWBuffer && (mDeviceIdentifier.dwVendorId != VENDOR_NVIDIA || mnColorBits == 16))
     {
         mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_USEW);
+        mnDepthTestMode = D3DZB_USEW;
         fLog("D3D Driver: Supports w-buffering\n");
     }
 }

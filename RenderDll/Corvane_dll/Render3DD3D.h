@@ -4,6 +4,8 @@
 // them, slot 11 deletes it.
 #pragma once
 
+#include <cstdint>
+
 #include <windows.h>
 #include <ddraw.h>
 #include <d3d.h>
@@ -30,6 +32,14 @@ struct SDeviceChoice
     int mbPrimary = 0;    // the last device described as "Primary"
     int mb3dfx = 0;       // the first device that is not the primary one
     int mnIndex = 0;
+};
+
+// What a texture stage shows: the residency id bound on it (0: none) and
+// whether its mip filter is on.
+struct SStageCacheEntry
+{
+    uint64_t mnId;
+    int mbMipFilter;
 };
 
 class CRender3DD3D : public CRender3D
@@ -130,6 +140,9 @@ public:
     void mfFlush();
     // Overbright bits, light scale, display ramp and texture gamma table.
     void mfSetGamma();
+    // Applies a render-state word (D3DState.h): only the device states whose
+    // bits differ from the word applied last are set.
+    void mfState(unsigned int nWord);
 
     // Members of the Direct3D part, in layout order.
     char mTitle[80]{};
@@ -168,6 +181,12 @@ public:
     IDirect3DVertexBuffer7* mTransformVertexBuffer7{};
     unsigned char mGammaTable[256]{};
     unsigned char mIntensityTable[256]{};
+    unsigned int mnStateWord{};    // render-state word applied last
+    int mnCurStage{};              // texture stage the next bind goes to
+    int mbNoNewSurfaces{};         // a texture surface could not be created since the set-up
+    int mnVideoTextureBytes{};     // bytes of the texture surfaces created since the set-up
+    SStageCacheEntry mStageCache[MAX_TEX_STAGES]{};
+    DWORD mnDepthTestMode = D3DZB_TRUE;  // ZENABLE value of a depth-tested word: D3DZB_TRUE or D3DZB_USEW
 
 private:
     // Steps of mfSetRes; each gives 0 after mfError has released everything.
@@ -190,6 +209,11 @@ private:
     void mfLogCapabilities();
     void mfSetDepthMode();
     void mfInitGammaControl();
+    // Device defaults (D3DDefaults.cpp): render states of the word
+    // STATE_WORD_DEFAULTS, stage states, texture size limits.
+    void mfInitRenderState();
+    void mfInitTextureStageState();
+    void mfLimitTextureSizes();
 };
 
 // The renderer as the texture functions reach it; set by the constructor.

@@ -206,12 +206,12 @@ TEST_F(CCorvaneSetupTest, AdapterTablesLogAndFix)
         if (Case.mb3dfx)
         {
             EXPECT_STREQ(mfHostVar("d3d_usevertexspecular"), "0");
-            EXPECT_EQ(mpRenderer->mDevDesc.dwMaxTextureAspectRatio, 8u);
+            EXPECT_TRUE(mfLogged("D3D Driver: Textures (1x1)-(2048x2048), Max aspect 8\n"));
         }
         else
         {
             EXPECT_STREQ(mfHostVar("d3d_usevertexspecular"), "1");
-            EXPECT_EQ(mpRenderer->mDevDesc.dwMaxTextureAspectRatio, 2048u);
+            EXPECT_TRUE(mfLogged("D3D Driver: Textures (1x1)-(2048x2048), Max aspect 2048\n"));
         }
         EXPECT_EQ(mpRenderer->mnMaxWidth, Case.mnMaxWidth ? Case.mnMaxWidth : 1024);
         EXPECT_EQ(mpRenderer->mnMaxHeight, Case.mnMaxHeight ? Case.mnMaxHeight : 768);
@@ -275,7 +275,7 @@ TEST_F(CCorvaneSetupTest, CapabilityLogAndFixes)
     fForEachDevice([](D3DDEVICEDESC7& Desc) { Desc.dpcTriCaps.dwTextureCaps &= ~D3DPTEXTURECAPS_SQUAREONLY; });
     ASSERT_EQ(mfOpen("Corvane"), 1);
     EXPECT_STREQ(mfHostVar("d3d_UseTrilinear"), "0");
-    EXPECT_EQ(mpRenderer->mDevDesc.dwMaxTextureAspectRatio, 2048u);
+    EXPECT_TRUE(mfLogged("D3D Driver: Textures (1x1)-(2048x2048), Max aspect 2048\n"));
     EXPECT_EQ(mpRenderer->mbBumpEnv, 0);
 }
 
@@ -297,7 +297,8 @@ TEST_F(CCorvaneSetupTest, DepthModeUsesWBufferUnlessNVidiaAbove16Bits)
         Video.mbFullScreen = 1;
         Video.mnBits = Case.mnBits;
         ASSERT_EQ(mfOpen("Corvane", Video), 1);
-        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], Case.mnZEnable);
+        // The device defaults then turn the depth test off until a word turns it on.
+        EXPECT_EQ(mpRenderer->mnDepthTestMode, Case.mnZEnable);
         EXPECT_EQ(mfLogged("D3D Driver: Supports w-buffering\n"), Case.mnZEnable == D3DZB_USEW);
         mpRenderer->mfClose(1);
     }
