@@ -146,6 +146,21 @@ public:
     // Writes into the driver log while one is open; nothing otherwise.
     void mfLogPrintf(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
 
+    // Render-buffer batches and their evaluation (RenderBuffer.h). Batches
+    // start with mfRB_BeginEffector; an element asks mfRB_CheckOverflow before
+    // it appends and appends nothing when it answers 0 (the element does not
+    // fit even an empty buffer). The backend's slot 77 runs the dispatchers.
+    void mfRB_BeginEffector(SEffector* pEffector, SWorldFog* pFog);
+    int mfRB_CheckOverflow(int nVerts, int nTris);
+    void mfRB_EvalDeforms();
+    void mfRB_EvalFog();
+    void mfRB_EvalTexCoords(SEfLayer* pLayer);
+    void mfRB_EvalColors(SEfLayer* pLayer);
+
+    // Loads the three fonts (Fonts*.cpp); 0 when no font's metrics were read.
+    // The backends' mfOpen calls it after the effector manager is up.
+    int mfLoadFonts();
+
     // The r_ console variables (RenderVars.h); the backends call these before
     // registering their own lists.
     void mfRegisterVariables();

@@ -16,6 +16,7 @@ struct SParticleInfo;
 struct SPortal;
 struct SRenderView;
 struct SViewDef;
+struct SWorldFog;
 struct SWorldLeaf;
 
 // An effector's render routine: the backend's draw of one working layer of
