@@ -35,3 +35,10 @@ void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
     *pWidth = pRecord->mnSrcWidth;
     *pHeight = pRecord->mnSrcHeight;
 }
+
+SProcTexFields fBackendProcTexFields(STexPic* pTex)
+{
+    STexPicGL* pRecord = static_cast<STexPicGL*>(pTex);
+    return {pRecord->mnWidth, pRecord->mnHeight, static_cast<int>(pRecord->mnBind),
+            reinterpret_cast<const uint32_t*>(pRecord->mpPalette), pRecord->mpIndices};
+}

@@ -34,10 +34,16 @@ bool fLastComponentHasDot(const char* szPath)
 }
 
 // The multitexture decision of an earlier open holds only while the entry
-// points the draw code calls are bound again.
-bool fMultitextureBound()
+// points the draw code calls are bound again: without them it is taken
+// afresh (with the detail textures that rest on it).
+void fForgetUnboundMultitexture(CRender3DOpenGL& Renderer)
 {
-    return pglActiveTextureARB && pglClientActiveTextureARB && pglMultiTexCoord2fARB && pglMultiTexCoord2fvARB;
+    if (!Renderer.mbMultitexture ||
+        (pglActiveTextureARB && pglClientActiveTextureARB && pglMultiTexCoord2fARB && pglMultiTexCoord2fvARB))
+        return;
+    Renderer.mbMultitexture = 0;
+    Renderer.mbDetailTextures = 0;
+    Renderer.mnMaxTextureUnits = 0;
 }
 }  // namespace
 
@@ -154,17 +160,15 @@ void CRender3DOpenGL::mfFindProcs(int bAllowExtensions)
 
 int CRender3DOpenGL::mfCheckExtensions()
 {
-    if (mbMultitexture && !fMultitextureBound())
-    {
-        mbMultitexture = 0;
-        mbDetailTextures = 0;
-        mnMaxTextureUnits = 0;
-    }
     if (!gl_UseExtensions.mnValue)
+    {
+        fForgetUnboundMultitexture(*this);
         return 0;
+    }
     CHostConsole* pConsole = gHost.mConsole;
     pConsole->mfLog(4, "\n...Check OpenGL extensions\n");
     mfFindProcs(1);
+    fForgetUnboundMultitexture(*this);
 
     if (!gbSupportS3TC)
         pConsole->mfLog(4, "  ...GL_S3_s3tc not found\n");

@@ -7,12 +7,6 @@
 
 CRender3DOpenGL* gRenderOGL;
 
-namespace
-{
-// The environment entry stays the process's: putenv keeps the pointer.
-char gszNoGlideSplash[] = "FX_GLIDE_NO_SPLASH=0";
-}  // namespace
-
 CRender3DOpenGL::CRender3DOpenGL(int, int)
 {
     mbOpened = 0;
@@ -22,10 +16,11 @@ CRender3DOpenGL::CRender3DOpenGL(int, int)
     mpLogFile = nullptr;
     mbDetailTextures = 0;
     mfRegisterVariables();
+    // The environment keeps a copy: the entry must outlive this library.
 #ifdef _WIN32
-    _putenv(gszNoGlideSplash);
+    _putenv("FX_GLIDE_NO_SPLASH=0");
 #else
-    putenv(gszNoGlideSplash);
+    setenv("FX_GLIDE_NO_SPLASH", "0", 1);
 #endif
     mnOverbright = 0;
 }

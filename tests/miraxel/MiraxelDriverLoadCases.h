@@ -3,8 +3,6 @@
 // by the stand-in build (libMiraxel.so) and by the Wine build (Miraxel.dll).
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "RenderDll/Common/RenderVars.h"
@@ -12,36 +10,13 @@
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-// The driver library is built beside the test programs.
-inline std::string fMiraxelLibraryPath()
-{
-    char szPath[1024] = {};
-#if defined(_WIN32)
-    GetModuleFileNameA(nullptr, szPath, sizeof(szPath) - 1);
-    const char* szLibrary = "Miraxel.dll";
-#else
-    ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
-    szPath[nLength > 0 ? nLength : 0] = 0;
-    const char* szLibrary = "libMiraxel.so";
-#endif
-    std::string Path(szPath);
-    size_t nSlash = Path.find_last_of("/\\");
-    return (nSlash == std::string::npos ? std::string() : Path.substr(0, nSlash + 1)) + szLibrary;
-}
-
 using CMiraxelDriverTest = CHostTest;
 
 TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
 {
     CLeakCheck Leaks;
     CDriverLoader Loader;
-    ASSERT_TRUE(Loader.mfLoad(fMiraxelLibraryPath().c_str())) << Loader.mfError();
+    ASSERT_TRUE(Loader.mfLoad(RD_MIRAXEL_LIBRARY)) << Loader.mfError();
     SRenderHostTable& Table = mfHost().mfTable();
     int nNewBefore = mfMemory().mfLiveCount("new");
 

@@ -1,6 +1,14 @@
 // Mesa's off-screen library, reached through dlopen so that only programs
 // that draw need it. It stays loaded for the life of the process.
+//
+// Mesa allocates through the program's global operator new, which in the
+// drivers' test programs is the host's tracked allocator. Its first context
+// sets up caches that live as long as the process, so one context is made
+// and dropped as soon as the library is loaded (before any test): later
+// contexts give back all they take.
 #include <dlfcn.h>
+
+#include <GL/gl.h>
 
 #include "WglInternal.h"
 
@@ -10,6 +18,22 @@ template <class TFunction>
 void fBind(void* hLibrary, TFunction& pfOut, const char* szName)
 {
     pfOut = reinterpret_cast<TFunction>(dlsym(hLibrary, szName));
+}
+
+void fWarmUp(const SOSMesaApi& Api)
+{
+    if (!Api.mpfCreateContextExt || !Api.mpfMakeCurrent || !Api.mpfDestroyContext)
+        return;
+    void* pContext = Api.mpfCreateContextExt(GL_RGBA, 24, 8, 0, nullptr);
+    unsigned char Pixels[4 * 4 * 4];
+    if (pContext && Api.mpfMakeCurrent(pContext, Pixels, GL_UNSIGNED_BYTE, 4, 4) && Api.mpfGetString)
+    {
+        Api.mpfGetString(GL_EXTENSIONS);
+        Api.mpfFinish();
+        Api.mpfMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    }
+    if (pContext)
+        Api.mpfDestroyContext(pContext);
 }
 
 SOSMesaApi fLoad()
@@ -24,6 +48,7 @@ SOSMesaApi fLoad()
     fBind(Api.mhLibrary, Api.mpfGetProcAddress, "OSMesaGetProcAddress");
     fBind(Api.mhLibrary, Api.mpfFinish, "glFinish");
     fBind(Api.mhLibrary, Api.mpfGetString, "glGetString");
+    fWarmUp(Api);
     return Api;
 }
 }  // namespace
