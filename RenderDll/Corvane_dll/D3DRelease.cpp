@@ -11,6 +11,7 @@
 int CRender3DD3D::mfUnSetRes()
 {
     mfFlush();
+    mfReleasePools();
     mVB.Exit();
     fReleaseObject(mTransformVertexBuffer7, "mTransformVertexBuffer7->Release()");
 
@@ -54,13 +55,12 @@ int CRender3DD3D::mfUnSetRes()
     return 1;
 }
 
-// The texture pools, residency hash, stage cache and the records' dirty
-// bits that a flush also resets come with the texture records and pools.
 void CRender3DD3D::mfFlush()
 {
     if (mDirect3DDevice7)
         for (DWORD nStage = 0; nStage < mDevDesc.wMaxSimultaneousTextures; ++nStage)
             mDirect3DDevice7->SetTexture(nStage, nullptr);
+    mfFlushTextures();
     mfSetGamma();
 }
 

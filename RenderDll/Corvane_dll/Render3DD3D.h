@@ -11,6 +11,7 @@
 #include <d3d.h>
 
 #include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Corvane_dll/D3DPixelFormats.h"
 #include "RenderDll/Corvane_dll/D3DVertexBuffer.h"
 #include "Shared/TCommon.h"
 
@@ -41,6 +42,11 @@ struct SStageCacheEntry
     uint64_t mnId;
     int mbMipFilter;
 };
+
+struct STexPicD3D;
+struct STexPool;
+struct STexResident;
+constexpr int MAX_RESIDENT_HASH = 4096;
 
 class CRender3DD3D : public CRender3D
 {
@@ -112,6 +118,11 @@ public:
                         float* pCorners) override;                             // 79
     int mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved) override;      // 80
     int mfDrawParticles(SParticleInfo* pInfo, int nFlags) override;            // 81
+
+    // Fills the record from the format and links it into the present-format
+    // list (once); sides limited by the device and by nMaxWidth x nMaxHeight.
+    void RecognizePixelFormat(SPixelFormat* pRecord, const DDPIXELFORMAT* pFormat, int nBits,
+                              const char* szName, int nMaxWidth, int nMaxHeight);
 
     // Console variables (D3DVars.cpp): the r_ list, then the d3d_ list.
     void mfRegisterVariables();
@@ -187,6 +198,26 @@ public:
     int mnVideoTextureBytes{};     // bytes of the texture surfaces created since the set-up
     SStageCacheEntry mStageCache[MAX_TEX_STAGES]{};
     DWORD mnDepthTestMode = D3DZB_TRUE;  // ZENABLE value of a depth-tested word: D3DZB_TRUE or D3DZB_USEW
+    // Texture formats, pools and residency (D3DPools.cpp).
+    SPixelFormat mPixelFormats[NUM_PIXEL_FORMATS]{};
+    SPixelFormat* mpFormatList{};             // first present format
+    STexResident* mResident[MAX_RESIDENT_HASH]{};  // resident hash
+    int mnBindSerial{};
+    int mTexStats[10]{};                      // 3 thrash ticks, 4/5 largest thrashed size, 9 thrashes
+
+    // Makes one surface chain in the pool; null when the device gives no
+    // surface (mbNoNewSurfaces is then set).
+    STexResident* mfCreateVideoTexture(STexPool* pPool, int nStage, uint32_t nFlags);
+    // Makes the texture of the bind id resident on the current stage (formats
+    // 0xa0 and 0xb0 choose their stage); bind id 0 unbinds the stage.
+    void mfBindTexture(int nBind, int nFormat);
+    // A pool of U x V surfaces of the format on the stage with its staging
+    // chain, entered in the format's pools; null when the chain cannot be made.
+    STexPool* mfCreatePool(SPixelFormat* pFormat, int nUSize, int nVSize, int nStage);
+    // Device flush: residency forgotten, every texture refilled at its next bind.
+    void mfFlushTextures();
+    // Device release: staging chains, resident surfaces, pools and fillers.
+    void mfReleasePools();
 
 private:
     // Steps of mfSetRes; each gives 0 after mfError has released everything.
@@ -209,11 +240,20 @@ private:
     void mfLogCapabilities();
     void mfSetDepthMode();
     void mfInitGammaControl();
+    // Texture formats (D3DTexFormats.cpp): every enumerated format into
+    // mTextureFormats, the matching ones into mPixelFormats and the list.
+    void mfInitTextureFormats();
+    void mfFindPixelFormats();
     // Device defaults (D3DDefaults.cpp): render states of the word
     // STATE_WORD_DEFAULTS, stage states, texture size limits.
     void mfInitRenderState();
     void mfInitTextureStageState();
     void mfLimitTextureSizes();
+    // Steps of mfBindTexture (D3DPools.cpp).
+    STexPool* mfPoolFor(SPixelFormat* pFormat, int nUSize, int nVSize, int nStage);
+    STexResident* mfChooseVictim(STexPool* pPool, bool* pbThrashing);
+    int mfUploadResident(STexResident* pResident, STexPicD3D* pTex, int nFormat, bool bThrashing,
+                         int bDirtyAtEntry);
 };
 
 // The renderer as the texture functions reach it; set by the constructor.

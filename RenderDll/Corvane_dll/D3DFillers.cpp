@@ -1,0 +1,325 @@
+// The fillers and their tables. A level is written over the whole locked
+// surface row by row at the surface's pitch; a level smaller than the
+// surface (sides raised to the device's limits) or one whose sides are not
+// powers of two is stretched over it by nearest texels, so nothing outside
+// the level's bytes is read.
+#include <cstring>
+
+#include "Core/HostTable.h"
+#include "RenderDll/Corvane_dll/D3DFillers.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+
+STexFiller* gTexFillers[NUM_PIXEL_FORMATS];
+STexFiller* gBestFillers32[NUM_FILLER_CLASSES];
+STexFiller* gBestFillers16[NUM_FILLER_CLASSES];
+
+uint16_t fPack1555(uint32_t t)
+{
+    return static_cast<uint16_t>(((t >> 9) & 0x7C00) | ((t >> 6) & 0x3E0) | ((t >> 3) & 0x1F) |
+                                 ((t >> 24) ? 0x8000 : 0));
+}
+
+uint16_t fPack4444(uint32_t t)
+{
+    return static_cast<uint16_t>(((t >> 16) & 0xF000) | ((t >> 12) & 0xF00) | ((t >> 8) & 0xF0) |
+                                 ((t >> 4) & 0xF));
+}
+
+uint16_t fPack0555(uint32_t t)
+{
+    return static_cast<uint16_t>(((t >> 9) & 0x7C00) | ((t >> 6) & 0x3E0) | ((t >> 3) & 0x1F));
+}
+
+uint16_t fPack0565(uint32_t t)
+{
+    return static_cast<uint16_t>(((t >> 8) & 0xF800) | ((t >> 5) & 0x7E0) | ((t >> 3) & 0x1F));
+}
+
+namespace
+{
+int fHeight(const uint8_t* pHeights, int nWidth, int x, int y) { return pHeights[y * nWidth + x]; }
+
+// du and dv of a texel; the horizontal neighbours wrap, the vertical ones
+// wrap too unless bClampRows (then the first and last rows stand for their
+// own neighbours).
+void fBumpDeltas(const uint8_t* p, int w, int h, int x, int y, bool bClampRows, int* pDu, int* pDv)
+{
+    int xl = x > 0 ? x - 1 : w - 1, xr = x < w - 1 ? x + 1 : 0;
+    int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
+    int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
+    int nHere = fHeight(p, w, x, y);
+    int nLeft = fHeight(p, w, xl, y), nRight = fHeight(p, w, xr, y);
+    *pDv = fHeight(p, w, x, yu) - fHeight(p, w, x, yd);
+    if (nHere < nLeft && nHere < nRight)
+    {
+        int a = nLeft - nHere, b = nHere - nRight;
+        *pDu = a > b ? a : b;
+    }
+    else
+        *pDu = nLeft - nRight;
+}
+
+int fFiveBits(int d)
+{
+    if (d < -128)
+        d = -128;
+    if (d > 127)
+        d = 127;
+    return (d >> 3) & 0x1F;
+}
+
+uint32_t fTexel32(const uint8_t* p)
+{
+    uint32_t t;
+    std::memcpy(&t, p, 4);
+    return t;
+}
+
+// Writes a level of nSrcWidth x nSrcHeight texels of nBytes each over the
+// locked surface; the texel of (x, y) is fWrite(surface texel, level texel).
+template <class TfWrite>
+void fStretch(const SLockedMip& Mip, const uint8_t* pSource, int nSrcWidth, int nSrcHeight, int nBytes,
+              int nDestBytes, TfWrite fWrite)
+{
+    if (Mip.mnWidth <= 0 || Mip.mnHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
+        return;
+    for (int y = 0; y < Mip.mnHeight; ++y)
+    {
+        const uint8_t* pRow = pSource + static_cast<size_t>(y * nSrcHeight / Mip.mnHeight) * nSrcWidth * nBytes;
+        uint8_t* pDest = Mip.mpDest + static_cast<size_t>(y) * Mip.mnPitch;
+        if (nSrcWidth == Mip.mnWidth && nBytes == nDestBytes)
+        {
+            std::memcpy(pDest, pRow, static_cast<size_t>(nSrcWidth) * nBytes);
+            continue;
+        }
+        for (int x = 0; x < Mip.mnWidth; ++x)
+            fWrite(pDest + x * nDestBytes, pRow + (x * nSrcWidth / Mip.mnWidth) * nBytes);
+    }
+}
+
+void fCopy16(uint8_t* pDest, const uint8_t* pSource) { std::memcpy(pDest, pSource, 2); }
+
+// The source level of the mip, or null when the texture has none of the
+// kind the filler reads.
+const SMipmap* fSourceLevel(const SLockedMip& Mip, bool bBump)
+{
+    TMipArray& Levels = bBump ? Mip.mpTex->mMips8 : Mip.mpTex->mMips;
+    if (Mip.mnLevel < 0 || Mip.mnLevel >= Levels.Num())
+        return nullptr;
+    const SMipmap* pLevel = *Levels(Mip.mnLevel);
+    if (!pLevel || !pLevel->mfHasData() || pLevel->mnTexelBytes != (bBump ? 1 : 4))
+        return nullptr;
+    return pLevel;
+}
+
+bool fSameShape(const SMipmap* a, const SMipmap& b)
+{
+    return a && a->mnWidth == b.mnWidth && a->mnHeight == b.mnHeight && a->mnTexelBytes == 2 &&
+           a->mfHasData();
+}
+}  // namespace
+
+uint16_t fBumpU8V8(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
+{
+    int nDu, nDv;
+    fBumpDeltas(pHeights, nWidth, nHeight, x, y, false, &nDu, &nDv);
+    return static_cast<uint16_t>((nDu & 0xFF) | ((nDv & 0xFF) << 8));
+}
+
+uint16_t fBumpU5V5L6(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
+{
+    int nDu, nDv;
+    fBumpDeltas(pHeights, nWidth, nHeight, x, y, true, &nDu, &nDv);
+    return static_cast<uint16_t>(fFiveBits(nDu) | (fFiveBits(nDv) << 5) | (0x3F << 10));
+}
+
+void STexFiller::Begin(CRender3DD3D*, STexResident*, STexPicD3D*, uint32_t) {}
+
+void STexFiller8888_8888::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip)
+{
+    const SMipmap* pLevel = fSourceLevel(Mip, false);
+    if (pLevel)
+        fStretch(Mip, pLevel->mData.mpData, pLevel->mnWidth, pLevel->mnHeight, 4, 4,
+                 [](uint8_t* pDest, const uint8_t* pSource) { std::memcpy(pDest, pSource, 4); });
+}
+
+void STexFiller8888_1555::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip)
+{
+    const SMipmap* pLevel = fSourceLevel(Mip, false);
+    if (pLevel)
+        fStretch(Mip, pLevel->mData.mpData, pLevel->mnWidth, pLevel->mnHeight, 4, 2,
+                 [](uint8_t* pDest, const uint8_t* pSource) {
+                     uint16_t n = fPack1555(fTexel32(pSource));
+                     std::memcpy(pDest, &n, 2);
+                 });
+}
+
+void STexFillerCached::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip)
+{
+    const SMipmap* pSource = fSourceLevel(Mip, mfBump());
+    if (!pSource)
+        return;
+    TMipArray& Cache = mfCache(Mip.mpTex);
+    bool bCaching = !(mfBump() && (Mip.mnFlags & TEXF_NOBUMPCACHE));
+    int L = Mip.mnLevel;
+    SMipmap* pEntry = bCaching && Cache.Num() > L ? *Cache(L) : nullptr;
+    if (!Mip.mbDirty && fSameShape(pEntry, *pSource))
+    {
+        fStretch(Mip, pEntry->mData.mpData, pEntry->mnWidth, pEntry->mnHeight, 2, 2, fCopy16);
+        return;
+    }
+
+    // Convert into the cache entry of the level: a new one after the last,
+    // a fresh one in place of an entry of another size; levels above the
+    // end of the cache are converted without keeping them.
+    SMipmap* pOut = nullptr;
+    if (bCaching && Cache.Num() == L)
+        pOut = fD3DAppendLevel(Cache, pSource->mnWidth, pSource->mnHeight, 2);
+    else if (pEntry && fSameShape(pEntry, *pSource))
+        pOut = pEntry;
+    else if (bCaching && Cache.Num() > L)
+    {
+        // An entry that cannot be replaced stays empty: the level is then
+        // converted at every fill.
+        delete pEntry;
+        pOut = new SMipmap(pSource->mnWidth, pSource->mnHeight, 2);
+        if (pOut && !pOut->mfHasData())
+        {
+            delete pOut;
+            pOut = nullptr;
+        }
+        *Cache(L) = pOut;
+    }
+    bool bTemporary = !pOut;
+    if (bTemporary)
+        pOut = new SMipmap(pSource->mnWidth, pSource->mnHeight, 2);
+    if (pOut && pOut->mfHasData())
+    {
+        mfConvert(*pSource, reinterpret_cast<uint16_t*>(pOut->mData.mpData));
+        fStretch(Mip, pOut->mData.mpData, pOut->mnWidth, pOut->mnHeight, 2, 2, fCopy16);
+    }
+    if (bTemporary)
+        delete pOut;
+}
+
+namespace
+{
+template <class TfPack>
+void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPack fPack)
+{
+    int n = Source.mnWidth * Source.mnHeight;
+    for (int i = 0; i < n; ++i)
+        pOut[i] = fPack(fTexel32(Source.mData.mpData + 4 * i));
+}
+
+template <class TfBump>
+void fConvertBump(const SMipmap& Source, uint16_t* pOut, TfBump fBump)
+{
+    for (int y = 0; y < Source.mnHeight; ++y)
+        for (int x = 0; x < Source.mnWidth; ++x)
+            pOut[y * Source.mnWidth + x] = fBump(Source.mData.mpData, Source.mnWidth, Source.mnHeight, x, y);
+}
+}  // namespace
+
+void STexFiller8888_4444::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+{
+    fConvertColour(Source, pOut, fPack4444);
+}
+
+void STexFiller8888_0555::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+{
+    fConvertColour(Source, pOut, fPack0555);
+}
+
+void STexFiller8888_0565::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+{
+    fConvertColour(Source, pOut, fPack0565);
+}
+
+void STexFiller8_U8V8::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+{
+    fConvertBump(Source, pOut, fBumpU8V8);
+}
+
+void STexFiller8_U5V5L6::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+{
+    fConvertBump(Source, pOut, fBumpU5V5L6);
+}
+
+void D3D_FreeTexFillers()
+{
+    for (STexFiller*& pFiller : gTexFillers)
+    {
+        delete pFiller;
+        pFiller = nullptr;
+    }
+    for (int c = 0; c < NUM_FILLER_CLASSES; ++c)
+        gBestFillers32[c] = gBestFillers16[c] = nullptr;
+}
+
+namespace
+{
+STexFiller* fNewFiller(int nIndex, SPixelFormat* pFormat)
+{
+    switch (nIndex)
+    {
+    case PF_8888: return new STexFiller8888_8888(pFormat);
+    case PF_1555: return new STexFiller8888_1555(pFormat);
+    case PF_4444: return new STexFiller8888_4444(pFormat);
+    case PF_0555: return new STexFiller8888_0555(pFormat);
+    case PF_0565: return new STexFiller8888_0565(pFormat);
+    case PF_BumpU8V8: return new STexFiller8_U8V8(pFormat);
+    default: return new STexFiller8_U5V5L6(pFormat);
+    }
+}
+
+void fSetBest(int nClass, STexFiller* pFiller) { gBestFillers32[nClass] = gBestFillers16[nClass] = pFiller; }
+}  // namespace
+
+void D3D_InitTexFillers(CRender3DD3D* pRenderer)
+{
+    D3D_FreeTexFillers();
+    for (int i = 0; i < NUM_PIXEL_FORMATS; ++i)
+        if (pRenderer->mPixelFormats[i].Bits)
+            gTexFillers[i] = fNewFiller(i, &pRenderer->mPixelFormats[i]);
+
+    CHostConsole* pConsole = gHost.mConsole;
+    if (gTexFillers[PF_8888])
+    {
+        for (int c = 0; c < NUM_FILLER_CLASSES; ++c)
+            fSetBest(c, gTexFillers[PF_8888]);
+    }
+    else
+    {
+        bool bColourChosen = false;
+        if (gTexFillers[PF_4444])
+            fSetBest(FILLER_ALPHA, gTexFillers[PF_4444]);
+        else
+        {
+            pConsole->mfLog(3, "Can't find Pixel formats with alpha components\n");
+            if (gTexFillers[PF_1555])
+                fSetBest(FILLER_ALPHA, gTexFillers[PF_1555]);
+            else if (gTexFillers[PF_0565])
+                fSetBest(FILLER_ALPHA, gTexFillers[PF_0565]);
+            else if (gTexFillers[PF_0555])
+            {
+                fSetBest(FILLER_ALPHA, gTexFillers[PF_0555]);
+                fSetBest(FILLER_COLOR, gTexFillers[PF_0555]);
+                bColourChosen = true;
+            }
+            else
+                pConsole->mfFatal("Can't find alpha pixel formats\n");
+        }
+        if (!bColourChosen)
+        {
+            if (gTexFillers[PF_0565])
+                fSetBest(FILLER_COLOR, gTexFillers[PF_0565]);
+            else if (gTexFillers[PF_0555])
+                fSetBest(FILLER_COLOR, gTexFillers[PF_0555]);
+            else
+                pConsole->mfFatal("Can't find color pixel formats\n");
+        }
+    }
+    fSetBest(FILLER_BUMP, gTexFillers[PF_BumpU8V8] ? gTexFillers[PF_BumpU8V8] : gTexFillers[PF_BumpU5V5L6]);
+}

@@ -1,0 +1,77 @@
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+
+SMipmap::SMipmap(int nWidth, int nHeight, int nTexelBytes)
+    : mData(nWidth * nHeight * nTexelBytes), mnWidth(nWidth), mnHeight(nHeight),
+      mnTexelBytes(nTexelBytes)
+{
+    mnUBits = static_cast<uint8_t>(fMipBits(nWidth));
+    mnVBits = static_cast<uint8_t>(fMipBits(nHeight));
+    mnUSize = 1 << mnUBits;
+    mnVSize = 1 << mnVBits;
+}
+
+SMipmap::~SMipmap() { mData.Free(); }
+
+int fMipBits(int n)
+{
+    int nBits = 0;
+    while (nBits < 30 && (1 << nBits) < n)
+        ++nBits;
+    return nBits;
+}
+
+STexPicD3D* fD3DNewTexPic() { return new STexPicD3D(); }
+
+void fD3DDeleteTexPic(STexPicD3D* pTex)
+{
+    if (!pTex)
+        return;
+    fD3DFreeAllLevels(pTex);
+    delete pTex;
+}
+
+void fD3DFreeLevels(TMipArray& Levels)
+{
+    for (int i = 0; i < Levels.Num(); ++i)
+        delete *Levels(i);
+    Levels.Empty();
+}
+
+void fD3DFreeConvertedLevels(STexPicD3D* pTex)
+{
+    fD3DFreeLevels(pTex->mCache0565);
+    fD3DFreeLevels(pTex->mCache0555);
+    fD3DFreeLevels(pTex->mCache4444);
+    fD3DFreeLevels(pTex->mCacheU8V8);
+    fD3DFreeLevels(pTex->mCacheU5V5L6);
+}
+
+void fD3DFreeAllLevels(STexPicD3D* pTex)
+{
+    fD3DFreeLevels(pTex->mMips);
+    fD3DFreeLevels(pTex->mMips8);
+    fD3DFreeConvertedLevels(pTex);
+}
+
+SMipmap* fD3DAppendLevel(TMipArray& Levels, int nWidth, int nHeight, int nTexelBytes)
+{
+    SMipmap* pLevel = new SMipmap(nWidth, nHeight, nTexelBytes);
+    if (!pLevel)
+        return nullptr;
+    if (!pLevel->mfHasData() || Levels.AddItem(pLevel) == INDEX_NONE)
+    {
+        delete pLevel;
+        return nullptr;
+    }
+    return pLevel;
+}
+
+STexPicD3D* fD3DLevelOwner(STexPicD3D* pTex)
+{
+    if (!pTex || pTex->mnSlot == 0 || !gTextures[0])
+        return pTex;
+    STexPicD3D* pFirst = fD3DTex(gTextures[0]);
+    bool bShares = pTex->mMips.Data && pTex->mMips.Data == pFirst->mMips.Data;
+    bool bShares8 = pTex->mMips8.Data && pTex->mMips8.Data == pFirst->mMips8.Data;
+    return bShares || bShares8 ? pFirst : pTex;
+}

@@ -1,0 +1,48 @@
+// Texture records of the Direct3D driver: new records, level records and the
+// arrays of levels a record owns.
+#pragma once
+
+#include "RenderDll/Corvane_dll/D3DTexPic.h"
+
+// Format codes of uploads and binds.
+constexpr int D3DFMT_CODE_COLOR = 0;
+constexpr int D3DFMT_CODE_BUMP = 0xa0;       // 8-bit height map, bound on stage 1
+constexpr int D3DFMT_CODE_BUMP_COLOR = 0xb0;  // colour texture of the bump stage
+
+// Texture flags (mnFlags).
+constexpr uint32_t TEXF_NOMIP_SURFACE = 0x1;  // single level, surfaces without mip levels
+constexpr uint32_t TEXF_NOMIP_SURFACE2 = 0x2;
+constexpr uint32_t TEXF_ALPHA = 0x4;
+constexpr uint32_t TEXF_NOMIP = 0x8;
+constexpr uint32_t TEXF_PROCEDURAL = 0x2000;
+constexpr uint32_t TEXF_PERSISTENT = 0x4000;
+constexpr uint32_t TEXF_NOBUMPCACHE = 0x10000;
+constexpr uint32_t TEXF_CHANNEL_ALPHA = 0x08000000;
+constexpr uint32_t TEXF_CHANNEL_GREEN = 0x10000000;
+constexpr uint32_t TEXF_CHANNEL_BLUE = 0x20000000;
+constexpr uint32_t TEXF_CHANNEL_RED = 0x40000000;
+
+constexpr uint32_t TEX_DIRTY_ALL = 15;
+
+// The smallest b with 2^b >= n (0 for n <= 1).
+int fMipBits(int n);
+
+// A record of all zeros (empty arrays) from the host allocator.
+STexPicD3D* fD3DNewTexPic();
+// Frees the record with every level it owns.
+void fD3DDeleteTexPic(STexPicD3D* pTex);
+
+// Deletes every level record of the array and empties it.
+void fD3DFreeLevels(TMipArray& Levels);
+// Every level and converted level of the record.
+void fD3DFreeAllLevels(STexPicD3D* pTex);
+// The converted 16-bit levels only (stale once the levels are rebuilt).
+void fD3DFreeConvertedLevels(STexPicD3D* pTex);
+
+// A new level record for a level of nWidth x nHeight texels, appended to the
+// array; null when the host gave no memory for it.
+SMipmap* fD3DAppendLevel(TMipArray& Levels, int nWidth, int nHeight, int nTexelBytes);
+
+// The record whose level arrays pTex shows: slot 0 for an alias of texture
+// 0 (a byte copy sharing its arrays), else pTex itself.
+STexPicD3D* fD3DLevelOwner(STexPicD3D* pTex);
