@@ -64,3 +64,12 @@ FARPROC fOSMesaExport(const char* szName)
     void* hLibrary = fOSMesa().mhLibrary;
     return hLibrary ? reinterpret_cast<FARPROC>(dlsym(hLibrary, szName)) : nullptr;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// OSMesa keeps a record of every buffer a context was made current on until
+// the process ends; the leak checker is told it is Mesa's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\n";
+}
+#endif
