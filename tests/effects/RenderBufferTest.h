@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,15 @@
 #include "RenderDll/Common/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
+
+inline bool operator==(const SRBColor& a, const SRBColor& b)
+{
+    return std::memcmp(a.mC, b.mC, 4) == 0;
+}
+inline std::ostream& operator<<(std::ostream& os, const SRBColor& c)
+{
+    return os << int(c.mC[0]) << "," << int(c.mC[1]) << "," << int(c.mC[2]) << "," << int(c.mC[3]);
+}
 
 struct STestVertex
 {
