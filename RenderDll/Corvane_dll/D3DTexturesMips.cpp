@@ -161,15 +161,22 @@ void D3D_UpdateImage(STexPicD3D* pTex, uint8_t* pPixels, int nFormat, int bProce
         D3D_BuildMips(pTex, pPixels, nFormat, Levels.Num() > 1 ? 1 : 0);
     else
         D3D_BuildSingleMip(pTex, pPixels, nFormat, Levels.Num() < 2 ? 1 : 0);
-    gRenderD3D->mfBindTexture(pTex->mnBind, nFormat);
+    if (gRenderD3D)
+        gRenderD3D->mfBindTexture(pTex->mnBind, nFormat);
 }
 
 void D3D_UpdateSubImage(int nBind, const uint8_t* pSource, int, int x, int y, int w, int h)
 {
-    if (!HOST_ASSERT_AT(nBind>=0, D3DTEX_MODULE, 465))
+    if (nBind < 0)
+    {
+        fAssertReport("bind>=0", D3DTEX_MODULE, 465);
         return;
-    if (!HOST_ASSERT_AT(nBind<=gNumTextures, D3DTEX_MODULE, 466))
+    }
+    if (nBind > gNumTextures)
+    {
+        fAssertReport("bind<=gNumTextures", D3DTEX_MODULE, 466);
         return;
+    }
     // Bind id 0 names no texture.
     STexPicD3D* pTex = nBind > 0 ? fD3DTex(gTextures[nBind - 1]) : nullptr;
     if (!pTex)
