@@ -3,6 +3,8 @@
 // backend with gl_Round_Down and UploadImage.
 #pragma once
 
+#include <cstdint>
+
 class CImageFile;
 struct STexPic;
 
@@ -21,3 +23,17 @@ STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGro
 STexPic** fBackendNextFrame(STexPic* pTex);
 // The picture's size as stored or decoded, before any rounding for upload.
 void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight);
+
+// The fields of a procedure texture's record (slot 46) that the procedures
+// read and write: its size in texels, its bind id, its palette of 256 32-bit
+// entries and its 8-bit texels, rows of width bytes. Palette and texels are
+// null in a record that has none.
+struct SProcTexFields
+{
+    int mnWidth;
+    int mnHeight;
+    int mnBind;
+    const uint32_t* mpPalette;
+    uint8_t* mpData;
+};
+SProcTexFields fBackendProcTexFields(STexPic* pTex);

@@ -1,6 +1,7 @@
 // The renderer slots that reach the effector manager.
 #include "Core/Guard.h"
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/Render3D.h"
 
 SEffector* CRender3D::mfEffectorForName(const char* szName, int nLightmap, int nType, int nFlags)
@@ -46,7 +47,8 @@ void* CRender3D::mfGetVarPtr(int nId)
         return M.mSkySmoothCornerColors0;
     case 11:
         return M.mSkySmoothCornerColors1;
-    // 12, the procedure list, comes with the texture procedures.
+    case 12:
+        return &CTexProcedure::mProcs;
     case 13:
         return M.mOrients;
     case 14:

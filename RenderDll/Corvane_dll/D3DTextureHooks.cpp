@@ -13,3 +13,10 @@ void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
     *pWidth = fD3DTex(pTex)->mnSrcWidth;
     *pHeight = fD3DTex(pTex)->mnSrcHeight;
 }
+
+SProcTexFields fBackendProcTexFields(STexPic* pTex)
+{
+    STexPicD3D* pRecord = fD3DTex(pTex);
+    return {pRecord->mnWidth, pRecord->mnHeight, pRecord->mnBind,
+            reinterpret_cast<const uint32_t*>(pRecord->mpPalette), pRecord->mpIndices};
+}

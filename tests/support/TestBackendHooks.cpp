@@ -53,3 +53,12 @@ void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
     *pWidth = pRecord->mnWidth;
     *pHeight = pRecord->mnHeight;
 }
+
+SProcTexFields fBackendProcTexFields(STexPic* pTex)
+{
+    auto* pRecord = reinterpret_cast<STestTexture*>(pTex);
+    if (!pRecord->mbProcedure)
+        return {pRecord->mnWidth, pRecord->mnHeight, pRecord->mnBind, nullptr, nullptr};
+    return {pRecord->mnWidth, pRecord->mnHeight, pRecord->mnBind, pRecord->mPalette,
+            pRecord->mData.data()};
+}

@@ -331,8 +331,11 @@ STexPic* CTestRenderer::mfLoadProcTexture(const char* szName, int nFlags, int nU
 {
     mfRecord(46, "mfLoadProcTexture", szName, {nFlags, nUnused, nFormat});
     STestTexture* pRecord = mfMakeTexture(szName, nFlags | PROCEDURE_FLAG, nFormat);
-    if (pRecord)
+    if (pRecord && !pRecord->mbProcedure)
+    {
         pRecord->mbProcedure = true;
+        pRecord->mData.assign(static_cast<size_t>(pRecord->mnWidth) * pRecord->mnHeight, 0);
+    }
     return fAsPic(pRecord);
 }
 
@@ -342,10 +345,15 @@ void CTestRenderer::mfUpdateTexture(int nBind, unsigned char*, int nWidth, int n
     mfRecord(47, "mfUpdateTexture", nullptr, {nBind, nWidth, nHeight, nArg, nFormat});
 }
 
-void CTestRenderer::mfUpdateTextureData(int nBind, unsigned char*, int nWidth, int nHeight,
-                                        int bProcedure, int nFormat)
+void CTestRenderer::mfUpdateTextureData(int nBind, unsigned char* pPixels, int nWidth,
+                                        int nHeight, int bProcedure, int nFormat)
 {
     mfRecord(48, "mfUpdateTextureData", nullptr, {nBind, nWidth, nHeight, bProcedure, nFormat});
+    if (bProcedure == 1 && pPixels && nWidth > 0 && nHeight > 0)
+    {
+        const auto* pTexels = reinterpret_cast<const uint32_t*>(pPixels);
+        mLastTexels.assign(pTexels, pTexels + static_cast<size_t>(nWidth) * nHeight);
+    }
     mnBoundTexture = nBind;
 }
 

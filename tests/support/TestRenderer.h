@@ -25,6 +25,10 @@ struct STestTexture
     int mnBind = 0;  // index + 1
     int mnIndex = 0;
     bool mbProcedure = false;
+    // Procedure textures (slot 46): a palette and mnWidth x mnHeight 8-bit
+    // texels, zero when made; tests fill them.
+    uint32_t mPalette[256] = {};
+    THostVector<uint8_t> mData;
 };
 
 struct STestCall
@@ -72,6 +76,8 @@ public:
     unsigned char mGammaTable[256];
     unsigned char mIntensityTable[256];
     int mnBoundTexture = 0;  // bind id of the last bind (slots 48, 49)
+    // The 32-bit texels of the last procedure upload (slot 48 with flag 1).
+    THostVector<uint32_t> mLastTexels;
 
     // The backend's image upload: the texture of the name with its
     // extension cut off, made as slot 45 makes one (null when missing).
