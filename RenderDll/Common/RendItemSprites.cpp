@@ -135,5 +135,5 @@ void fAddViewSprites(const SViewDef* pView, const float* pForward, const float* 
         else
             fAddSprite(Sprite, R, U);
     }
-    GUARDED_END("CRender3D::mfAddSprites")
+    GUARDED_END("fAddViewSprites")
 }
