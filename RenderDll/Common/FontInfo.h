@@ -32,6 +32,12 @@ struct SFontInfo
     int32_t mnGlyphs;
     int32_t mnSpaceWidth;
     SFontGlyph mGlyphs[MAX_FONT_GLYPHS];  // glyph i is character 33 + i
+
+    // Glyph n, or glyph 0 when the font has no glyph n.
+    const SFontGlyph& mfGlyph(int n) const
+    {
+        return n >= 0 && n < mnGlyphs && n < MAX_FONT_GLYPHS ? mGlyphs[n] : mGlyphs[0];
+    }
 };
 
 static_assert(sizeof(SFontGlyph) == 8);
