@@ -9,6 +9,7 @@
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DEnum.h"
 #include "RenderDll/Corvane_dll/D3DErrors.h"
+#include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "RenderDll/Corvane_dll/D3DStep.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
@@ -101,6 +102,7 @@ int CRender3DD3D::mfSetRes()
         TUArray<D3DDEVICEDESC7> Devices;
         if (mfAttempt(Choice, nIndex, Devices))
         {
+            D3D_InitTexFillers(this);
             mfFlush();
             return 1;
         }

@@ -16,3 +16,5 @@ HRESULT CALLBACK D3D_DeviceCallback(LPSTR szDescription, LPSTR szName, LPD3DDEVI
                                     LPVOID pContext);
 // Context: TUArray<DDPIXELFORMAT>; only depth-buffer formats are kept.
 HRESULT CALLBACK D3D_ZBufferFormatCallback(LPDDPIXELFORMAT pFormat, LPVOID pContext);
+// Context: TUArray<DDPIXELFORMAT>; every texture format is kept.
+HRESULT CALLBACK D3D_TextureFormatCallback(LPDDPIXELFORMAT pFormat, LPVOID pContext);

@@ -1,6 +1,7 @@
 // Device creation of one set-up attempt, after the display mode: device
 // type, surfaces, depth buffer, device, viewport, capabilities, vertex
-// buffers, adapter fixes and the gamma control.
+// buffers, adapter fixes, the gamma control, texture formats, device
+// defaults and the texture pools.
 #include <cstring>
 
 #include "Core/HostTable.h"
@@ -151,6 +152,7 @@ int CRender3DD3D::mfCreateDevice(TUArray<D3DDEVICEDESC7>& Devices)
         return 0;
     if (!fSetupStep("GetDirectDrawCaps", [this] { return mfGetDirectDrawCaps(); }))
         return 0;
+    fSetupStep("InitTextureFormats", [this] { mfInitTextureFormats(); });
     mfDetectAdapter();
     mfSetProjectionDepth();
     mfLogCapabilities();
@@ -163,7 +165,9 @@ int CRender3DD3D::mfCreateDevice(TUArray<D3DDEVICEDESC7>& Devices)
     fSetupStep("InitRenderState", [this] { mfInitRenderState(); });
     fSetupStep("InitTextureStageState", [this] { mfInitTextureStageState(); });
     mfLimitTextureSizes();
-    return 1;
+    if (!fSetupStep("AllocPools", [this] { return mfAllocPools(); }))
+        return 0;
+    return fSetupStep("AllocTextures", [this] { return mfAllocTextures(); });
 }
 
 int CRender3DD3D::mfChooseDeviceType(TUArray<D3DDEVICEDESC7>& Devices, GUID* pType)

@@ -249,6 +249,10 @@ private:
     void mfInitRenderState();
     void mfInitTextureStageState();
     void mfLimitTextureSizes();
+    // Texture pools (D3DDefaultsPools.cpp): a staging chain per format,
+    // square size and stage, then the first stock of video-memory surfaces.
+    int mfAllocPools();
+    int mfAllocTextures();
     // Steps of mfBindTexture (D3DPools.cpp).
     STexPool* mfPoolFor(SPixelFormat* pFormat, int nUSize, int nVSize, int nStage);
     STexResident* mfChooseVictim(STexPool* pPool, bool* pbThrashing);

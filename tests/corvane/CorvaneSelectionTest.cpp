@@ -199,7 +199,8 @@ TEST_F(CCorvaneSelectionTest, WindowKeepsTheDisplayModeAndTheHostVariables)
     EXPECT_EQ(mfOpen("Corvane", Video), 1);
     EXPECT_EQ(mpRenderer->mbModeChanged, 0);
     EXPECT_EQ(mpRenderer->mbExclusive, 1);
-    EXPECT_EQ(mpRenderer->mnTextureBits, 0);
+    // Not chosen in a window; the texture formats then settle on 16 bits.
+    EXPECT_EQ(mpRenderer->mnTextureBits, 16);
     EXPECT_FALSE(fStandinMachine().mbModeChanged);
     EXPECT_STREQ(mfHostVar("vid_width"), "700");
     EXPECT_EQ(mpRenderer->mnScreenWidth, 700);
