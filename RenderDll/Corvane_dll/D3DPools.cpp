@@ -110,6 +110,9 @@ STexResident* CRender3DD3D::mfCreateVideoTexture(STexPool* pPool, int nStage, ui
 STexPool* CRender3DD3D::mfCreatePool(SPixelFormat* pFormat, int nUSize, int nVSize, int nStage)
 {
     GUARDED_BEGIN
+    // A size made twice keeps its first pool.
+    if (STexPool* pExisting = pFormat->Pools.FindRef(fPoolKey(nUSize, nVSize, nStage)))
+        return pExisting;
     DDSURFACEDESC2 Desc;
     std::memset(&Desc, 0, sizeof(Desc));
     Desc.dwSize = sizeof(Desc);

@@ -92,8 +92,10 @@ TEST_F(CCorvaneExportTest, SecondExportMakesNewObjectsAndRegistersAgain)
     ASSERT_NE(pSecond, nullptr);
     EXPECT_EQ(gTextures[0], nullptr);
     fExpectCorvaneVarOrder(mfVars().mfRegisterLog());
-    // The first manager was given back: the second renderer and manager live.
-    EXPECT_EQ(mfMemory().mfLiveSince(mnMark), 2);
+    // The first manager was given back: the second renderer and manager
+    // live, with the bucket array of each pixel format's pool map.
+    EXPECT_EQ(mfMemory().mfLiveSince(mnMark), 2 + NUM_PIXEL_FORMATS);
+    EXPECT_EQ(mfMemory().mfLiveCount("HashMapHash"), NUM_PIXEL_FORMATS);
     EXPECT_EQ(mfMemory().mfLiveCount("new CRender3DD3D"), 1);
     pSecond->mfDestroy(1);
 }
