@@ -511,14 +511,19 @@ bool CDirectDraw::mfTakeVideoMemory(DWORD nBytes)
 
 void CDirectDraw::mfGiveVideoMemory(DWORD nBytes) { mnVideoMemoryUsed -= nBytes < mnVideoMemoryUsed ? nBytes : mnVideoMemoryUsed; }
 
-void CDirectDraw::mfSurfaceCreated(CDDrawSurface* pSurface) { mSurfaces.push_back(pSurface); }
+void CDirectDraw::mfSurfaceCreated(CDDrawSurface* pSurface)
+{
+    pSurface->mnOwnerIndex = mSurfaces.size();
+    mSurfaces.push_back(pSurface);
+}
 
+// The last surface takes the place of the one destroyed.
 void CDirectDraw::mfSurfaceDestroyed(CDDrawSurface* pSurface)
 {
-    for (size_t i = 0; i < mSurfaces.size(); ++i)
-        if (mSurfaces[i] == pSurface)
-        {
-            mSurfaces.erase(mSurfaces.begin() + i);
-            return;
-        }
+    size_t nIndex = pSurface->mnOwnerIndex;
+    if (nIndex >= mSurfaces.size() || mSurfaces[nIndex] != pSurface)
+        return;
+    mSurfaces[nIndex] = mSurfaces.back();
+    mSurfaces[nIndex]->mnOwnerIndex = nIndex;
+    mSurfaces.pop_back();
 }

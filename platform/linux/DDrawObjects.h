@@ -166,6 +166,8 @@ public:
     // The flipping chain, front first (primary surfaces).
     void mfSetFlipChain(const TStandinVector<CDDrawSurface*>& Chain) { mFlipChain = Chain; }
     void mfOwnerGone() { mpOwner = nullptr; }
+    // Place in the owner's list of surfaces.
+    size_t mnOwnerIndex = 0;
     // Fills a rectangle (whole surface when null) with a raw pixel value.
     void mfFill(const RECT* pRect, DWORD nPixel);
 

@@ -33,7 +33,7 @@ void* CStandinObject::operator new(std::size_t nSize)
 void CStandinObject::operator delete(void* p) { std::free(p); }
 
 CStandinObject::CStandinObject(const char* szInterface, const void* pInterface)
-    : mszInterface(szInterface), mpInterface(pInterface)
+    : mszInterface(szInterface), mpInterface(pInterface), mnLiveIndex(fLive().size())
 {
     fLive().push_back(this);
     fLiveInterfaces().push_back(pInterface);
@@ -41,14 +41,16 @@ CStandinObject::CStandinObject(const char* szInterface, const void* pInterface)
 
 CStandinObject::~CStandinObject()
 {
+    // The last object takes this one's place: thousands of texture surfaces
+    // come and go with every device.
     TStandinVector<CStandinObject*>& Live = fLive();
-    for (size_t i = 0; i < Live.size(); ++i)
-        if (Live[i] == this)
-        {
-            Live.erase(Live.begin() + i);
-            fLiveInterfaces().erase(fLiveInterfaces().begin() + i);
-            break;
-        }
+    TStandinVector<const void*>& Interfaces = fLiveInterfaces();
+    CStandinObject* pLast = Live.back();
+    Live[mnLiveIndex] = pLast;
+    Interfaces[mnLiveIndex] = Interfaces.back();
+    pLast->mnLiveIndex = mnLiveIndex;
+    Live.pop_back();
+    Interfaces.pop_back();
 }
 
 ULONG CStandinObject::mfRelease()

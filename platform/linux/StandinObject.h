@@ -35,6 +35,7 @@ private:
     ULONG mnRefs = 1;
     const char* mszInterface;
     const void* mpInterface;
+    size_t mnLiveIndex;  // place in the registry of live objects
 };
 
 // AddRef and Release of a COM class deriving from CStandinObject.
