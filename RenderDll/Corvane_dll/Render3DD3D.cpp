@@ -17,7 +17,12 @@ CRender3DD3D::CRender3DD3D(int, int)
 }
 
 // Releases no device object and closes no window or log: that is the close.
-CRender3DD3D::~CRender3DD3D() { mfUnRegisterVariables(); }
+CRender3DD3D::~CRender3DD3D()
+{
+    mfUnRegisterVariables();
+    if (gRenderD3D == this)
+        gRenderD3D = nullptr;
+}
 
 CRender3D* CRender3DD3D::mfDestroy(unsigned int nFlags) { return fRendererDestroy(this, nFlags); }
 

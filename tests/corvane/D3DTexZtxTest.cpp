@@ -105,7 +105,8 @@ TEST_F(CD3DTexZtxTest, IndexedEntriesWithInlineOrSharedPalette)
         EXPECT_EQ(Texels[3], 128);
         EXPECT_TRUE(bAlpha);
         // Flag 0x4: alpha is the largest colour byte.
-        D3D_ZtxTexels(Entry, TEXF_ALPHA, Texels.data());
+        fResCacheEmptyAll();
+        ASSERT_TRUE(mfRead(Writer, "holes", Entry, &Texels, TEXF_ALPHA));
         EXPECT_EQ(Texels[3], 248);
     }
 }
