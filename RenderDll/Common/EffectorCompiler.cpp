@@ -11,15 +11,14 @@
 namespace
 {
 // Body sections compiled so far; the others end the body as unknown words.
-enum
-{
-    BODY_Params = 1,
-    BODY_Layer = 2,
-};
-
 const SScriptToken kBodyTokens[] = {
     {BODY_Params, "Params"},
     {BODY_Layer, "Layer"},
+    {BODY_ZelphMap, "ZelphMap"},
+    {BODY_Orient, "Orient"},
+    {BODY_TexProcedure, "TexProcedure"},
+    {BODY_LightStyle, "LightStyle"},
+    {BODY_DeclareMaterial, "DeclareMaterial"},
     {0, nullptr},
 };
 
@@ -158,6 +157,9 @@ SEffector* CEffector::mfCompile(SEffector* pEffector, char* szBody)
             break;
         case BODY_Layer:
             mfCompileBodyLayer(pEffector, Statement.mszData, &nLayers);
+            break;
+        default:
+            mfCompileSystemSection(pEffector, Statement);
             break;
         }
     }

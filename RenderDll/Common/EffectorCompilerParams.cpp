@@ -20,6 +20,7 @@ enum
     PARM_FogParms = 3,
     PARM_FogGen = 4,
     PARM_Portal = 5,
+    PARM_Lightning = 6,
     PARM_DeformVertexes = 7,
     PARM_TessSize = 8,
     PARM_SkyBox = 9,
@@ -52,6 +53,7 @@ const SScriptToken kParamTokens[] = {
     {PARM_FogParms, "FogParms"},
     {PARM_FogGen, "FogGen"},
     {PARM_Portal, "Portal"},
+    {PARM_Lightning, "Lightning"},
     {PARM_DeformVertexes, "DeformVertexes"},
     {PARM_NoDeformEdges, "NoDeformEdges"},
     {PARM_TessSize, "TessSize"},
@@ -359,6 +361,12 @@ int CEffector::mfCompileParams(SEffector* pEffector, char* szData)
                 fEfWarn("missing FogGen argument in Effector '%s'\n", szName);
             else
                 mfCompileWaveForm(&pEffector->mFogWave, Statement.mszData);
+            break;
+        case PARM_Lightning:
+            if (bEmpty)
+                fEfWarn("missing Lightning name in Effector '%s'\n", szName);
+            else
+                mfCompileLightning(pEffector, Statement.mszData);
             break;
         case PARM_DeformVertexes:
             mfCompileDeform(pEffector, Statement.mszName, Statement.mszData);

@@ -27,6 +27,18 @@ struct SEfStatement
     char* mfArgument() const { return mszName ? mszData : nullptr; }
 };
 
+// Ids of the body sections.
+enum
+{
+    BODY_Params = 1,
+    BODY_Layer = 2,
+    BODY_Orient = 7,
+    BODY_LightStyle = 8,
+    BODY_TexProcedure = 9,
+    BODY_DeclareMaterial = 10,
+    BODY_ZelphMap = 11,
+};
+
 // True for a missing value or one of white space only.
 bool fEfIsEmpty(const char* szValue);
 // Level-3 log line of the compiler: szFormat takes the arguments given.

@@ -6,6 +6,7 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorMapInfo.h"
 #include "RenderDll/Common/EffectorPending.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderVars.h"
@@ -60,6 +61,8 @@ void fCopyInto(SEffector* pDest, const SEffector* pSource)
     pDest->mnId = nId;
     if (pSource->mpClientEffect)
         pDest->mpClientEffect = fEfCopyClientEffect(pSource->mpClientEffect);
+    if (pSource->mpMapInfo)
+        pDest->mpMapInfo = new SEfMapInfo(*pSource->mpMapInfo);
 }
 
 bool fIsRegistered(const SEffector* pEffector)
@@ -342,6 +345,7 @@ void CEffector::mfFree(SEffector* pEffector)
     gEfManager.mfForget(pEffector);
     if (pEffector->mpClientEffect)
         fEfDeleteClientEffect(pEffector->mpClientEffect);
+    delete pEffector->mpMapInfo;
     gEffectors.mpData[pEffector->mnId] = nullptr;
     delete pEffector;
 }

@@ -9,6 +9,7 @@
 #include "Shared/TArray.h"
 
 struct SFlareSet;
+struct SEfStatement;
 
 constexpr int MAX_EFFECTORS = 1535;        // normal ids 0 to 1534
 constexpr int MAX_COPY_EFFECTORS = 2048;   // registry size; copy ids from 1536
@@ -16,6 +17,7 @@ constexpr int FIRST_COPY_EFFECTOR = 1536;
 constexpr int MAX_EFFECTOR_FILES = 128;
 constexpr int MAX_EFFECTOR_LIST = 128;     // names one listing holds
 constexpr int MAX_ORIENTS = 64;
+constexpr int MAX_DECLARED_ORIENTS = 16;  // orients one client effect names
 constexpr int MAX_SKY_LAYERS = 8;
 constexpr int NUM_SKY_SIDES = 6;
 
@@ -107,7 +109,24 @@ public:
     static int mfReadTexSequence(SEffector* pEffector, SEfLayer* pLayer, const char* szPattern);
     static int mfReadAllImgFiles(SEffector* pEffector, SEfLayer* pLayer, const char* szPattern);
 
-    // Later steps of the effector system (EffectorPending.cpp).
+    // World-wide sections (EffectorCompilerSystem*.cpp).
+    int mfCompileLightStyle(SEffector* pEffector, int nStyle, char* szData);
+    // 1 when the host material was declared (it has a type), else 0.
+    int mfCompileMaterial(SEffector* pEffector, const char* szMaterial, char* szData);
+    void mfCompileLightning(SEffector* pEffector, char* szData);
+    void mfCompileOrient(SEffector* pEffector, int nOrient, char* szData);
+    // Up to MAX_DECLARED_ORIENTS orient numbers from the text into ppList;
+    // anything unusable gives the single orient 0.
+    void mfDeclareOrients(SEffector* pEffector, int* pnCount, SEfOrient** ppList,
+                          const char* szText);
+    void mfCompileZelphMap(SEffector* pEffector, char* szData);
+    // A world-wide body section (LightStyle, DeclareMaterial, Orient,
+    // TexProcedure, ZelphMap) as the body dispatcher read it.
+    void mfCompileSystemSection(SEffector* pEffector, const SEfStatement& Statement);
+    // szText is "class::name"; szData the procedure's own block or null.
+    void mfCompileTexProcedure(SEffector* pEffector, const char* szText, char* szData);
+
+    // System effectors (EffectorSystem.cpp) and preparation (EffectorPrepare.cpp).
     void mfCompileSystemEffectors();
     void mfPrepare(SEffector* pEffector);
 

@@ -13,6 +13,28 @@ SEffector* CRender3D::mfCopyEffector(SEffector* pEffector) { return CEffector::m
 
 void CRender3D::mfRemoveEffector(SEffector* pEffector) { CEffector::mfRemove(pEffector); }
 
+namespace
+{
+// The registry entry of a host id; an empty entry or an id outside the
+// registry gives "<default>".
+SEffector* fEffectorForId(int nId)
+{
+    if (nId >= 0 && nId < gEffectors.mnUse && gEffectors.mpData[nId])
+        return gEffectors.mpData[nId];
+    return gEfManager.mpDefaultEffector;
+}
+}  // namespace
+
+int CRender3D::mfDrawPicByIndex(int nId, int nX, int nY, int nWidth, int nHeight, float* pColor)
+{
+    return mfDrawEf(fEffectorForId(nId), nX, nY, nWidth, nHeight, pColor);
+}
+
+int CRender3D::mfDrawPicPartByIndex(int nId, int* pDest, int* pSource, float* pColor)
+{
+    return mfDrawPartialEf(fEffectorForId(nId), pDest, pSource, pColor, 0.0f, 0.0f);
+}
+
 char** CRender3D::mfGetEffectorFileNames() { return gEfManager.mFileNames; }
 
 char** CRender3D::mfListEffectorsInFile(const char* szFile)

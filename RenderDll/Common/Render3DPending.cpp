@@ -24,20 +24,6 @@ void CRender3D::mfPrintRenderStatus(int) { fNotBuilt("CRender3D::mfPrintRenderSt
 
 void CRender3D::mfPrintEchoReply(int) { fNotBuilt("CRender3D::mfPrintEchoReply"); }
 
-int CRender3D::mfDrawPicByIndex(int, int, int, int, int, float*)
-{
-    fNotBuilt("CRender3D::mfDrawPicByIndex");
-    return 0;
-}
-
-int CRender3D::mfDrawPicPartByIndex(int, int*, int*, float*)
-{
-    fNotBuilt("CRender3D::mfDrawPicPartByIndex");
-    return 0;
-}
-
-void CRender3D::mfPrepareEffector(SEffector*) { fNotBuilt("CRender3D::mfPrepareEffector"); }
-
 void* CRender3D::mfGetFlares()
 {
     fNotBuilt("CRender3D::mfGetFlares");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "RenderDll/Common/RenderVars.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace
@@ -16,6 +17,7 @@ protected:
         CEffectorTest::SetUp();
         gEfManager.mfInit();
         mpRenderer->mfClearCalls();
+        mfConsole().mfClear();
     }
 
     SEffector* mfCompileBody(const std::string& Body, int nKind = EFK_WorldSurface)
@@ -36,11 +38,21 @@ protected:
             Body += Statement + "\n";
         return mfCompileBody(Body + "}\n");
     }
-    // Flags and format of the last texture request (slot 45).
+    // Texture requests (slot 45) of the layers: those of preparation's
+    // default detail texture left out.
+    THostVector<const STestCall*> mfLayerLoads()
+    {
+        THostVector<const STestCall*> Loads;
+        for (const STestCall& Call : mpRenderer->mfCalls())
+            if (Call.mnSlot == 45 && Call.mText != r_DetailDefault.mszValue)
+                Loads.push_back(&Call);
+        return Loads;
+    }
+    // Flags and format of the last of them.
     THostVector<int> mfLastLoad()
     {
-        const STestCall* pCall = mpRenderer->mfLastCall(45);
-        return pCall ? pCall->mArgs : THostVector<int>{};
+        THostVector<const STestCall*> Loads = mfLayerLoads();
+        return Loads.empty() ? THostVector<int>{} : Loads.back()->mArgs;
     }
     void mfExpectOnlyMessage(const char* szMessage)
     {
@@ -126,18 +138,21 @@ struct SGeneratorCase
     const char* mszMessage;
 };
 
+// The flags the compiler set; preparation's per-vertex mark left out.
+uint32_t fCompilerFlags(const SEffector& E) { return E.mnFlags & ~EF_EVALVERTS; }
+
 TfCheck fRgbGen(int nGen, uint32_t nFlags = 0)
 {
     return [=](const SEffector& E) {
         EXPECT_EQ(E.mLayers[0].mnRgbGen, nGen);
-        EXPECT_EQ(E.mnFlags, nFlags | EF_COMPILED);
+        EXPECT_EQ(fCompilerFlags(E), nFlags | EF_COMPILED);
     };
 }
 TfCheck fAlphaGen(int nGen, uint32_t nFlags = 0)
 {
     return [=](const SEffector& E) {
         EXPECT_EQ(E.mLayers[0].mnAlphaGen, nGen);
-        EXPECT_EQ(E.mnFlags, nFlags | EF_COMPILED);
+        EXPECT_EQ(fCompilerFlags(E), nFlags | EF_COMPILED);
     };
 }
 TfCheck fConstColor(int nGen, int nAlphaGen, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -222,15 +237,16 @@ const SGeneratorCase kGeneratorCases[] = {
     {"tcGen (lightmap)", fTexGen(ETC_Lightmap), nullptr},
     {"TexGen (Texture)", fTexGen(ETC_Texture), nullptr},
     {"TexGen (Base)", fTexGen(ETC_Texture), nullptr},
-    {"TexGen (Cube)", fTexGen(ETC_None), "unknown TexGen parameter 'Cube' in Effector 'Test'\n"},
-    {"tcGen", fTexGen(ETC_None), "missing parameters for TexGen in Effector 'Test' (Skipping)\n"},
+    // Sources and operations left open get preparation's defaults.
+    {"TexGen (Cube)", fTexGen(ETC_Texture), "unknown TexGen parameter 'Cube' in Effector 'Test'\n"},
+    {"tcGen", fTexGen(ETC_Texture), "missing parameters for TexGen in Effector 'Test' (Skipping)\n"},
     {"TexColorOp (BlendDiffuseAlpha)", fColorOp(ECO_BlendDiffuseAlpha), nullptr},
     {"TexColorOp (Modulate4X)", fColorOp(ECO_Modulate4X), nullptr},
     {"TexColorOp (AddSigned2X)", fColorOp(ECO_AddSigned2X), nullptr},
     {"TexColorOp (SelectArg1)", fColorOp(ECO_SelectArg1), nullptr},
-    {"TexColorOp (Subtract)", fColorOp(ECO_None),
+    {"TexColorOp (Subtract)", fColorOp(ECO_Modulate),
      "unknown TexColorOp parameter 'Subtract' for TexColorOp in Effector 'Test' (Skipping)\n"},
-    {"TexColorOp", fColorOp(ECO_None),
+    {"TexColorOp", fColorOp(ECO_Modulate),
      "missing parameters for TexColorOp in Effector 'Test' (Skipping)\n"},
 };
 
@@ -268,7 +284,7 @@ TEST_F(CEffectorLayersTest, SpecialMapNames)
     mpRenderer->mfAddMissingTexture("gone");
     SEffector* pEffector = mfCompileLayer({"Map = $WhiteImage"});
     EXPECT_EQ(fLayer0(pEffector).mStages[0].mpTexture, mpRenderer->mpWhiteTexture);
-    EXPECT_EQ(mpRenderer->mfCallCount(45), 0);
+    EXPECT_EQ(mfLayerLoads().size(), 0u);
 
     SEffector* pLit = CEffector::mfAlloc(EFK_WorldSurface, -1);
     strcpy(pLit->mszName, "Lit");
@@ -331,7 +347,7 @@ TEST_F(CEffectorLayersTest, ANinthLayerIsSkipped)
         EXPECT_EQ(Layer.mnInUse, 1);
     EXPECT_EQ(mfTexture(pEffector->mLayers[7].mStages[0].mpTexture)->mName, "m7");
     EXPECT_EQ(mfLogCount("more than 8 layers in Effector 'Test' (skipping)\n"), 1);
-    EXPECT_EQ(mpRenderer->mfCallCount(45), 8);
+    EXPECT_EQ(mfLayerLoads().size(), 8u);
 }
 
 TEST_F(CEffectorLayersTest, TextureFlagsOfTheEffector)

@@ -125,7 +125,8 @@ TEST_F(CEffectorManagerTest, NameWithoutScriptShowsTheTextureOfThatName)
         std::string Name = "Tex/Only" + std::to_string(n++);
         SEffector* pEffector = gEfManager.mfForName(Name.c_str(), Case.mnLightmap, Case.mnKind,
                                                     Case.mnFlags);
-        EXPECT_EQ(pEffector->mnFlags, EF_NOSCRIPT | Case.mnExtraFlags);
+        // Preparation adds its own marks.
+        EXPECT_EQ(pEffector->mnFlags & (EF_NOSCRIPT | EF_DIFFUSELIT), EF_NOSCRIPT | Case.mnExtraFlags);
         EXPECT_EQ(pEffector->mnRequestFlags, Case.mnFlags);
         EXPECT_EQ(pEffector->mnLightmapIndex, Case.mnLightmap);
         const SEfLayer& Layer = pEffector->mLayers[0];
@@ -133,7 +134,8 @@ TEST_F(CEffectorManagerTest, NameWithoutScriptShowsTheTextureOfThatName)
         EXPECT_EQ(pEffector->mLayers[1].mnInUse, 0);
         EXPECT_EQ(Layer.mnState, Case.mnState);
         EXPECT_EQ(Layer.mnRgbGen, Case.mnRgbGen);
-        STestTexture* pTexture = mfTexture(Layer.mStages[0].mpTexture);
+        // A lightmapped one shows its lightmap first, the texture in stage 1.
+        STestTexture* pTexture = mfTexture(Layer.mStages[Case.mnLightmap >= 0 ? 1 : 0].mpTexture);
         ASSERT_NE(pTexture, nullptr);
         EXPECT_EQ(pTexture->mName, Name.c_str());
         EXPECT_EQ(pTexture->mnFlags, Case.mnTextureFlags);
@@ -163,22 +165,22 @@ TEST_F(CEffectorManagerTest, LightmapRequestsOutsideTheBackendsPagesMeanNone)
 
 TEST_F(CEffectorManagerTest, AnotherLightmapGetsACopyThatOwnsItsStrings)
 {
+    // Prepared with its lightmap in layer 0 stage 0 and the texture in stage 1.
     SEffector* pFirst = gEfManager.mfForName("World/Anim", 3, 1, 0);
     ASSERT_EQ(pFirst->mpLightmapTexture, gLightmapTextures[3]);
-    pFirst->mLayers[1].mnInUse = 1;
-    pFirst->mLayers[1].mStages[0].mnLightmapStage = 1;
-    pFirst->mLayers[1].mStages[0].mpTexture = gLightmapTextures[3];
-    pFirst->mLayers[0].mStages[0].mPattern = "anim/frame%d";
+    ASSERT_EQ(pFirst->mLayers[0].mStages[0].mnLightmapStage, 1);
+    ASSERT_EQ(pFirst->mLayers[0].mStages[0].mpTexture, gLightmapTextures[3]);
+    pFirst->mLayers[0].mStages[1].mPattern = "anim/frame%d";
 
     SEffector* pSecond = gEfManager.mfForName("world/anim", 7, 1, 0);
     ASSERT_NE(pSecond, pFirst);
     EXPECT_NE(pSecond->mnId, pFirst->mnId);
     EXPECT_EQ(pSecond->mnLightmapIndex, 7);
     EXPECT_EQ(pSecond->mpLightmapTexture, gLightmapTextures[7]);
-    EXPECT_EQ(pSecond->mLayers[1].mStages[0].mpTexture, gLightmapTextures[7]);
-    EXPECT_EQ(pFirst->mLayers[1].mStages[0].mpTexture, gLightmapTextures[3]);
-    EXPECT_STREQ(*pSecond->mLayers[0].mStages[0].mPattern, "anim/frame%d");
-    EXPECT_NE(*pSecond->mLayers[0].mStages[0].mPattern, *pFirst->mLayers[0].mStages[0].mPattern);
+    EXPECT_EQ(pSecond->mLayers[0].mStages[0].mpTexture, gLightmapTextures[7]);
+    EXPECT_EQ(pFirst->mLayers[0].mStages[0].mpTexture, gLightmapTextures[3]);
+    EXPECT_STREQ(*pSecond->mLayers[0].mStages[1].mPattern, "anim/frame%d");
+    EXPECT_NE(*pSecond->mLayers[0].mStages[1].mPattern, *pFirst->mLayers[0].mStages[1].mPattern);
     EXPECT_EQ(gEfManager.mfForName("World/Anim", 7, 1, 0), pSecond);
     EXPECT_EQ(gEfManager.mfForName("World/Anim", 3, 1, 0), pFirst);
 
@@ -189,7 +191,7 @@ TEST_F(CEffectorManagerTest, AnotherLightmapGetsACopyThatOwnsItsStrings)
                          "(probably need to re-BSP)\n"));
 
     CEffector::mfRemove(pFirst);
-    EXPECT_STREQ(*pSecond->mLayers[0].mStages[0].mPattern, "anim/frame%d");
+    EXPECT_STREQ(*pSecond->mLayers[0].mStages[1].mPattern, "anim/frame%d");
 
     // An effector whose lightmap no stage shows answers every request.
     pSecond->mnLightmapIndex = ELM_Unused;
@@ -219,8 +221,8 @@ TEST_F(CEffectorManagerTest, CopiesTakeCopyIdsUpToTheLimit)
 
 TEST_F(CEffectorManagerTest, PastTheRegistryLimitTheDefaultIsHandedOut)
 {
-    // "<default>" holds id 0.
-    for (int i = 1; i < MAX_EFFECTORS; ++i)
+    // The system effectors hold the first ids.
+    for (int i = gNumEffectors; i < MAX_EFFECTORS; ++i)
         ASSERT_EQ(gEfManager.mfForName(("N" + std::to_string(i)).c_str(), -1, 2, 0)->mnId, i);
     EXPECT_FALSE(mfLogged("MAX_EFFECTORS hit\n"));
     EXPECT_EQ(gEfManager.mfForName("OneTooMany", -1, 2, 0), gEfManager.mpDefaultEffector);
@@ -236,10 +238,13 @@ TEST_F(CEffectorManagerTest, PastTheRegistryLimitTheDefaultIsHandedOut)
 
 TEST_F(CEffectorManagerTest, FailedAllocationIsReportedAndStops)
 {
+    const int nId = gNumEffectors;
     mfMemory().mfFailNext(1);
     EXPECT_EQ(gEfManager.mfForName("NoMemory", -1, 2, 0), gEfManager.mpDefaultEffector);
-    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CEffector::mfAlloc: Can't allocate effector 1\n"));
-    EXPECT_EQ(gEffectors.mpData[1], nullptr);
+    const std::string Report =
+        "CEffector::mfAlloc: Can't allocate effector " + std::to_string(nId) + "\n";
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, Report.c_str()));
+    EXPECT_EQ(gEffectors.mpData[nId], nullptr);
     SEffector* pLater = gEfManager.mfForName("NoMemory", -1, 2, 0);
     EXPECT_NE(pLater, gEfManager.mpDefaultEffector);
 }
