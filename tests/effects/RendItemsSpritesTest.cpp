@@ -1,6 +1,5 @@
 // Sprites and beams of a view turned into client polygons facing the view.
 #include <cmath>
-#include <vector>
 
 #include "Core/HostRecords.h"
 #include "tests/effects/RendItemsTest.h"
@@ -38,28 +37,29 @@ protected:
         Sprite.mnStartColor = 0xFF0000FFu;
         Sprite.mnEndColor = 0x00FF00FFu;
         Sprite.mnEffector = int16_t(pEffector->mnId);
-        mSprites.push_back(Sprite);
-        return mSprites.back();
+        mSprites[mnSprites] = Sprite;
+        return mSprites[mnSprites++];
     }
 
     void mfAddSprites()
     {
-        std::vector<SSpriteDef*> Pointers;
-        for (SSpriteDef& Sprite : mSprites)
-            Pointers.push_back(&Sprite);
+        SSpriteDef* Pointers[MAX_SPRITES];
+        for (int i = 0; i < mnSprites; ++i)
+            Pointers[i] = &mSprites[i];
         SViewDef View = {};
-        View.mnNumSprites = int(Pointers.size());
-        View.mppSprites = Pointers.data();
+        View.mnNumSprites = mnSprites;
+        View.mppSprites = Pointers;
         fAddViewSprites(&View, kForward, kRight, kUp);
     }
 
-    std::vector<SSpriteDef> mSprites;
+    static constexpr int MAX_SPRITES = 2;
+    SSpriteDef mSprites[MAX_SPRITES] = {};
+    int mnSprites = 0;
 };
 
 TEST_F(CRendItemsSpritesTest, ASpriteOfSizeEightIsASixteenUnitQuadFacingTheView)
 {
     SEffector* pEffector = mfEffector(ESORT_Additive);
-    mSprites.reserve(1);
     mfSprite(pEffector, 0.0f, 8.0f);
     mfAddSprites();
 
@@ -77,7 +77,6 @@ TEST_F(CRendItemsSpritesTest, ASpriteOfSizeEightIsASixteenUnitQuadFacingTheView)
 TEST_F(CRendItemsSpritesTest, ARolledSpriteTurnsAboutTheViewAxis)
 {
     SEffector* pEffector = mfEffector(ESORT_Additive);
-    mSprites.reserve(1);
     mfSprite(pEffector, 90.0f, 8.0f);
     mfAddSprites();
 
@@ -103,7 +102,6 @@ TEST_F(CRendItemsSpritesTest, ABeamIsTwoCrossedQuadsAndACap)
 {
     SEffector* pBeam = mfEffector(ESORT_Additive);
     SEffector* pCap = mfEffector(ESORT_Additive);
-    mSprites.reserve(1);
     SSpriteDef& Sprite = mfSprite(pBeam, 0.0f, 2.0f);
     Sprite.mnBeam = 1;
     Sprite.mnCapEffector = int16_t(pCap->mnId);
@@ -152,8 +150,7 @@ TEST_F(CRendItemsSpritesTest, ABeamWithTheRepeatFlagTilesItsTextureAlongItsLengt
     {
         SCOPED_TRACE(Case.mszName);
         gNumClientPolys = 0;
-        mSprites.clear();
-        mSprites.reserve(1);
+        mnSprites = 0;
         SSpriteDef& Sprite = mfSprite(pBeam, 0.0f, 1.0f);
         Sprite.mnBeam = 1;
         Sprite.mnFlags = Case.mnFlags;

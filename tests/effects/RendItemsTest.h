@@ -70,6 +70,8 @@ protected:
     {
         gNumRendItems = 0;
         gNumClientPolys = 0;
+        gRBCurEffector = nullptr;
+        gRBLayerArray = nullptr;
         CEffector::mfShutdown();
         RB_FreeBuffers();
         mpRenderer->mfDestroy(1);
