@@ -26,7 +26,7 @@ void fInitProcTables()
 {
     if (gbProcTablesBuilt)
         return;
-    const double dStep = 2.0 * M_PI / 256.0;
+    const double dStep = 2.0 * PROC_PI / 256.0;
     for (int i = 0; i < 256; ++i)
     {
         gProcSinTab[i] = static_cast<uint8_t>(static_cast<int>(std::sin(i * dStep) * 127.5 + 127.45));

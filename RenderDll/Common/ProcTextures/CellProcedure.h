@@ -8,6 +8,8 @@
 
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 
+constexpr double PROC_PI = 3.14159265358979323846;
+
 // How near the mouse removes drops and sparks: a city-block distance in
 // texels.
 constexpr int PROC_MOUSE_REACH = 12;

@@ -148,14 +148,14 @@ void CWaterPhongProcedure::mfPostLoad()
 
 void CWaterPhongProcedure::mfBuildPhongTable()
 {
-    const double dLight = mnBumpMapLight * M_PI / 255.0;
-    const double dAngle = mnBumpMapAngle * M_PI / 255.0;
+    const double dLight = mnBumpMapLight * PROC_PI / 255.0;
+    const double dAngle = mnBumpMapAngle * PROC_PI / 255.0;
     const double dSpot = mnPhongSize / 512.0;
     const int nRange = 256 - mnPhongRange / 2;
     for (int i = 0; i < 1024; ++i)
     {
         const double dSlope = mnWaveAmplitude * (1.0 / 255.0) * (512 - i) * (1.0 / 196.0);
-        const double dTheta = M_PI / 2 + (M_PI / 2) * dSlope / (std::fabs(dSlope) + 1.0);
+        const double dTheta = PROC_PI / 2 + (PROC_PI / 2) * dSlope / (std::fabs(dSlope) + 1.0);
         int nValue = static_cast<int>(nRange * std::cos(dTheta - dLight));
         const double dReflect = 2.0 * dTheta - dLight - dAngle;
         if (dReflect * dReflect < dSpot * dSpot)
