@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace
@@ -11,12 +12,17 @@ namespace
 class CEffectorSystemStartupTest : public CEffectorTest
 {
 protected:
+    void TearDown() override
+    {
+        CTexProcedure::mfClearAll();
+        CEffectorTest::TearDown();
+    }
     void mfWriteSystemScripts()
     {
         CEffectorScript Script;
         Script.mfEffector("Orients", fEfSection("Orient", {"X (1 0 0)", "Y (0 1 0)"}, "0"));
         Script.mfEffector("LightStyles", fEfSection("LightStyle", {"ValueString = abc"}, "2"));
-        Script.mfEffector("Procedures", "Params { }\n");
+        Script.mfEffector("Procedures", fEfSection("TexProcedure", {}, "Water::Pond"));
         Script.mfEffector("Procedures1", "Params { }\n");
         Script.mfEffector("Procedures2", "Params { }\n");
         Script.mfEffector("Materials", fEfSection("DeclareMaterial", {"Type = Glass"}, "sys_glass"));
@@ -78,6 +84,8 @@ TEST_F(CEffectorSystemStartupTest, StartupCompilesTheSystemEffectorsInOrder)
     EXPECT_EQ(pGlass->mnType, MATERIAL_GLASS);
     EXPECT_FLOAT_EQ(pGlass->mfFriction, 1.0f);
     EXPECT_EQ(gEfManager.mnNumOrients, 1);
+    ASSERT_EQ(CTexProcedure::mProcs.mnUse, 1);
+    EXPECT_STREQ(CTexProcedure::mProcs.mpData[0]->mName, "Pond");
     SEffector* pModel = gEfManager.mpDefaultModelEffector;
     ASSERT_NE(pModel, nullptr);
     EXPECT_EQ(pModel->mnKind, EFK_MotionSkin);
