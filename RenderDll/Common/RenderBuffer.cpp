@@ -56,6 +56,7 @@ TfRBFunc gRBFuncs[NUM_RB_FUNCS] = {};
 
 namespace
 {
+constexpr double RB_PI = 3.14159265358979323846;
 constexpr int RB_ALIGN = 32;
 constexpr int RB_MAX_VERTS_LIMIT = 65536;  // 16-bit indices
 constexpr int RB_MAX_TRIS_LIMIT = 1 << 22;
@@ -185,12 +186,12 @@ void RB_FreeBuffers()
 
 void RB_BuildWaveTables()
 {
-    const double fTwoPi = 2.0 * M_PI;
+    const double fTwoPi = 2.0 * RB_PI;
     for (int i = 0; i < WAVE_TABLE_SIZE; ++i)
     {
         gSinTable[i] = static_cast<float>(std::sin(fTwoPi * i / 1023.0));
         gCosTable[i] = static_cast<float>(std::cos(fTwoPi * i / 1023.0));
-        gHillTable[i] = static_cast<float>(std::sin(M_PI * i / 1023.0));
+        gHillTable[i] = static_cast<float>(std::sin(RB_PI * i / 1023.0));
         gSquareTable[i] = i < WAVE_TABLE_SIZE / 2 ? 1.0f : -1.0f;
         gSawToothTable[i] = i / 1024.0f;
         gInverseSawToothTable[i] = 1.0f - i / 1024.0f;
