@@ -1,72 +1,8 @@
-// "Direct3D.log": opened and closed by d3d_Log, appended to, emptied when it
-// has grown above its size limit.
-#include <cstdio>
-
-#include "Core/HostTable.h"
-#include "platform/crt/Crt.h"
+// "Direct3D.log", opened and closed by d3d_Log.
+#include "RenderDll/Common/DriverLog.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
-namespace
-{
-const char* const LOG_FILE_NAME = "Direct3D.log";
-const long LOG_SIZE_LIMIT = 65536;
-const char* const LOG_RULE = "==========================================\n";
+void CRender3DD3D::mfUpdateLog() { fDriverLogUpdate(mpLogFile, d3d_Log, "Direct3D"); }
 
-void fWriteBanner(FILE* pFile, const char* szLead, const char* szWhat)
-{
-    char szDate[16];
-    char szTime[16];
-    _strdate(szDate);
-    _strtime(szTime);
-    fputs(szLead, pFile);
-    fputs(LOG_RULE, pFile);
-    fprintf(pFile, "Direct3D Log file %s: %s (%s)\n", szWhat, szDate, szTime);
-    fputs(LOG_RULE, pFile);
-}
-
-FILE* fOpenLog()
-{
-    FILE* pFile = fopen(LOG_FILE_NAME, "a+");
-    if (!pFile)
-        return nullptr;
-    fseek(pFile, 0, SEEK_END);
-    long nSize = ftell(pFile);
-    fseek(pFile, 0, SEEK_SET);
-    if (nSize > LOG_SIZE_LIMIT)
-    {
-        fclose(pFile);
-        pFile = fopen(LOG_FILE_NAME, "w");
-    }
-    return pFile;
-}
-}  // namespace
-
-void CRender3DD3D::mfUpdateLog()
-{
-    if (!(d3d_Log.mnFlags & CVF_MODIFIED))
-        return;
-    d3d_Log.mnFlags &= ~CVF_MODIFIED;
-    if (!d3d_Log.mnValue && mpLogFile)
-    {
-        fWriteBanner(mpLogFile, "\n", "close");
-        fclose(mpLogFile);
-        mpLogFile = nullptr;
-    }
-    else if (d3d_Log.mnValue && !mpLogFile)
-    {
-        gHost.mConsole->mfLog(5, "Direct3D log file '%s'\n", LOG_FILE_NAME);
-        mpLogFile = fOpenLog();
-        if (mpLogFile)
-            fWriteBanner(mpLogFile, "\n", "open");
-    }
-}
-
-void CRender3DD3D::mfCloseLog()
-{
-    if (!mpLogFile)
-        return;
-    fWriteBanner(mpLogFile, "\n\n", "close");
-    fclose(mpLogFile);
-    mpLogFile = nullptr;
-}
+void CRender3DD3D::mfCloseLog() { fDriverLogClose(mpLogFile, "Direct3D"); }
