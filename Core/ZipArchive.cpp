@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include "Core/PackFile.h"
@@ -433,13 +432,8 @@ void CZipArchive::mfAddLooseFile(const char* szPath)
     FILE* pFile = fPackOpen(szPath, "rb");
     if (!pFile)
         return;
-#ifdef _WIN32
-    struct _stat Status;
-    const bool bStatus = _fstat(_fileno(pFile), &Status) == 0;
-#else
-    struct stat Status;
-    const bool bStatus = fstat(fileno(pFile), &Status) == 0;
-#endif
+    const long long nTime = fCrtFileTime(pFile);
+    const bool bStatus = nTime >= 0;
     const long nSize = fPackFileSize(pFile);
     std::fclose(pFile);
     const size_t nDir = std::strlen(mszOverlayDir);
@@ -450,7 +444,7 @@ void CZipArchive::mfAddLooseFile(const char* szPath)
     pEntry->mnVersionMadeBy = LOOSE_VERSION_MADE_BY;
     pEntry->mnVersionNeeded = LOOSE_VERSION_NEEDED;
     pEntry->mnMethod = ZIP_METHOD_LOOSE_FILE;
-    fDosTime(Status.st_mtime, pEntry->mnTime, pEntry->mnDate);
+    fDosTime(static_cast<time_t>(nTime), pEntry->mnTime, pEntry->mnDate);
     pEntry->mnCompressedSize = static_cast<uint32_t>(nSize);
     pEntry->mnUncompressedSize = static_cast<uint32_t>(nSize);
     pEntry->mnNameLength = static_cast<uint16_t>(std::strlen(szName));

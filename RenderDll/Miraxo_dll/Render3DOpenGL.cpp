@@ -1,9 +1,8 @@
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 
-#include <cstdlib>
-
 #include "Core/HostTable.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "platform/crt/Crt.h"
 
 CRender3DOpenGL* gRenderOGL;
 
@@ -17,11 +16,7 @@ CRender3DOpenGL::CRender3DOpenGL(int, int)
     mbDetailTextures = 0;
     mfRegisterVariables();
     // The environment keeps a copy: the entry must outlive this library.
-#ifdef _WIN32
-    _putenv("FX_GLIDE_NO_SPLASH=0");
-#else
-    setenv("FX_GLIDE_NO_SPLASH", "0", 1);
-#endif
+    fCrtPutEnv("FX_GLIDE_NO_SPLASH=0");
     mnOverbright = 0;
 }
 

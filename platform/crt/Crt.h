@@ -66,3 +66,10 @@ void fCrtSrand(unsigned int nSeed);
 // matches without regard to case when the file system cares. Plain fopen on
 // win32.
 FILE* fCrtOpen(const char* szPath, const char* szMode);
+
+// Sets "NAME=value" in the environment; the environment keeps its own copy
+// (as Windows' _putenv does), so the text need not outlive the caller.
+int fCrtPutEnv(const char* szAssignment);
+
+// Modification time of an open file (seconds since 1970), or -1.
+long long fCrtFileTime(FILE* pFile);
