@@ -4,11 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "Core/HostTable.h"
 #include "Core/ZipArchive.h"
-#include "Geometry/SqrtTable.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/DriverExport.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
@@ -17,8 +14,6 @@ int gNumTextures;
 
 namespace
 {
-bool gbSqrtTableBuilt;
-
 void fDeleteLight()
 {
     delete static_cast<CLightD3D*>(gLight);
@@ -39,13 +34,7 @@ struct SUnloadRelease
 extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b,
                                                                 SRenderHostTable* pTable)
 {
-    fHostTableSave(pTable);
-    if (!gbSqrtTableBuilt)
-    {
-        BuildSqrtTable();
-        gbSqrtTableBuilt = true;
-    }
-    fOpenDataPack("../Data");
+    fExportBegin(pTable);
 
     gRenderer = nullptr;
     void* pMemory = gHost.mMemory->mfAlloc(sizeof(CRender3DD3D), "new CRender3DD3D");
@@ -60,17 +49,7 @@ extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b,
     fDeleteLight();
     gLight = new CLightD3D;
 
-    gTextures[0] = nullptr;
-    gNumTextures = 0;
-
-    SHostTableOutputs Outputs;
-    Outputs.mpfModelIndexForName = &CModel::mfIndexForName;
-    Outputs.mppModels = &CModel::mModels.mpData;
-    Outputs.mpnModels = &CModel::mModels.mnUse;
-    Outputs.mpTextures = gTextures;
-    Outputs.mppEffectors = &gEffectors.mpData;
-    Outputs.mpnEffectors = &gEffectors.mnUse;
-    fHostTableWriteOutputs(pTable, Outputs);
+    fExportFinish(pTable);
 
     gSwapRB = 1;
     return gRenderer;

@@ -1,11 +1,8 @@
 // The library's one export: saves the host's table, makes the renderer and
 // the lightmap manager, and hands the host the registries and the texture
 // table.
-#include "Core/HostTable.h"
 #include "Core/ZipArchive.h"
-#include "Geometry/SqrtTable.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/DriverExport.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 
@@ -14,8 +11,6 @@ int gNumTextures;
 
 namespace
 {
-bool gbSqrtTableBuilt;
-
 void fDeleteLight()
 {
     delete static_cast<CLightOGL*>(gLight);
@@ -35,13 +30,7 @@ struct SUnloadRelease
 
 extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable)
 {
-    fHostTableSave(pTable);
-    if (!gbSqrtTableBuilt)
-    {
-        BuildSqrtTable();
-        gbSqrtTableBuilt = true;
-    }
-    fOpenDataPack("../Data");
+    fExportBegin(pTable);
 
     // Global new: the host allocator's "new" block, not cleared; null skips the constructor.
     gRenderer = new CRender3DOpenGL(a, b);
@@ -51,17 +40,7 @@ extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b, SR
     fDeleteLight();
     gLight = new CLightOGL;
 
-    gTextures[0] = nullptr;
-    gNumTextures = 0;
-
-    SHostTableOutputs Outputs;
-    Outputs.mpfModelIndexForName = &CModel::mfIndexForName;
-    Outputs.mppModels = &CModel::mModels.mpData;
-    Outputs.mpnModels = &CModel::mModels.mnUse;
-    Outputs.mpTextures = gTextures;
-    Outputs.mppEffectors = &gEffectors.mpData;
-    Outputs.mpnEffectors = &gEffectors.mnUse;
-    fHostTableWriteOutputs(pTable, Outputs);
+    fExportFinish(pTable);
 
     gSwapRB = 0;
     return gRenderer;
