@@ -1,3 +1,4 @@
 #include "RenderDll/Common/LightManager.h"
 
 CLight* gLight;
+SSurfaceLightStyle* gDynLightLists[MAX_LIGHTSURFS];
