@@ -9,6 +9,7 @@
 #include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
 #include "RenderDll/Common/BackendHooks.h"
+#include "host/DriverLoader.h"
 #include "tests/effects/RendItemsTest.h"
 
 class CClientPolyTest : public CRendItemsTest
@@ -229,15 +230,6 @@ TEST_F(CClientPolyTest, StatusPagePrintsItsCountersLineByLine)
 
 namespace
 {
-// Slot n of the element's raw table, as its users reach it.
-template <class TResult, class... TArgs>
-TResult fCallSlot(CRendElement* pElement, int nSlot, TArgs... Args)
-{
-    using TSlot = TResult (*)(CRendElement*, TArgs...);
-    void** pTable = *reinterpret_cast<void***>(pElement);
-    return reinterpret_cast<TSlot>(pTable[nSlot])(pElement, Args...);
-}
-
 // A base element that records nothing of its own.
 class CPlainElement : public CRendElement
 {

@@ -44,7 +44,9 @@ protected:
         gTime = 0.0f;
         mpRenderer = CTestRenderer::mfCreate();
         mpRenderer->mLightScale = 1.0f;
+        // Earlier tests may leave the host's change mark on the record.
         r_Shininess.mfValue = 2.0f;
+        r_Shininess.mnFlags &= ~CVF_MODIFIED;
         r_WaveScale.mfValue = 1.0f;
         r_TwoPartFog.mnValue = 0;
         r_NoFog.mnValue = 0;
