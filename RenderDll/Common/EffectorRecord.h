@@ -309,6 +309,9 @@ struct SEfTexture
     // Binds the stage's current texture on a unit (negative: the current
     // one); supplied by each backend.
     int mfBindTexture(int nFormat, int nUnit);
+    // Binds the bump stage of pLayer, first giving it the height field of
+    // the layer's texture procedure when bFeed is set (Direct3D driver).
+    int mfBindProcTexture(SEfLayer* pLayer, int bFeed);
 
     // Texture sequences (EffectorSequencesRuntime.cpp).
     // True when the stage plays a frame chain: a frame time, a first frame

@@ -1,10 +1,7 @@
-// Slots whose bodies belong to the frame cycle, drawing, textures, portals
-// and video of the driver, and the texture entry points the common code
-// calls, not in this build yet. Each reports through the
-// fatal service that it was reached and answers nothing.
+// Slots whose bodies belong to the frame cycle, drawing, portals and video
+// of the driver, not in this build yet. Each reports through the fatal
+// service that it was reached and answers nothing.
 #include "Core/HostTable.h"
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 namespace
@@ -99,36 +96,6 @@ int CRender3DD3D::mfGetPicForNum(int, unsigned char**, int*, int*, int*)
 
 void CRender3DD3D::mfReadPixels(unsigned char*) { fNotBuilt("CRender3DD3D::mfReadPixels"); }
 
-STexPic* CRender3DD3D::mfLoadTexture(const char*, int, int)
-{
-    fNotBuilt("CRender3DD3D::mfLoadTexture");
-    return nullptr;
-}
-
-STexPic* CRender3DD3D::mfLoadProcTexture(const char*, int, int, int)
-{
-    fNotBuilt("CRender3DD3D::mfLoadProcTexture");
-    return nullptr;
-}
-
-void CRender3DD3D::mfUpdateTexture(int, unsigned char*, int, int, int, int)
-{
-    fNotBuilt("CRender3DD3D::mfUpdateTexture");
-}
-
-void CRender3DD3D::mfUpdateTextureData(int, unsigned char*, int, int, int, int)
-{
-    fNotBuilt("CRender3DD3D::mfUpdateTextureData");
-}
-
-void CRender3DD3D::mfSetTexture(int, int) { fNotBuilt("CRender3DD3D::mfSetTexture"); }
-
-STexPic* CRender3DD3D::mfBuildLightImage(const char*, int, int, int, unsigned char*, int)
-{
-    fNotBuilt("CRender3DD3D::mfBuildLightImage");
-    return nullptr;
-}
-
 int CRender3DD3D::mfCreateVideoSurf(int, int, int, int*, int*)
 {
     fNotBuilt("CRender3DD3D::mfCreateVideoSurf");
@@ -141,8 +108,6 @@ void CRender3DD3D::mfUpdateVideoSurf(int, int, unsigned char*)
 {
     fNotBuilt("CRender3DD3D::mfUpdateVideoSurf");
 }
-
-void CRender3DD3D::mfPrecacheTextures() { fNotBuilt("CRender3DD3D::mfPrecacheTextures"); }
 
 TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int)
 {
@@ -186,14 +151,3 @@ int CRender3DD3D::mfDrawParticles(SParticleInfo*, int)
     return 0;
 }
 
-STexPic* fBackendUploadImage(CImageFile*, char*, const char*, unsigned int, int)
-{
-    fNotBuilt("D3D_UploadImage");
-    return nullptr;
-}
-
-int SEfTexture::mfBindTexture(int, int)
-{
-    fNotBuilt("SEfTexture::mfBindTexture");
-    return 0;
-}

@@ -1,5 +1,7 @@
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 
+#include "Core/HostTable.h"
+
 SMipmap::SMipmap(int nWidth, int nHeight, int nTexelBytes)
     : mData(nWidth * nHeight * nTexelBytes), mnWidth(nWidth), mnHeight(nHeight),
       mnTexelBytes(nTexelBytes)
@@ -26,8 +28,33 @@ void fD3DDeleteTexPic(STexPicD3D* pTex)
 {
     if (!pTex)
         return;
-    fD3DFreeAllLevels(pTex);
+    fD3DReleaseTexData(pTex);
     delete pTex;
+}
+
+void fD3DReleaseTexData(STexPicD3D* pTex)
+{
+    if (fD3DLevelOwner(pTex) != pTex)
+    {
+        for (CBArray* pArray : {static_cast<CBArray*>(&pTex->mMips), static_cast<CBArray*>(&pTex->mMips8),
+                                static_cast<CBArray*>(&pTex->mCache0565), static_cast<CBArray*>(&pTex->mCache0555),
+                                static_cast<CBArray*>(&pTex->mCache4444), static_cast<CBArray*>(&pTex->mCacheU8V8),
+                                static_cast<CBArray*>(&pTex->mCacheU5V5L6)})
+        {
+            pArray->Data = nullptr;
+            pArray->ArrayNum = pArray->ArrayMax = 0;
+        }
+    }
+    else
+    {
+        fD3DFreeAllLevels(pTex);
+    }
+    for (uint8_t** ppBytes : {&pTex->mpPalette, &pTex->mpIndices, &pTex->mpAlphaMap})
+    {
+        if (*ppBytes)
+            gHost.mMemory->mfFree(*ppBytes);
+        *ppBytes = nullptr;
+    }
 }
 
 void fD3DFreeLevels(TMipArray& Levels)

@@ -29,8 +29,12 @@ int fMipBits(int n);
 
 // A record of all zeros (empty arrays) from the host allocator.
 STexPicD3D* fD3DNewTexPic();
-// Frees the record with every level it owns.
+// Frees the record with every level and array it owns.
 void fD3DDeleteTexPic(STexPicD3D* pTex);
+// Frees the levels, palette, indices and alpha map the record owns; an
+// alias of texture 0 only lets go of the levels it shares. The arrays and
+// pointers are empty afterwards.
+void fD3DReleaseTexData(STexPicD3D* pTex);
 
 // Deletes every level record of the array and empties it.
 void fD3DFreeLevels(TMipArray& Levels);

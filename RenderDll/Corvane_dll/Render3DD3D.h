@@ -214,6 +214,9 @@ public:
     // A pool of U x V surfaces of the format on the stage with its staging
     // chain, entered in the format's pools; null when the chain cannot be made.
     STexPool* mfCreatePool(SPixelFormat* pFormat, int nUSize, int nVSize, int nStage);
+    // The persistent textures "T00/notex", "T00/white" and "Lens/dot_b" into
+    // mpNoTexture, mpWhiteTexture and mpDotTexture (D3DTexSlots.cpp).
+    void mfLoadDefaultTextures();
     // Device flush: residency forgotten, every texture refilled at its next bind.
     void mfFlushTextures();
     // Device release: staging chains, resident surfaces, pools and fillers.

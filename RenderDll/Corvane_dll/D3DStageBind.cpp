@@ -1,0 +1,48 @@
+// Binding of an effector layer's texture stages on the device's stages.
+#include "Core/Guard.h"
+#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+
+int SEfTexture::mfBindTexture(int nFormat, int nStage)
+{
+    GUARDED_BEGIN
+    CRender3DD3D* pRenderer = gRenderD3D;
+    if (!pRenderer)
+        return 0;
+    if (nStage >= 0)
+        pRenderer->mnCurStage = pRenderer->mbMultitexture ? nStage : 0;
+    if (!mpTexture)
+        return 0;
+    if (mpProcedure && r_TexProcedures.mnValue)
+    {
+        mpProcedure->mfSetTexture(static_cast<double>(gTime), this, nFormat);
+        return 1;
+    }
+    pRenderer->mfBindTexture(fD3DTex(mpTexture)->mnBind, nFormat);
+    return 1;
+    GUARDED_END("SEfTexture::mfBindTexture")
+}
+
+int SEfTexture::mfBindProcTexture(SEfLayer* pLayer, int bFeed)
+{
+    GUARDED_BEGIN
+    CRender3DD3D* pRenderer = gRenderD3D;
+    if (!pRenderer || !mpTexture)
+        return 0;
+    STexPicD3D* pTex = fD3DTex(mpTexture);
+    const CTexProcedure* pProc = pLayer ? pLayer->mStages[0].mpProcedure : nullptr;
+    // The height field is read at this texture's size: only a field of that
+    // size can stand in for it.
+    if (pProc && bFeed && pProc->mpCells && pProc->mnUSize == pTex->mnWidth && pProc->mnVSize == pTex->mnHeight)
+    {
+        pRenderer->mfUpdateTextureData(pTex->mnBind, pProc->mpCells, pProc->mnUSize, pProc->mnVSize, 0,
+                                       D3DFMT_CODE_BUMP);
+        return 1;
+    }
+    pRenderer->mfBindTexture(pTex->mnBind, D3DFMT_CODE_BUMP);
+    return 1;
+    GUARDED_END("SEfTexture::mfBindProcTexture")
+}
