@@ -1,0 +1,104 @@
+// Texture slots 47 to 49 and 60, the default textures and the stage bind
+// of effector texture stages on the stand-in device.
+#include "RenderDll/Common/EffectorRecord.h"
+#include "tests/corvane/D3DTexLoadTestFixture.h"
+
+namespace
+{
+class CD3DTexSlotTest : public CD3DTexLoadTest
+{
+protected:
+    STexPicD3D* mfLight(const char* szName)
+    {
+        std::vector<uint8_t> Texels = fBytes(4 * 4 * 4, 9);
+        return fD3DTex(D3D_BuildLightImage(szName, 4, 4, 3, Texels.data(), 0));
+    }
+};
+
+TEST_F(CD3DTexSlotTest, StageBindBindsTheStageTexture)
+{
+    STexPicD3D* pTex = mfLight("a");
+    ASSERT_NE(pTex, nullptr);
+    mpRenderer->mfBindTexture(0, 0);
+    SEfTexture Stage{};
+    Stage.mpTexture = pTex;
+    mpRenderer->mbMultitexture = 0;
+    EXPECT_EQ(Stage.mfBindTexture(0, 1), 1);
+    EXPECT_EQ(mpRenderer->mnCurStage, 0);
+    EXPECT_NE(fStandinLog().mpTextures[0], nullptr);
+
+    SEfTexture Empty{};
+    fStandinClearLog();
+    EXPECT_EQ(Empty.mfBindTexture(0, 0), 0);
+    EXPECT_EQ(fStandinLog().mfCount(SEV_TEXTURE), 0);
+
+    mpRenderer->mbMultitexture = 1;
+    Empty.mfBindTexture(0, 1);
+    EXPECT_EQ(mpRenderer->mnCurStage, 1);
+    mpRenderer->mnCurStage = 0;
+}
+
+TEST_F(CD3DTexSlotTest, SetTextureAndUpdatesByBindId)
+{
+    STexPicD3D* pTex = mfLight("a");
+    ASSERT_NE(pTex, nullptr);
+    mpRenderer->mfSetTexture(0, 0);
+    EXPECT_EQ(fStandinLog().mpTextures[0], nullptr);
+    mpRenderer->mfSetTexture(pTex->mnBind, 0);
+    EXPECT_NE(fStandinLog().mpTextures[0], nullptr);
+
+    // A rebuild from new texels gives new residency ids.
+    int nOldId = pTex->mnResidentId[0];
+    std::vector<uint8_t> Texels = fBytes(4 * 4 * 4, 40);
+    pTex->mnBind = 7;  // ids follow the bind id
+    gTextures[6] = pTex;
+    mpRenderer->mfUpdateTexture(7, Texels.data(), 4, 4, 0, 0);
+    EXPECT_NE(pTex->mnResidentId[0], nOldId);
+    EXPECT_EQ(fLevel0(pTex)[0], Texels[0]);
+    gTextures[6] = nullptr;
+    pTex->mnBind = 1;
+
+    mpRenderer->mfUpdateTexture(1, nullptr, 4, 4, 0, 0);
+    EXPECT_EQ(mfFatals("dst"), 1);
+    // Ids of freed entries (the deleted movie texture) and out of the table: nothing.
+    mpRenderer->mfUpdateTexture(300, Texels.data(), 4, 4, 0, 0);
+    mpRenderer->mfUpdateTextureData(300, Texels.data(), 4, 4, 0, 0);
+    mpRenderer->mfUpdateTextureData(-2, Texels.data(), 4, 4, 0, 0);
+    EXPECT_EQ(mfFatals(""), 1);
+
+    Texels = fBytes(4 * 4 * 4, 77);
+    mpRenderer->mfUpdateTextureData(1, Texels.data(), 4, 4, 0, 0);
+    EXPECT_EQ(fLevel0(pTex)[5], Texels[5]);
+}
+
+TEST_F(CD3DTexSlotTest, PrecacheMakesEveryTextureDirtyAndBindsIt)
+{
+    STexPicD3D* pA = mfLight("a");
+    STexPicD3D* pB = mfLight("b");
+    ASSERT_TRUE(pA && pB);
+    pB->mbUsed = 0;
+    pA->mnDirty = pB->mnDirty = 0;
+    fStandinClearLog();
+    mpRenderer->mfPrecacheTextures();
+    EXPECT_EQ(pB->mnDirty, 0u);
+    EXPECT_GE(fStandinLog().mfCount(SEV_TEXTURE), 1);
+    EXPECT_NE(fStandinLog().mpTextures[0], nullptr);
+}
+
+TEST_F(CD3DTexSlotTest, DefaultTexturesArePersistentRecords)
+{
+    CZtxWriter Writer;
+    Writer.mfAddRGBA("notex", 2, 2, fBytes(16, 1));
+    Writer.mfAddRGBA("white", 2, 2, std::vector<uint8_t>(16, 255));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    mpRenderer->mfLoadDefaultTextures();
+    ASSERT_TRUE(mpRenderer->mpNoTexture && mpRenderer->mpWhiteTexture && mpRenderer->mpDotTexture);
+    EXPECT_EQ(mpRenderer->mpNoTexture->mnSlot, 0);
+    EXPECT_EQ(mpRenderer->mpWhiteTexture->mnFlags, 0x4003u);
+    EXPECT_EQ(fD3DTex(mpRenderer->mpWhiteTexture)->mnFormat, 0x65);
+    EXPECT_EQ(fD3DTex(mpRenderer->mpWhiteTexture)->mMips.Num(), 1);
+    // No "Lens" pack: an alias of texture 0.
+    EXPECT_EQ(fLevel0(fD3DTex(mpRenderer->mpDotTexture)), fLevel0(fD3DTex(mpRenderer->mpNoTexture)));
+    mpRenderer->mpNoTexture = mpRenderer->mpWhiteTexture = mpRenderer->mpDotTexture = nullptr;
+}
+}  // namespace
