@@ -104,6 +104,7 @@ extern float gSpecularTable[SPECULAR_TABLE_SIZE];
 constexpr int MAX_VIEW_LIGHTS = 32;
 extern SViewDef gViewDef;                        // the current view (flags)
 extern SDynLight* gViewLights[MAX_VIEW_LIGHTS];  // the view's light list
+extern int gNumViewLights;                       // entries of gViewLights in use
 extern int gNumActiveDLights;                    // lights carried into object space
 extern float gObjOrigin[3];
 extern float gObjAxes[3][3];                     // rows

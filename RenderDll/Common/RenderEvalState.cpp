@@ -3,6 +3,7 @@
 
 SViewDef gViewDef = {};
 SDynLight* gViewLights[MAX_VIEW_LIGHTS] = {};
+int gNumViewLights = 0;
 int gNumActiveDLights = 0;
 float gObjOrigin[3] = {};
 float gObjAxes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};

@@ -1,0 +1,60 @@
+// Triangle meshes of the world.
+#include "Core/Guard.h"
+#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/REWorldAppend.h"
+#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderBuffer.h"
+
+CRETriMesh::CRETriMesh()
+{
+    mnType = ERE_TriMesh;
+    mnFlags = FRE_OBJECTSPACE;
+    mbDynLights = 0;
+}
+
+CRETriMesh::CRETriMesh(const CRETriMesh& Other) : CRendElement(Other)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        mMins[i] = Other.mMins[i];
+        mMaxs[i] = Other.mMaxs[i];
+        mCenter[i] = Other.mCenter[i];
+    }
+    mfRadius = Other.mfRadius;
+    mnNumVerts = Other.mnNumVerts;
+    mnNumIndices = Other.mnNumIndices;
+    mpVerts = Other.mpVerts;
+    mpIndices = Other.mpIndices;
+    mbOwnsArrays = 0;
+}
+
+CRETriMesh::~CRETriMesh()
+{
+    if (!mbOwnsArrays)
+        return;
+    delete[] mpVerts;
+    delete[] mpIndices;
+}
+
+CRendElement* CRETriMesh::mfDestroy(unsigned int nFlags) { return fElementDestroy(this, nFlags); }
+
+CRendElement* CRETriMesh::mfCopy() { return new CRETriMesh(*this); }
+
+int CRETriMesh::mfDraw()
+{
+    GUARDED_BEGIN
+    const int n = mnNumVerts;
+    ++gTriMeshStats.mnRendered;
+    gTriMeshStats.mnVerts += n;
+    gTriMeshStats.mnIndices += mnNumIndices;
+    // Whole triangles, rounded up so that a ragged index count still fits.
+    if (!gRenderer->mfRB_CheckOverflow(n, (mnNumIndices + 2) / 3))
+        return 0;
+    RB_AppendOffsetIndices(mpIndices, mnNumIndices);
+    RB_CopyWorldVerts(RB_VertexFormat(), mpVerts, n, gRBNumVerts);
+    RB_SetCustomNormals(n);
+    RB_StepSequenceFrames();
+    gRBNumVerts += n;
+    return n;
+    GUARDED_END("CRETriMesh::mfDraw")
+}
