@@ -50,6 +50,9 @@ void fForgetUnboundMultitexture(CRender3DOpenGL& Renderer)
 int CRender3DOpenGL::mfLoadLibrary()
 {
     GUARDED_BEGIN
+    // Every mode set finds display-mode changes allowed; the open narrows
+    // the permission by the hardware class afterwards.
+    mGLC.mbAllowCDS = 1;
     const char* szPart = fDevicePart(gHost.mpDriverName);
     gHost.mpfSetVar("gl_driver", szPart);
 

@@ -132,6 +132,33 @@ public:
     // is 0 (nothing done), else 1.
     int mfCheckExtensions();
 
+    // Display mode, window and context (GLDisplay.cpp, GLWindow.cpp,
+    // GLContext.cpp). mfSetMode: 1 when a window with a current context
+    // exists (requested mode or a fallback). mfCreateWindow: 0 when made, 2
+    // when not. mfSetOpenGLWindow and mfInitGLContext: 1 on success; what
+    // a failed context step made stays for mfDestroyWindow, which releases
+    // whatever exists and is safe to call again.
+    int mfSetMode();
+    int mfCreateWindow(int bFullScreen, int nWidth, int nHeight);
+    int mfSetOpenGLWindow(int nWidth, int nHeight, int bFullScreen);
+    int mfInitGLContext();
+    void mfPrintFormat(HDC hDC, int nFormat);
+    void mfDestroyWindow();
+    // DescribePixelFormat of the library in use (the stand-alone driver's
+    // own or GDI's); a null descriptor asks for the number of formats.
+    int mfDescribeFormat(HDC hDC, int nFormat, PIXELFORMATDESCRIPTOR* pFormat);
+
+    // Gamma (GLGamma.cpp). mfInitGamma saves and tests the desktop ramp at
+    // open; mfSetGamma rebuilds overbright, light scale and tables and sets
+    // the ramp; mfRestoreGamma puts the saved ramp back at close (hardware
+    // gamma on, r_NoHWgamma 0); mfRestoreLeftGammaRamp puts it back only
+    // when a ramp this driver set is still on the display.
+    void mfInitGamma();
+    void mfSetGamma();
+    void mfSetGammaRamp(const unsigned char* pRed, const unsigned char* pGreen, const unsigned char* pBlue);
+    void mfRestoreGamma();
+    void mfRestoreLeftGammaRamp();
+
     // Members of the OpenGL part, in layout order.
     int mbS3TC = 0;
     int mbMultitexture = 0;
@@ -153,6 +180,7 @@ public:
     int mnMaxTextureSize = 0;
     int mnMaxTextureUnits = 0;
     uint32_t mnStateWord;  // set when a context is made
+    int mbGammaRampSet = 0;  // a ramp of mfSetGammaRamp is on the display, not yet put back
 };
 
 // The renderer as the texture functions reach it; set by the constructor.
