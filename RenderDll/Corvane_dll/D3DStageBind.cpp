@@ -1,6 +1,7 @@
 // Binding of an effector layer's texture stages on the device's stages.
 #include "Core/Guard.h"
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/LightManager.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
@@ -21,7 +22,16 @@ int SEfTexture::mfBindTexture(int nFormat, int nStage)
         mpProcedure->mfSetTexture(static_cast<double>(gTime), this, nFormat);
         return 1;
     }
-    pRenderer->mfBindTexture(fD3DTex(mpTexture)->mnBind, nFormat);
+    STexPicD3D* pTex = fD3DTex(mpTexture);
+    // A lightmap stage first takes the dynamic lights pending on its block,
+    // once.
+    if (mnLightmapStage && pTex->mnLightmap >= 0 && pTex->mnLightmap < MAX_LIGHTSURFS &&
+        gDynLightLists[pTex->mnLightmap] && gLight)
+    {
+        gLight->mfUpdateBlock(pTex->mnLightmap, pTex->mnBind, gDynLightLists[pTex->mnLightmap]);
+        gDynLightLists[pTex->mnLightmap] = nullptr;
+    }
+    pRenderer->mfBindTexture(pTex->mnBind, nFormat);
     return 1;
     GUARDED_END("SEfTexture::mfBindTexture")
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 #include "tests/corvane/D3DTexTestFixture.h"
@@ -311,6 +312,28 @@ TEST_F(CD3DLightUpdateTest, UnionRectangleIsRewrittenFromTheStaticTexels)
     // The list is left as it was for the caller.
     EXPECT_EQ(mStyles[0].mpNext, &mStyles[1]);
     EXPECT_EQ(mStyles[1].mpNext, nullptr);
+}
+
+TEST_F(CD3DLightUpdateTest, StageBindAppliesTheBlocksPendingLightsOnce)
+{
+    const uint8_t One[3] = {1, 2, 3};
+    mfStyle(0, 0, 4, 4, One);
+    gDynLightLists[0] = mfList();
+    SEfTexture Stage{};
+    Stage.mpTexture = gLightmapTextures[0];
+    Stage.mnLightmapStage = 1;
+    const std::vector<uint8_t> Static = mfStatic(1, 1);
+
+    ASSERT_EQ(Stage.mfBindTexture(0, 0), 1);
+    EXPECT_EQ(gDynLightLists[0], nullptr);
+    const std::vector<uint8_t> Lit{uint8_t(Static[0] + 1), uint8_t(Static[1] + 2), uint8_t(Static[2] + 3), 255};
+    EXPECT_EQ(mfTexel(1, 1), Lit);
+
+    // The second bind of the frame finds the list emptied: the block is not
+    // rewritten from its (now different) static texels.
+    mfSetStatic(1, 1, 9, 9, 9);
+    ASSERT_EQ(Stage.mfBindTexture(0, 0), 1);
+    EXPECT_EQ(mfTexel(1, 1), Lit);
 }
 
 TEST_F(CD3DLightUpdateTest, ContributionsAddUpAndTexelsOutsideTheRectangleStay)
