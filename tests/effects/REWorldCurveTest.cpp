@@ -2,6 +2,7 @@
 // split to the batch limits and the buffer's capacity, light marking and
 // copies.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,16 @@ public:
         CTestRenderer::mfRB_End();
     }
 
+    CRender3D* mfDestroy(unsigned int nFlags) override { return fRendererDestroy(this, nFlags); }
+    int mfPrintText(const char* szText, int nFlags, int bFlush) override
+    {
+        mLines.push_back(std::to_string(*gHost.mpTextX) + "|" + szText + "|" +
+                         std::to_string(nFlags) + std::to_string(bFlush));
+        *gHost.mpTextX = 0;
+        return 1;
+    }
+
+    std::vector<std::string> mLines;
     static constexpr int MAX_FLUSHES = 64;
     int mnFlushes = 0;
     int mFlushVerts[MAX_FLUSHES] = {};
@@ -268,4 +279,48 @@ TEST_F(CREWorldCurveTest, CopySharesTheGridAndFreesNothing)
     EXPECT_EQ(static_cast<CRECurve*>(pCopy)->mfLodRadius, 2.0f);
     pCopy->mfDestroy(1);
     pCurve->mfDestroy(1);
+}
+
+TEST_F(CREWorldCurveTest, StatusPagesPrintTheirCountersLineByLine)
+{
+    gCurveStats = SCurveStats{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    gPolyStats = SPolyStats{11, 12, 0, 0, 13, 14};
+    gTriMeshStats = STriMeshStats{21, 22, 23, 24};
+
+    CRECurve::mfPrintStatus();
+    CREPoly::mfPrintStatus();
+    CRETriMesh::mfPrintStatus();
+
+    const std::vector<std::string> Expected = {
+        "4|Num Indices: 1\n|31",
+        "4|Num Verts: 2\n|31",
+        "4|BBox Clip: 3\n|31",
+        "4|BBox In: 4\n|31",
+        "4|BBox Out: 5\n|31",
+        "4|Sphere Clip: 6\n|31",
+        "4|Sphere In: 7\n|31",
+        "4|Sphere Out: 8\n|31",
+        "4|Num Render Curves: 9\n|31",
+        "4|Num BSP Occlude Curves: 10\n|31",
+        "4|\nCurves status info:\n|31",
+        "4|Num Indices: 11\n|31",
+        "4|Num Verts: 12\n|31",
+        "4|Num Rend. Details: 0\n|31",
+        "4|Num Calc. Details: 0\n|31",
+        "4|Num Rend Polys: 13\n|31",
+        "4|Num BSP Occluded Polys: 14\n|31",
+        "4|\nPolys status info:\n|31",
+        "4|Num Indices: 21\n|31",
+        "4|Num Verts: 22\n|31",
+        "4|Num Rend. Meshs: 23\n|31",
+        "4|Num Occlude Meshs: 24\n|31",
+        "4|\nTriMeshs status info:\n|31",
+    };
+    EXPECT_EQ(mpRenderer->mLines, Expected);
+    mpRenderer->mLines.clear();
+    mpRenderer->mLines.shrink_to_fit();
+
+    fResetWorldElementStats();
+    EXPECT_EQ(gCurveStats.mnSphereOut, 0);
+    EXPECT_EQ(gPolyStats.mnRendPolys, 0);
 }
