@@ -4,7 +4,7 @@
 #include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Miraxo_dll/GLTexPic.h"
+#include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 
 STexPic* gLightmapTextures[MAX_LIGHTSURFS];
@@ -12,15 +12,13 @@ int gNumLightmapTextures;
 
 int fBackendRoundDown() { return gl_Round_Down.mnValue; }
 
-// The upload and the stage binding come with the texture loaders and the
-// texture units of the driver, not in this build: each reports that it was
-// reached and does nothing.
-STexPic* fBackendUploadImage(CImageFile*, char*, const char*, unsigned int, int)
+STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGroup, unsigned int nFlags, int nBind)
 {
-    gHost.mConsole->mfFatal("UploadImage: not in this build\n");
-    return nullptr;
+    return UploadImage(pImage, szName, szGroup, nFlags, nBind);
 }
 
+// The stage binding comes with the texture units of the driver, not in this
+// build: it reports that it was reached and does nothing.
 int SEfTexture::mfBindTexture(int, int)
 {
     gHost.mConsole->mfFatal("SEfTexture::mfBindTexture: not in this build\n");

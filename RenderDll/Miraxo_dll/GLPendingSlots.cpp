@@ -93,12 +93,6 @@ int CRender3DOpenGL::mfGetPicForNum(int, unsigned char**, int*, int*, int*)
 
 void CRender3DOpenGL::mfReadPixels(unsigned char*) { fNotBuilt("CRender3DOpenGL::mfReadPixels"); }
 
-STexPic* CRender3DOpenGL::mfLoadTexture(const char*, int, int)
-{
-    fNotBuilt("CRender3DOpenGL::mfLoadTexture");
-    return nullptr;
-}
-
 STexPic* CRender3DOpenGL::mfLoadProcTexture(const char*, int, int, int)
 {
     fNotBuilt("CRender3DOpenGL::mfLoadProcTexture");

@@ -1,0 +1,155 @@
+// Textures from decoded images: UploadImage, also the image-file fallback
+// of the named loader.
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Guard.h"
+#include "Core/HostTable.h"
+#include "Core/ImageFile.h"
+#include "Core/PathHelpers.h"
+#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/GLTexShared.h"
+
+namespace
+{
+// The record a named load prepared for its image search.
+STexPicGL* gpImageTarget = nullptr;
+
+// RGBA texels from the pixel block of ImageToMipTex; nFlags gains 0x4 for
+// RGBA images. False for a block of no known type or of the wrong size.
+bool fImageTexels(const uint8_t* pBlock, int nBlockSize, int nPixelType, int nTexels, uint32_t& nFlags,
+                  uint8_t* pTexels)
+{
+    switch (nPixelType)
+    {
+    case MIPTEX_RGBA:
+        if (nBlockSize < nTexels * 4)
+            return false;
+        std::memcpy(pTexels, pBlock, static_cast<size_t>(nTexels) * 4);
+        nFlags |= GLTEXF_ALPHA;
+        return true;
+    case MIPTEX_RGB:
+        if (nBlockSize < nTexels * 3)
+            return false;
+        for (int i = 0; i < nTexels; ++i)
+        {
+            std::memcpy(pTexels + 4 * i, pBlock + 3 * i, 3);
+            pTexels[4 * i + 3] = 255;
+        }
+        return true;
+    case MIPTEX_Indexed:
+    {
+        if (nBlockSize < MIPTEX_PALETTE_SIZE + nTexels)
+            return false;
+        const uint8_t* pIndices = pBlock + MIPTEX_PALETTE_SIZE;
+        for (int i = 0; i < nTexels; ++i)
+        {
+            const uint8_t* e = pBlock + 4 * pIndices[i];
+            std::memcpy(pTexels + 4 * i, e, 3);
+            pTexels[4 * i + 3] = (nFlags & GLTEXF_ALPHA) ? std::max({e[0], e[1], e[2]}) : e[3];
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The image's pixels into the record's GL texture. False when the image
+// gives no pixels.
+bool fFillFromImage(STexPicGL* pTex, CImageFile* pImage, uint32_t nFlags)
+{
+    if (pImage->mnFormat < 1 || pImage->mnFormat > 5)
+        return false;
+    SMipTex Header = {};
+    int nSize = 0;
+    uint8_t* pBlock = ImageToMipTex(pImage, &Header, &nSize);
+    if (!pBlock)
+        return false;
+    const int w = pImage->mnWidth, h = pImage->mnHeight;
+    for (int c = 0; c < 3; ++c)
+        pTex->mAvgColor[c] = static_cast<float>(Header.Average[c]) * (1.0f / 255.0f);
+    pTex->mnWidth = pTex->mnSrcWidth = w;
+    pTex->mnHeight = pTex->mnSrcHeight = h;
+    pTex->mnPixelType = Header.PixelType;
+
+    uint8_t* pTexels = w > 0 && h > 0 ? fGLAlloc(static_cast<size_t>(w) * h * 4) : nullptr;
+    uint32_t nWorkFlags = nFlags;
+    bool bImage = pTexels && fImageTexels(pBlock, nSize, Header.PixelType, w * h, nWorkFlags, pTexels);
+    pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+    if (bImage)
+    {
+        int w2, h2;
+        fGLTextureSize(w, h, false, &w2, &h2);
+        uint8_t* pSized = fGLResample(pTexels, w, h, w2, h2);
+        if (pSized)
+        {
+            pTex->mnWidth = w2;
+            pTex->mnHeight = h2;
+            fGLUploadLevels(pSized, w2, h2, nWorkFlags);
+            fGLSetFilters(nFlags);
+        }
+        if (pSized != pTexels)
+            fGLFree(pSized);
+    }
+    pglBindTexture(GL_TEXTURE_2D, 0);
+    fGLFree(pTexels);
+    fGLFree(pBlock);
+    return true;
+}
+}  // namespace
+
+bool fGLLoadImageInto(STexPicGL* pTex, const char* szName, uint32_t nFlags)
+{
+    struct STarget
+    {
+        explicit STarget(STexPicGL* pTex) { gpImageTarget = pTex; }
+        ~STarget() { gpImageTarget = nullptr; }
+    } Target(pTex);
+    return LoadImageAnyExt(szName, nFlags, 0) == pTex;
+}
+
+STexPic* UploadImage(CImageFile* pImage, char* szName, const char* szGroup, unsigned int nFlags, int)
+{
+    GUARDED_BEGIN
+    StripExtension(szName, szName);
+    STexPicGL* pTex = gpImageTarget;
+    gpImageTarget = nullptr;
+    if (!pTex)
+    {
+        int nSlot = gNumTextures;
+        for (int i = 0; i < gNumTextures; ++i)
+        {
+            STexPicGL* pOld = fGLTex(gTextures[i]);
+            if (!pOld || std::strcmp(pOld->msFullName, szName))
+                continue;
+            if (pOld->mbUsed)
+                return pOld;
+            nSlot = i;
+            break;
+        }
+        if (nSlot >= MAX_TEXTURES)
+        {
+            gHost.mConsole->mfLog(3, "UploadImage: too many textures");
+            return nullptr;
+        }
+        pTex = fGLTakeSlot(nSlot);
+        if (!pTex)
+            return nullptr;
+        pTex->mnSlot = nSlot;
+        pTex->mnBind = GL_TEXNAME_BASE + nSlot;
+    }
+    fGLCopyName(pTex->msName, sizeof(pTex->msName), szName);
+    fGLCopyName(pTex->msGroup, sizeof(pTex->msGroup), szGroup ? szGroup : "");
+    pTex->mnFlags = nFlags;
+    pTex->mbUsed = 1;
+    if (!fFillFromImage(pTex, pImage, nFlags))
+    {
+        // Nothing was made: the next search by this name loads it again.
+        pTex->mbUsed = 0;
+        return nullptr;
+    }
+    fGLCountSlot(pTex->mnSlot);
+    return pTex;
+    GUARDED_END("UploadImage")
+}
