@@ -1,7 +1,6 @@
 // Base slots whose bodies belong to parts of the front end that are not in
-// the build yet (status pages, effector manager, model
-// registry, flares). Each reports through the fatal service that it was
-// reached and answers nothing. A part that brings the real body removes its
+// the build yet (status pages, effector manager, flares). Each reports
+// through the fatal service that it was reached and answers nothing. A part that brings the real body removes its
 // functions from here; the file goes when it is empty.
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Render3D.h"
@@ -13,12 +12,6 @@ void fNotBuilt(const char* szMethod)
     gHost.mConsole->mfFatal("%s: not in this build\n", szMethod);
 }
 }  // namespace
-
-CModel* CRender3D::mfLoadModel(const char*, int)
-{
-    fNotBuilt("CRender3D::mfLoadModel");
-    return nullptr;
-}
 
 void CRender3D::mfPrintRenderStatus(int) { fNotBuilt("CRender3D::mfPrintRenderStatus"); }
 

@@ -1,0 +1,45 @@
+#include "RenderDll/Common/Models/ModelKinds.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "RenderDll/Common/Models/ModelBrush.h"
+
+namespace
+{
+bool fEndsWith(const char* szName, const char* szLowerExt)
+{
+    size_t nName = std::strlen(szName);
+    size_t nExt = std::strlen(szLowerExt);
+    if (nName < nExt)
+        return false;
+    const char* pTail = szName + nName - nExt;
+    for (size_t i = 0; i < nExt; ++i)
+        if (std::tolower(static_cast<unsigned char>(pTail[i])) != szLowerExt[i])
+            return false;
+    return true;
+}
+
+// A world or motion model answers every slot with the base class until its
+// own loader's class takes its place.
+CModel* fNewBaseModel(int nType)
+{
+    CModel* pModel = new CModel;
+    if (pModel)
+        pModel->mnType = nType;
+    return pModel;
+}
+}  // namespace
+
+CModel* fNewModelForName(const char* szName)
+{
+    if (szName[0] == '*')
+        return new CModelBrush;
+    if (fEndsWith(szName, ".zlv"))
+        return fNewBaseModel(MODEL_WORLD);
+    if (fEndsWith(szName, ".zmd"))
+        return fNewMotionModel();
+    return nullptr;
+}
+
+CModel* fNewMotionModel() { return fNewBaseModel(MODEL_MOTION); }

@@ -1,0 +1,132 @@
+// CModel::mfLoadModel: opens the model's pack under its root, runs the
+// class's own loader, and for motion models loads the levels of detail.
+#include <cstdio>
+#include <cstring>
+
+#include "Core/Guard.h"
+#include "Core/HostTable.h"
+#include "Core/PathHelpers.h"
+#include "Core/ResFile.h"
+#include "RenderDll/Common/Models/ModelKinds.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Models/ModelRegistryList.h"
+
+CResFile* gModelPack;
+
+namespace
+{
+constexpr int MODEL_PATH_SIZE = 1024;
+
+// The pack at szPath opened for reading, or null (nothing left behind).
+CResFile* fOpenPack(const char* szPath)
+{
+    CResFile* pPack = new CResFile(szPath);
+    if (!pPack)
+        return nullptr;
+    if (pPack->Open(RES_MODE_READ))
+        return pPack;
+    delete pPack;
+    return nullptr;
+}
+
+void fRunLoader(CModel& Model, CResFile* pPack)
+{
+    gModelPack = pPack;
+    Model.mfLoad();
+    gModelPack = nullptr;
+}
+
+// "<szBase>_<nLevel>.zmd" into szOut; false when it does not fit.
+bool fLevelName(char* szOut, int nSize, const char* szBase, int nLevel)
+{
+    int n = std::snprintf(szOut, nSize, "%s_%d.zmd", szBase, nLevel);
+    return n > 0 && n < nSize;
+}
+
+// The registered model of the level's name, or a new motion model loaded
+// from pPack; null when none could be registered.
+CModel* fLevelModel(const char* szName, CResFile* pPack)
+{
+    if (CModel* pKnown = fFindRegisteredModel(szName))
+        return pKnown;
+    CModel* pNew = fNewMotionModel();
+    if (!pNew || !fRegisterModel(pNew, szName, 0))
+        return nullptr;
+    fRunLoader(*pNew, pPack);
+    return pNew;
+}
+
+// Levels 1 to MAX_MODEL_LODS from "<path>_<i>.zmd", each linked behind
+// the one before while they load; the first missing file ends the chain.
+void fLoadLevelsOfDetail(CModel& Model, const char* szPath)
+{
+    char szBasePath[MODEL_PATH_SIZE];
+    char szBaseName[MAX_MODEL_NAME_FIELD];
+    StripExtension(szPath, szBasePath, sizeof(szBasePath));
+    StripExtension(Model.mszName, szBaseName, sizeof(szBaseName));
+    for (int i = 1; i <= MAX_MODEL_LODS; ++i)
+    {
+        char szLevelPath[MODEL_PATH_SIZE];
+        char szLevelName[MAX_MODEL_NAME_FIELD];
+        if (!fLevelName(szLevelPath, sizeof(szLevelPath), szBasePath, i) ||
+            !fLevelName(szLevelName, sizeof(szLevelName), szBaseName, i))
+            return;
+        CResFile* pPack = fOpenPack(szLevelPath);
+        if (!pPack)
+            return;
+        CModel* pLevel = fLevelModel(szLevelName, pPack);
+        delete pPack;
+        if (!pLevel || !pLevel->mbLoaded)
+        {
+            gHost.mConsole->mfLog(3, "Can't load LOD level %d for Motion model '%s' (skipping)\n", i,
+                                  Model.mszName);
+            return;
+        }
+    }
+}
+
+void fReportMissing(int bRequired, const char* szPath, const char* szLogFormat)
+{
+    if (bRequired)
+        gHost.mConsole->mfFatal("CModel::mfLoadModel: <%s> not found", szPath);
+    gHost.mConsole->mfLog(3, szLogFormat, szPath);
+}
+}  // namespace
+
+CModel* CModel::mfLoadModel(int bRequired)
+{
+    GUARDED_BEGIN
+    if (!mbLoadPending)
+        return this;
+    mbLoadPending = 0;
+    if (mnType == MODEL_BRUSH)
+    {
+        mbLoaded = 1;
+        return this;
+    }
+    if (mnType != MODEL_WORLD && mnType != MODEL_MOTION)
+        return nullptr;
+
+    bool bWorld = mnType == MODEL_WORLD;
+    char szPath[MODEL_PATH_SIZE] = {};
+    gHost.mPaths->mfBuildPath(mszName, bWorld ? gHost.mWorldsPath : gHost.mModelsPath, szPath);
+    szPath[MODEL_PATH_SIZE - 1] = 0;
+    CResFile* pPack = fOpenPack(szPath);
+    if (!pPack)
+    {
+        fReportMissing(bRequired, szPath, bWorld ? "Can't load BSP model '%s'\n" : "Can't load Motion model '%s'\n");
+        return bWorld ? this : nullptr;
+    }
+    fRunLoader(*this, pPack);
+    if (bWorld)
+    {
+        gHost.mMemory->mfCheckpoint();
+        pPack->Close();
+        delete pPack;
+        return this;
+    }
+    delete pPack;
+    fLoadLevelsOfDetail(*this, szPath);
+    return this;
+    GUARDED_END("CModel::mfLoadModel")
+}
