@@ -1,0 +1,134 @@
+// Texture records, loads from .ztx packs with their mip chains, and the
+// lightmap manager, on a real GL context of the stand-in.
+#include <memory>
+#include <vector>
+
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Miraxo_dll/GLLight.h"
+#include "RenderDll/Miraxo_dll/GLTex.h"
+#include "RenderDll/Miraxo_dll/GLVars.h"
+#include "StandinFaults.h"
+#include "StandinGL.h"
+#include "StandinWin32.h"
+#include "tests/miraxel/MiraxelTestSupport.h"
+#include "tools/packs/PackFolder.h"
+#include "tools/textures/ZtxWriter.h"
+
+namespace
+{
+class CGLTexTest : public CHostTest
+{
+protected:
+    void SetUp() override
+    {
+        CHostTest::SetUp();
+        fStandinWin32Reset();
+        fStandinGLReset();
+        fStandinFaultsReset();
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+        mpRenderer.reset(new CRender3DOpenGL(0, 0));
+        ASSERT_EQ(mpRenderer->mfLoadAndBindLibrary(), 1);
+        mpWindow = std::make_unique<CTestGLWindow>();
+        ASSERT_TRUE(mpWindow->mfIsCurrent());
+        for (int i = 0; i < 256; ++i)
+            mpRenderer->mGammaTable[i] = mpRenderer->mIntensityTable[i] = static_cast<unsigned char>(i);
+        mpRenderer->mnMinFilter = GL_LINEAR_MIPMAP_LINEAR;
+        mpRenderer->mnMagFilter = GL_LINEAR;
+        r_TexResolution.mnValue = 1;
+        gl_SquareTextures.mnValue = 0;
+    }
+    void TearDown() override
+    {
+        GL_DeleteTextureRecords();
+        gNumLightmapTextures = 0;
+        mpWindow.reset();
+        mpRenderer->mfFreeLibrary();
+        mpRenderer.reset();
+        fStandinGLReset();
+        CHostTest::TearDown();
+    }
+
+    void mfWrite(const std::string& Name, const std::vector<uint8_t>& Bytes)
+    {
+        mFolder.mfWrite("textures/" + Name, Bytes);
+    }
+
+    static GLint fLevelSide(int nLevel, GLenum nWhich)
+    {
+        GLint n = -1;
+        pglGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, nWhich, &n);
+        return n;
+    }
+
+    CPackFolder mFolder;
+    std::unique_ptr<CRender3DOpenGL, SRendererDelete> mpRenderer;
+    std::unique_ptr<CTestGLWindow> mpWindow;
+};
+
+TEST_F(CGLTexTest, PackEntryGetsItsSlotNameAndFullChain)
+{
+    CZtxWriter Writer;
+    Writer.mfAddRGBA("wide", 8, 2, std::vector<uint8_t>(64, 200));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    STexPicGL* pTex = fGLTex(GL_LoadTexture("T00/wide", 0, 0, -1));
+    ASSERT_NE(pTex, nullptr);
+    EXPECT_STREQ(pTex->msName, "wide");
+    EXPECT_STREQ(pTex->msGroup, "T00.ztx");
+    EXPECT_EQ(pTex->mnBind, 256u);
+    EXPECT_EQ(gNumTextures, 1);
+    EXPECT_EQ(GL_LoadTexture("t00/WIDE", 0x2, 0, -1), pTex);
+
+    // 8x2 runs down to 1x1: levels 0..3, the last 1x1.
+    pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+    EXPECT_EQ(fLevelSide(3, GL_TEXTURE_WIDTH), 1);
+    EXPECT_EQ(fLevelSide(3, GL_TEXTURE_HEIGHT), 1);
+    std::vector<uint8_t> Texel(4);
+    pglGetTexImage(GL_TEXTURE_2D, 3, GL_RGBA, GL_UNSIGNED_BYTE, Texel.data());
+    EXPECT_EQ(Texel[0], 200);
+}
+
+TEST_F(CGLTexTest, MissingTextureCopiesTextureZero)
+{
+    CZtxWriter Writer;
+    Writer.mfAddRGB("notex", 2, 2, std::vector<uint8_t>(12, 9));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    STexPicGL* pFirst = fGLTex(GL_LoadTexture("T00/notex", 0x4000, 0, -1));
+    STexPicGL* pCopy = fGLTex(GL_LoadTexture("T00/gone", 0, 0, -1));
+    ASSERT_TRUE(pFirst && pCopy);
+    EXPECT_EQ(pCopy->mnSlot, 1);
+    EXPECT_EQ(pCopy->mnBind, pFirst->mnBind);
+    EXPECT_STREQ(pCopy->msFullName, "T00/gone");
+    EXPECT_EQ(pCopy->mpAlphaMap, nullptr);
+}
+
+TEST_F(CGLTexTest, LightmapsUploadAndTakeStyleChanges)
+{
+    CLightOGL Light;
+    std::vector<uint8_t> Block(128 * 128 * 4, 100);
+    Light.mfBeginBuild(nullptr);
+    Light.mfUploadBlock(Block.data());
+    Light.mfUploadBlock(Block.data());
+    Light.mfEndBuild();
+    ASSERT_EQ(gNumLightmapTextures, 2);
+    STexPicGL* pTex = fGLTex(gLightmapTextures[1]);
+    EXPECT_EQ(pTex->mnBind, 4353u);
+    EXPECT_EQ(pTex->mnFlags, GLTEXF_LIGHTMAP);
+    EXPECT_EQ(pTex->mnLightmap, 1);
+    EXPECT_EQ(CLightOGL::mfBuildTexImage("$LIGHTMAP1", 128, 128, 9), pTex);
+
+    std::vector<uint8_t> Data(3, 0);
+    Data = {205, 155, 0};
+    SSurfaceLightStyle Style = {0, 2.0f, 1.0f, -1.0f, 4, 4, 1, 1, Data.data(), nullptr};
+    EXPECT_EQ(Light.mfUpdateBlock(1, 4353, &Style), 1);
+    std::vector<uint8_t> Texels(128 * 128 * 4);
+    pglBindTexture(GL_TEXTURE_2D, 4353);
+    pglGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
+    // (100 + 410, 100 + 155, 100 - 0) = (510, 255, 100) -> (255, 127, 50).
+    const uint8_t* t = &Texels[4 * (4 * 128 + 4)];
+    EXPECT_EQ(t[0], 255);
+    EXPECT_EQ(t[1], 127);
+    EXPECT_EQ(t[2], 50);
+    Style.mnWidth = 0;
+    EXPECT_EQ(Light.mfUpdateBlock(1, 4353, &Style), 0);
+}
+}  // namespace
