@@ -30,8 +30,6 @@ void CRender3DD3D::mfUnlock() { fNotBuilt("CRender3DD3D::mfUnlock"); }
 
 void CRender3DD3D::mfSetFog(SFogDef*) { fNotBuilt("CRender3DD3D::mfSetFog"); }
 
-void CRender3DD3D::mfRB_Init() { fNotBuilt("CRender3DD3D::mfRB_Init"); }
-
 void CRender3DD3D::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DD3D::mfRenderFrame"); }
 
 void CRender3DD3D::mfClearScreen(float, float, float, float, int)

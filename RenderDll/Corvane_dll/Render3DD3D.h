@@ -265,5 +265,9 @@ private:
 
 // The renderer as the texture functions reach it; set by the constructor.
 extern CRender3DD3D* gRenderD3D;
+// Streams of the render-buffer draws: positions from gRBVerts (set by
+// mfRB_Init for the life of the buffer); the diffuse and texture-coordinate
+// pointers are set per pass or once per flush.
+extern D3DDRAWPRIMITIVESTRIDEDDATA gRBStrided;
 // Result of the last DirectDraw or Direct3D call whose result is tested.
 extern HRESULT gLastResult;
