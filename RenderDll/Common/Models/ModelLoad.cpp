@@ -32,7 +32,7 @@ CResFile* fOpenPack(const char* szPath)
 void fRunLoader(CModel& Model, CResFile* pPack)
 {
     gModelPack = pPack;
-    Model.mfLoad();
+    Model.mfLoadModel();
     gModelPack = nullptr;
 }
 

@@ -37,8 +37,10 @@ public:
     // Runs the destructor; frees through the host allocator when bit 0 of
     // nFlags is set. Every derived class overrides it with fModelDestroy.
     virtual CModel* mfDestroy(unsigned int nFlags);                                      // 0
-    // The class's own loader; reads its entries from gModelPack.
-    virtual void mfLoad();                                                               // 1
+    // The class's own loader; reads its entries from gModelPack. A class
+    // that overrides it brings the loading entry below back into view with
+    // "using CModel::mfLoadModel;".
+    virtual void mfLoadModel();                                                          // 1
     virtual void mfOcclude();                                                            // 2
     virtual void mfSlot3(int nArg);                                                      // 3
     virtual int mfPlayAction(void* pObject, const char* szAction, int nChannel, float fBlendIn,

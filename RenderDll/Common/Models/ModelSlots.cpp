@@ -4,7 +4,7 @@
 
 CModel* CModel::mfDestroy(unsigned int nFlags) { return fModelDestroy(this, nFlags); }
 
-void CModel::mfLoad() {}
+void CModel::mfLoadModel() {}
 
 void CModel::mfOcclude() {}
 
