@@ -14,12 +14,6 @@ void fNotBuilt(const char* szMethod)
 
 void CRender3DD3D::mfSetupPortalFrustum(SPortal*) { fNotBuilt("CRender3DD3D::mfSetupPortalFrustum"); }
 
-int CRender3DD3D::mfOpen(const char*)
-{
-    fNotBuilt("CRender3DD3D::mfOpen");
-    return 0;
-}
-
 int CRender3DD3D::mfLock(int, float)
 {
     fNotBuilt("CRender3DD3D::mfLock");
@@ -113,21 +107,7 @@ TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int)
     return nullptr;
 }
 
-int CRender3DD3D::mfBuildDefault()
-{
-    fNotBuilt("CRender3DD3D::mfBuildDefault");
-    return 0;
-}
-
-int CRender3DD3D::mfFreeResources(int)
-{
-    fNotBuilt("CRender3DD3D::mfFreeResources");
-    return 0;
-}
-
 void CRender3DD3D::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DD3D::mfUpdateCoronas"); }
-
-void CRender3DD3D::mfRB_End() { fNotBuilt("CRender3DD3D::mfRB_End"); }
 
 void CRender3DD3D::mfSetupView(int) { fNotBuilt("CRender3DD3D::mfSetupView"); }
 

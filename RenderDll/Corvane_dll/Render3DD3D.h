@@ -57,7 +57,7 @@ public:
     void mfSetupPortalFrustum(SPortal* pPortal) override;                      // 0
     CRender3D* mfDestroy(unsigned int nFlags) override;                        // 11
     int mfOpen(const char* szTitle) override;                                  // 12
-    void mfClose(int bKeep) override;                                          // 13
+    void mfClose(int bKeepResources) override;                                 // 13
     int mfLock(int nReserved, float fEyeSeparation) override;                  // 15
     void mfUnlock() override;                                                  // 16
     void mfSetFog(SFogDef* pFog) override;                                     // 17
@@ -137,6 +137,12 @@ public:
     // (when not null) and the name of nResult, releases every DirectDraw and
     // Direct3D object, gives 0.
     int mfError(const char* szMessage, HRESULT nResult);
+
+    // The open's statistics block (D3DOpen.cpp).
+    void mfLogOpenStats();
+    // Frees every texture record's data except those flagged TEXF_KEEP; the
+    // records stay in gTextures (D3DOpenResources.cpp).
+    void mfFreeTextures();
 
     // The render window (D3DWindow.cpp): 1, or 0 when it could not be made.
     int mfSetWindow(int nWidth, int nHeight, int bFullScreen);
@@ -223,6 +229,8 @@ public:
     void mfReleasePools();
 
 private:
+    // Closes with gLastCloseArg after a failed step of mfOpen; 0.
+    int mfFailOpen();
     // Steps of mfSetRes; each gives 0 after mfError has released everything.
     int mfLoadDirectDraw();
     int mfEnumDirectDraws();
@@ -269,5 +277,12 @@ extern CRender3DD3D* gRenderD3D;
 // mfRB_Init for the life of the buffer); the diffuse and texture-coordinate
 // pointers are set per pass or once per flush.
 extern D3DDRAWPRIMITIVESTRIDEDDATA gRBStrided;
+// Set while the current view is a mirror view: the flush then swaps the
+// cull directions.
+extern int gbD3DMirrorView;
+// D3DRENDERSTATE_CULLMODE for an effector cull mode (ECULL_...).
+DWORD fD3DCullMode(int nCull, int bMirror);
+// The argument of the last mfClose: a failed open closes with it.
+extern int gLastCloseArg;
 // Result of the last DirectDraw or Direct3D call whose result is tested.
 extern HRESULT gLastResult;
