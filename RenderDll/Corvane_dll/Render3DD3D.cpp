@@ -50,13 +50,3 @@ int CRender3DD3D::mfDrawPartialPicForTexNum(int n, int* pDest, int* pSource, flo
 char* CRender3DD3D::mfGetDriverName() { return CRender3D::mfGetDriverName(); }
 
 int CRender3DD3D::mfSetDriverName(const char* szName) { return CRender3D::mfSetDriverName(szName); }
-
-// The close as far as this build has it: the resource free of a close with
-// argument 0 comes with the texture records and effectors of the driver.
-void CRender3DD3D::mfClose(int bKeep)
-{
-    mbOpened = 0;
-    mfUnSetRes();
-    mfDestroyWindow();
-    mfCloseLog();
-}
