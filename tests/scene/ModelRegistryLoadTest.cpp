@@ -1,12 +1,9 @@
 // Loading models from their packs: missing packs, the required flag through
 // renderer slot 20 and the host callback, and the level-of-detail files.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "Core/HostTable.h"
 #include "Core/ResFile.h"
@@ -15,10 +12,12 @@
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
+#include "tools/packs/PackFolder.h"
 #include "tools/packs/ZpckWriter.h"
 
 namespace
 {
+CPackFolder* gpDataFolder;
 char gszDataRoot[256];
 
 class CModelLoadTest : public CHostTest
@@ -26,14 +25,17 @@ class CModelLoadTest : public CHostTest
 protected:
     static void SetUpTestSuite()
     {
-        std::snprintf(gszDataRoot, sizeof(gszDataRoot), "%s/rd-models-XXXXXX",
-                      std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-        ASSERT_NE(mkdtemp(gszDataRoot), nullptr);
+        gpDataFolder = new CPackFolder;
+        std::snprintf(gszDataRoot, sizeof(gszDataRoot), "%s", gpDataFolder->mfRoot().c_str());
         for (const char* szSub : {"/models", "/worlds"})
-            mkdir((std::string(gszDataRoot) + szSub).c_str(), 0755);
+            std::filesystem::create_directories(std::string(gszDataRoot) + szSub);
     }
 
-    static void TearDownTestSuite() { std::filesystem::remove_all(gszDataRoot); }
+    static void TearDownTestSuite()
+    {
+        delete gpDataFolder;
+        gpDataFolder = nullptr;
+    }
 
     void SetUp() override
     {
