@@ -1,7 +1,8 @@
-// The demo host: loads each render driver named on the command line, calls
-// its export with our service table, talks to the renderer through its
-// virtual slots as the engine does, deletes it, unloads the library, and
-// prints the console and the allocator's report.
+// The demo host: writes the demo scene's Data tree, then loads each render
+// driver named on the command line, calls its export with our service table,
+// talks to the renderer through its virtual slots as the engine does (opens
+// it in a window, closes it), deletes it, unloads the library, and prints the
+// console and the allocator's report.
 //
 //   rd_demo [--data folder] driver-library...
 #include <cstdio>
@@ -9,15 +10,32 @@
 
 #include "host/CHost.h"
 #include "host/DriverLoader.h"
+#include "tools/demo/DemoData.h"
 
 namespace
 {
 enum
 {
     SLOT_DESTROY = 11,
+    SLOT_OPEN = 12,
+    SLOT_CLOSE = 13,
     SLOT_GET_RENDER_TYPE = 14,
     SLOT_GET_DRIVER_NAME = 70,
 };
+
+// The plug-in part of the driver name: the library's file name without
+// folder, "lib" prefix and extension; the driver picks its default device.
+THostString fPlugInName(const char* szPath)
+{
+    const char* szBase = szPath;
+    for (const char* p = szPath; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            szBase = p + 1;
+    if (strncmp(szBase, "lib", 3) == 0)
+        szBase += 3;
+    THostString Name(szBase);
+    return Name.substr(0, Name.find('.'));
+}
 
 bool fRunDriver(CHost& Host, const char* szPath)
 {
@@ -42,6 +60,9 @@ bool fRunDriver(CHost& Host, const char* szPath)
            Host.mfVars().mfRegisteredCount() - nVarsBefore);
     printf("  outputs: models %p/%p, textures %p, effectors %p/%p\n", Table.mppModels,
            Table.mpnModels, Table.mpTextures, Table.mppEffectors, Table.mpnEffectors);
+    const int nOpened = fCallSlot<int>(pRenderer, SLOT_OPEN, "Demo");
+    printf("  open: %s; window %p\n", nOpened ? "done" : "failed", Host.mfWindow());
+    fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
     fCallSlot<void>(pRenderer, SLOT_DESTROY, 1);
     printf("  deleted; %d console variables left registered\n",
            Host.mfVars().mfRegisteredCount() - nVarsBefore);
@@ -52,7 +73,7 @@ bool fRunDriver(CHost& Host, const char* szPath)
 
 int main(int nArgs, char** pszArgs)
 {
-    const char* szData = ".";
+    const char* szData = "demo-data";
     int nFirst = 1;
     if (nArgs > 2 && strcmp(pszArgs[1], "--data") == 0)
     {
@@ -65,6 +86,12 @@ int main(int nArgs, char** pszArgs)
         return 2;
     }
 
+    if (!fWriteDemoData(szData))
+    {
+        fprintf(stderr, "cannot write the demo data below %s\n", szData);
+        return 1;
+    }
+
     CHost Host(szData);
     Host.mfMakeCurrent();
     uint64_t nMark = Host.mfMemory().mfMark();
@@ -72,7 +99,7 @@ int main(int nArgs, char** pszArgs)
     bool bAllRan = true;
     for (int i = nFirst; i < nArgs; ++i)
     {
-        Host.mfSetDriverName("Demo.auto");
+        Host.mfSetDriverName(fPlugInName(pszArgs[i]).c_str());
         bAllRan = fRunDriver(Host, pszArgs[i]) && bAllRan;
     }
 
