@@ -12,7 +12,10 @@ CRModelMotion::~CRModelMotion()
     for (int i = 0; i < mBones.mnUse; ++i)
     {
         if (mBones.mpData[i])
+        {
             mBones.mpData[i]->mSkins.Free();
+            mfFreeBoneParts(mBones.mpData[i]);
+        }
         delete mBones.mpData[i];
     }
     mBones.Free();
@@ -24,6 +27,7 @@ CRModelMotion::~CRModelMotion()
         delete mAliasGroups.mpData[i];
     }
     mAliasGroups.Free();
+    mfFreeJoints();
 }
 
 SMBone* CRModelMotion::mfAddBone(const char* szName)
