@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelBrush.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
 
 namespace
 {
@@ -20,8 +21,8 @@ bool fEndsWith(const char* szName, const char* szLowerExt)
     return true;
 }
 
-// A world or motion model answers every slot with the base class until its
-// own loader's class takes its place.
+// A motion model answers every slot with the base class until its own
+// loader's class takes its place.
 CModel* fNewBaseModel(int nType)
 {
     CModel* pModel = new CModel;
@@ -36,7 +37,7 @@ CModel* fNewModelForName(const char* szName)
     if (szName[0] == '*')
         return new CModelBrush;
     if (fEndsWith(szName, ".zlv"))
-        return fNewBaseModel(MODEL_WORLD);
+        return new CModelBsp;
     if (fEndsWith(szName, ".zmd"))
         return fNewMotionModel();
     return nullptr;
