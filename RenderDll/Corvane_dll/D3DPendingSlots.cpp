@@ -101,12 +101,6 @@ void CRender3DD3D::mfUpdateVideoSurf(int, int, unsigned char*)
     fNotBuilt("CRender3DD3D::mfUpdateVideoSurf");
 }
 
-TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int)
-{
-    fNotBuilt("CRender3DD3D::mfGetDrawFunc");
-    return nullptr;
-}
-
 void CRender3DD3D::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DD3D::mfUpdateCoronas"); }
 
 void CRender3DD3D::mfSetupView(int) { fNotBuilt("CRender3DD3D::mfSetupView"); }

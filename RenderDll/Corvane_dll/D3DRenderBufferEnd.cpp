@@ -90,6 +90,8 @@ void CRender3DD3D::mfRB_End()
                     return;
             }
         }
+        if (gRBLightMask)
+            mfRB_DynLM();
         const uint32_t nPassTicks = fTicksLow() - nPassStart - TSC_OVERHEAD;
 
         if (bOffset)

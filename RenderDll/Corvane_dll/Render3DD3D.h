@@ -118,6 +118,28 @@ public:
                         float* pCorners) override;                             // 79
     int mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved) override;      // 80
     int mfDrawParticles(SParticleInfo* pInfo, int nFlags) override;            // 81
+    // Slot 82, this driver only: mode not 0 sets up the bump environment of
+    // the layer's stages, mode 0 restores the ordinary stages; 0 when bump
+    // mapping is off.
+    virtual int mfSetupBumpEnv(int nMode, SEfLayer* pLayer, SEffector* pEffector);  // 82
+
+    // Render routines of the effector draw kinds (D3DRenderFuncs*.cpp): each
+    // draws one working layer of the current batch.
+    static void mfRenderEffector(SEfLayer* pLayer);
+    static void mfRenderPortalEffector(SEfLayer* pLayer);
+    static void mfRenderCmdsEffector(SEfLayer* pLayer);
+    static void mfRenderScreenEffector(SEfLayer* pLayer);
+    static void mfRenderAnimEffector(SEfLayer* pLayer);
+    // Two stages on one pass, as a triangle list or the batch's command array.
+    void mfMTDrawMesh(SEfLayer* pLayer);
+    void mfMTCmdsDrawMesh(SEfLayer* pLayer);
+    // Base texture, bump map and a third texture.
+    void mfMTDrawMeshBump(SEfLayer* pLayer);
+    // The colour operation of a stage for an effector colour-operation code,
+    // set only when the stage's cached code differs.
+    void mfSetColorOp(int nCode, int nStage);
+    // The additive pass of the dynamic lights of gRBLightMask over the batch.
+    void mfRB_DynLM();
 
     // Fills the record from the format and links it into the present-format
     // list (once); sides limited by the device and by nMaxWidth x nMaxHeight.
