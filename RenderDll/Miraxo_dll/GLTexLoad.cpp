@@ -55,7 +55,7 @@ STexPic* fLoadImageOrCopy(STexPicGL* pTex, const char* szName, uint32_t nFlags)
 
 // The entry's texels into the record's GL texture (a pixel type without
 // texels leaves it without an image).
-void fLoadEntry(STexPicGL* pTex, const SGLZtxEntry& Entry, uint32_t nFlags)
+void fLoadEntry(STexPicGL* pTex, const SZtxEntry& Entry, uint32_t nFlags)
 {
     const int w = Entry.mnWidth, h = Entry.mnHeight;
     uint8_t* pTexels = Entry.mpPixels ? fGLAlloc(static_cast<size_t>(w) * h * 4) : nullptr;
@@ -129,7 +129,7 @@ STexPic* GL_LoadTexture(const char* szName, unsigned int nFlags, unsigned int nB
     if (!Name.mszPackFile[0])
         return fLoadImageOrCopy(pTex, szName, nFlags);
     CResFile Pack(Name.mszPackPath);
-    SGLZtxEntry Entry;
+    SZtxEntry Entry;
     EGLZtxRead nRead = Pack.Open(RES_MODE_READ) ? GL_ReadZtxEntry(Pack, Name.mszEntry, Entry) : GLZTX_Missing;
     if (nRead == GLZTX_Missing)
     {
