@@ -1,6 +1,5 @@
 // What the OpenGL driver supplies to the common code (BackendHooks.h): the
-// hooks, the lightmap table and the stage binding.
-#include "Core/HostTable.h"
+// hooks and the lightmap table.
 #include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/EffectorRecord.h"
@@ -15,14 +14,6 @@ int fBackendRoundDown() { return gl_Round_Down.mnValue; }
 STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGroup, unsigned int nFlags, int nBind)
 {
     return UploadImage(pImage, szName, szGroup, nFlags, nBind);
-}
-
-// The stage binding comes with the texture units of the driver, not in this
-// build: it reports that it was reached and does nothing.
-int SEfTexture::mfBindTexture(int, int)
-{
-    gHost.mConsole->mfFatal("SEfTexture::mfBindTexture: not in this build\n");
-    return 0;
 }
 
 STexPic** fBackendNextFrame(STexPic* pTex) { return &static_cast<STexPicGL*>(pTex)->mpNextFrame; }

@@ -143,6 +143,7 @@ int CRender3DOpenGL::mfInitGLContext()
         return fFails("CRender3DOpenGL::mfInitGLContext - pwglCreateContext failed\n");
     if (!pwglMakeCurrent || !pwglMakeCurrent(mGLC.mhDC, mGLC.mhRC))
         return fFails("CRender3DOpenGL::mfInitGLContext - pwglMakeCurrent failed\n");
+    mfResetBindCache();
 
     const char* szRenderer = pglGetString ? reinterpret_cast<const char*>(pglGetString(GL_RENDERER)) : nullptr;
     if (szRenderer && _stricmp(szRenderer, "gdi generic") == 0 && !mbAllowGeneric)

@@ -99,19 +99,6 @@ STexPic* CRender3DOpenGL::mfLoadProcTexture(const char*, int, int, int)
     return nullptr;
 }
 
-void CRender3DOpenGL::mfUpdateTexture(int, unsigned char*, int, int, int, int)
-{
-    fNotBuilt("CRender3DOpenGL::mfUpdateTexture");
-}
-
-void CRender3DOpenGL::mfUpdateTextureData(int nBind, unsigned char* pPixels, int nWidth, int nHeight,
-                                          int bProcedure, int nFormat)
-{
-    mfUpdateTexture(nBind, pPixels, nWidth, nHeight, bProcedure, nFormat);
-}
-
-void CRender3DOpenGL::mfSetTexture(int, int) { fNotBuilt("CRender3DOpenGL::mfSetTexture"); }
-
 int CRender3DOpenGL::mfCreateVideoSurf(int, int, int, int*, int*)
 {
     fNotBuilt("CRender3DOpenGL::mfCreateVideoSurf");
@@ -124,8 +111,6 @@ void CRender3DOpenGL::mfUpdateVideoSurf(int, int, unsigned char*)
 {
     fNotBuilt("CRender3DOpenGL::mfUpdateVideoSurf");
 }
-
-void CRender3DOpenGL::mfPrecacheTextures() { fNotBuilt("CRender3DOpenGL::mfPrecacheTextures"); }
 
 TfRenderRoutine CRender3DOpenGL::mfGetDrawFunc(int)
 {

@@ -76,7 +76,7 @@ bool fFillFromImage(STexPicGL* pTex, CImageFile* pImage, uint32_t nFlags)
     uint8_t* pTexels = w > 0 && h > 0 ? fGLAlloc(static_cast<size_t>(w) * h * 4) : nullptr;
     uint32_t nWorkFlags = nFlags;
     bool bImage = pTexels && fImageTexels(pBlock, nSize, Header.PixelType, w * h, nWorkFlags, pTexels);
-    pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+    GL_Bind(pTex->mnBind);
     if (bImage)
     {
         int w2, h2;
@@ -92,7 +92,7 @@ bool fFillFromImage(STexPicGL* pTex, CImageFile* pImage, uint32_t nFlags)
         if (pSized != pTexels)
             fGLFree(pSized);
     }
-    pglBindTexture(GL_TEXTURE_2D, 0);
+    GL_Bind(0);
     fGLFree(pTexels);
     fGLFree(pBlock);
     return true;

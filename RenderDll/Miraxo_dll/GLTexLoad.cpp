@@ -62,7 +62,7 @@ void fLoadEntry(STexPicGL* pTex, const SZtxEntry& Entry, uint32_t nFlags)
     if (pTexels && GL_ZtxTexels(Entry, nFlags, pTexels))
         nFlags |= GLTEXF_ALPHA;
     pTex->mnFlags = nFlags;
-    pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+    GL_Bind(pTex->mnBind);
     uint8_t* pSized = nullptr;
     if (pTexels)
     {
@@ -95,7 +95,7 @@ void fLoadEntry(STexPicGL* pTex, const SZtxEntry& Entry, uint32_t nFlags)
     if (pSized != pTexels)
         fGLFree(pSized);
     fGLFree(pTexels);
-    pglBindTexture(GL_TEXTURE_2D, 0);
+    GL_Bind(0);
 }
 }  // namespace
 

@@ -9,44 +9,63 @@ namespace
 // Unit enums of the multitexture extension.
 constexpr GLenum TEXTURE_UNIT_0 = 0x84C0;
 constexpr GLenum TEXTURE_UNIT_1 = 0x84C1;
+}  // namespace
 
-void fSelectUnit(CRender3DOpenGL& Renderer, int nUnit)
+// Units above 1 are not used by the driver: they select unit 1.
+void CRender3DOpenGL::mfSelectUnit(int nUnit)
 {
-    if (!pglActiveTextureARB || nUnit == Renderer.mnCurUnit)
+    const int nWanted = nUnit ? 1 : 0;
+    if (!pglActiveTextureARB || nWanted == mnCurUnit)
         return;
-    Renderer.mnCurUnit = nUnit;
-    GLenum nEnum = nUnit == 0 ? TEXTURE_UNIT_0 : TEXTURE_UNIT_1;
+    mnCurUnit = nWanted;
+    const GLenum nEnum = nWanted ? TEXTURE_UNIT_1 : TEXTURE_UNIT_0;
     pglActiveTextureARB(nEnum);
     if (pglClientActiveTextureARB)
         pglClientActiveTextureARB(nEnum);
 }
-}  // namespace
 
-void GL_Bind(unsigned int nName)
+void CRender3DOpenGL::mfResetBindCache()
 {
-    if (!gRenderOGL)
+    mnBoundTexture[0] = mnBoundTexture[1] = 0;
+    mnCurUnit = 0;
+}
+
+void CRender3DOpenGL::mfEnableMultitexture(int bOn)
+{
+    if (!mfIsMultitexture())
         return;
-    int& nBound = gRenderOGL->mnBoundTexture[gRenderOGL->mnCurUnit ? 1 : 0];
+    mfSelectUnit(1);
+    if (bOn)
+        pglEnable(GL_TEXTURE_2D);
+    else
+        pglDisable(GL_TEXTURE_2D);
+    mfSelectUnit(0);
+}
+
+void CRender3DOpenGL::mfBindTextureUnit(int nUnit, unsigned int nName)
+{
+    mfSelectUnit(nUnit);
+    int& nBound = mnBoundTexture[mnCurUnit];
     if (nBound == static_cast<int>(nName))
         return;
     nBound = static_cast<int>(nName);
     pglBindTexture(GL_TEXTURE_2D, nName);
 }
 
+void GL_Bind(unsigned int nName)
+{
+    if (gRenderOGL)
+        gRenderOGL->mfBindTextureUnit(gRenderOGL->mnCurUnit, nName);
+}
+
 void GL_SelectTexture(int nUnit)
 {
     if (gRenderOGL)
-        fSelectUnit(*gRenderOGL, nUnit);
+        gRenderOGL->mfSelectUnit(nUnit);
 }
 
 void GL_EnableMultitexture(int bOn)
 {
-    if (!gRenderOGL || !gRenderOGL->mfIsMultitexture())
-        return;
-    fSelectUnit(*gRenderOGL, 1);
-    if (bOn)
-        pglEnable(GL_TEXTURE_2D);
-    else
-        pglDisable(GL_TEXTURE_2D);
-    fSelectUnit(*gRenderOGL, 0);
+    if (gRenderOGL)
+        gRenderOGL->mfEnableMultitexture(bOn);
 }

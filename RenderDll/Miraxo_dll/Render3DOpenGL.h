@@ -159,6 +159,18 @@ public:
     void mfRestoreGamma();
     void mfRestoreLeftGammaRamp();
 
+    // Texture units and filters (GLTexUnits.cpp, GLTexFilters.cpp).
+    // mfResetBindCache: GL's initial state of a new context (unit 0 active,
+    // name 0 bound on both units).
+    void mfEnableMultitexture(int bOn);
+    void mfBindTextureUnit(int nUnit, unsigned int nName);
+    void mfSelectUnit(int nUnit);
+    void mfResetBindCache();
+    void mfSetTextureMode(const char* szMode);
+    // Default textures and the reload after a free (GLTexDefaults.cpp).
+    void mfLoadDefaultTextures();
+    void mfReloadTextures();
+
     // Members of the OpenGL part, in layout order.
     int mbS3TC = 0;
     int mbMultitexture = 0;
@@ -185,3 +197,6 @@ public:
 
 // The renderer as the texture functions reach it; set by the constructor.
 extern CRender3DOpenGL* gRenderOGL;
+// Table entries saved by the last free of the textures, reloaded at the
+// next open; 0 when there is nothing to reload.
+extern int gSavedNumTextures;

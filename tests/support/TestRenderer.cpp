@@ -109,12 +109,6 @@ int CTestRenderer::mfBindStage(SEfTexture* pStage, int nFormat, int nUnit)
     return pStage->mpTexture ? 1 : 0;
 }
 
-int SEfTexture::mfBindTexture(int nFormat, int nUnit)
-{
-    auto* pRenderer = dynamic_cast<CTestRenderer*>(gRenderer);
-    return pRenderer ? pRenderer->mfBindStage(this, nFormat, nUnit) : 0;
-}
-
 STestTexture* CTestRenderer::mfMakeTexture(const char* szName, int nFlags, int nFormat)
 {
     for (const THostString& Missing : mMissing)
