@@ -1,0 +1,204 @@
+// The bump-environment set-up of slot 82 and the dynamic-light pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Core/HostRecords.h"
+#include "tests/corvane/D3DRenderFuncsTestFixture.h"
+
+namespace
+{
+using D3DBumpEnvTest = CD3DRenderFuncsTest;
+using D3DDynLightTest = CD3DRenderFuncsTest;
+
+float fStageFloat(DWORD nStage, D3DTEXTURESTAGESTATETYPE eState)
+{
+    float f;
+    std::memcpy(&f, &fStandinLog().mnStageStates[nStage][eState], sizeof f);
+    return f;
+}
+
+struct SBumpCase
+{
+    const char* mszName;
+    int mnEval;
+    float mLight[3];
+    float m00, m01, m10, m11;
+};
+
+TEST_F(D3DBumpEnvTest, MatrixFollowsTheBumpEvalMode)
+{
+    const float s45 = std::sqrt(0.5f);
+    const SBumpCase Cases[] = {
+        {"none", 0, {1, 0, 0}, 1, 0, 0, 1},
+        {"light below", 1, {0, 0, -1}, 0, -1, 0, 1},  // yaw 0, pitch 270
+        {"light above", 1, {0, 0, 1}, 0, 1, 0, 1},    // pitch 90
+        {"light beside", 1, {0, 1, 0}, 1, 0, 1, 0},   // yaw 90, pitch 0
+        {"eye", 2, {0, 0, 0}, s45, -s45, 0, 1},       // view angles 45, 0
+    };
+    mpRenderer->mbBumpEnv = 1;
+    r_UseBumpmap.mnValue = 1;
+    gViewDef.mAngles[0] = 45.0f;
+    gViewDef.mAngles[1] = 0.0f;
+    SEfLayer& Layer = mfUseKind(0);
+    Layer.mStages[2].mnColorOp = ECO_Add;
+    for (const SBumpCase& Case : Cases)
+    {
+        mpEffector->mnBumpEval = Case.mnEval;
+        std::memcpy(gDiffuseLightDir, Case.mLight, sizeof gDiffuseLightDir);
+        ASSERT_EQ(mpRenderer->mfSetupBumpEnv(1, &Layer, mpEffector), 1);
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT00), Case.m00, 1e-5) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT01), Case.m01, 1e-5) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT10), Case.m10, 1e-5) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT11), Case.m11, 1e-5) << Case.mszName;
+    }
+    gViewDef.mAngles[0] = 0.0f;
+}
+
+TEST_F(D3DBumpEnvTest, SetUpAndRestoreTheThreeStages)
+{
+    mpRenderer->mbBumpEnv = 1;
+    r_UseBumpmap.mnValue = 1;
+    SEfLayer& Layer = mfUseKind(0);
+    Layer.mStages[2].mnColorOp = ECO_Add;
+    mpEffector->mfBumpScale = 0.0f;
+    mpEffector->mfBumpOffset = 0.25f;
+    ASSERT_EQ(mpRenderer->mfSetupBumpEnv(2, &Layer, mpEffector), 1);
+    const auto& States = fStandinLog().mnStageStates;
+    EXPECT_EQ(States[0][D3DTSS_COLOROP], DWORD(D3DTOP_SELECTARG1));
+    EXPECT_EQ(States[1][D3DTSS_COLOROP], DWORD(D3DTOP_BUMPENVMAP));
+    EXPECT_EQ(States[1][D3DTSS_COLORARG1], D3DTA_TEXTURE);
+    EXPECT_EQ(States[1][D3DTSS_COLORARG2], D3DTA_CURRENT);
+    EXPECT_EQ(States[1][D3DTSS_TEXCOORDINDEX], 0u);
+    EXPECT_FLOAT_EQ(fStageFloat(1, D3DTSS_BUMPENVLSCALE), 1.0f);
+    EXPECT_FLOAT_EQ(fStageFloat(1, D3DTSS_BUMPENVLOFFSET), 0.25f);
+    EXPECT_EQ(States[2][D3DTSS_TEXCOORDINDEX], 1u);
+    EXPECT_EQ(States[2][D3DTSS_COLOROP], DWORD(D3DTOP_ADD));
+
+    ASSERT_EQ(mpRenderer->mfSetupBumpEnv(0, &Layer, mpEffector), 1);
+    EXPECT_EQ(States[0][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(States[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(States[2][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(States[1][D3DTSS_TEXCOORDINDEX], 1u);
+    EXPECT_EQ(mpRenderer->mnCurStage, 0);
+
+    // Bump mapping off: nothing is set.
+    r_UseBumpmap.mnValue = 0;
+    fStandinClearLog();
+    EXPECT_EQ(mpRenderer->mfSetupBumpEnv(1, &Layer, mpEffector), 0);
+    EXPECT_TRUE(fStandinLog().mEvents.empty());
+}
+
+class CDynLightFixture : public CD3DRenderFuncsTest
+{
+protected:
+    void SetUp() override
+    {
+        CD3DRenderFuncsTest::SetUp();
+        mfUseBigBuffer();
+        mfUseKind(0);
+        std::memset(mLights, 0, sizeof mLights);
+        for (int i = 0; i < 2; ++i)
+        {
+            mLights[i].mfRadius = 4.0f;
+            mLights[i].mColor[0] = 1.0f;
+            mLights[i].mColor[1] = 0.5f;
+            gViewLights[i] = &mLights[i];
+        }
+        gNumViewLights = 2;
+    }
+
+    // A batch of nVerts vertices far from every light, then one triangle at
+    // (x, 0, z) using the last three vertices.
+    void mfFlushWithTriangle(int nVerts, float fX, float fZ, uint32_t nMask)
+    {
+        mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
+        for (int i = 0; i < nVerts; ++i)
+            gRBVerts[i] = {{1000.0f, 1000.0f, 0.0f}, 0};
+        for (int n = 0; n < 3; ++n)
+        {
+            gRBVerts[nVerts - 3 + n] = {{fX + n, float(n == 2), fZ}, 0};
+            gRBIndices[n] = static_cast<uint16_t>(nVerts - 3 + n);
+        }
+        gRBNumVerts = nVerts;
+        gRBNumIndices = 3;
+        gRBLightMask = nMask;
+        fStandinClearLog();
+        mpRenderer->mfRB_End();
+    }
+
+    SDynLight mLights[2];
+};
+
+TEST_F(CDynLightFixture, LightPassReachesVerticesPastTheFirst1023)
+{
+    mfFlushWithTriangle(1500, 0.0f, 0.0f, 1);
+    const auto& Draws = fStandinLog().mDraws;
+    ASSERT_EQ(Draws.size(), 2u);
+    const SStandinDraw& Light = Draws[1];
+    EXPECT_FALSE(Light.mbRejected);
+    EXPECT_EQ(Light.mnFVF, DWORD(0x142));
+    EXPECT_EQ(std::vector<WORD>(Light.mIndices.begin(), Light.mIndices.end()),
+              (std::vector<WORD>{1497, 1498, 1499}));
+    EXPECT_EQ(mpRenderer->mnStateWord, 0x102023u);
+    // Vertex 1498 at (1, 0, 0): d = (-1, 0, 0), u = 0.25, v = 0.5, full colour.
+    const float* p = Light.mfVertex(1498);
+    DWORD nColor;
+    std::memcpy(&nColor, &p[3], 4);
+    EXPECT_EQ(nColor, 0xFFFF7F00u);
+    EXPECT_FLOAT_EQ(p[4], 0.25f);
+    EXPECT_FLOAT_EQ(p[5], 0.5f);
+}
+
+TEST_F(CDynLightFixture, LightsDrawOnlyWhatTheirSquareTouches)
+{
+    struct SCase
+    {
+        const char* mszName;
+        float mfX, mfZ;
+        uint32_t nMask;
+        int mnLightDraws;
+        DWORD mnColor;  // of the triangle's first vertex
+    } Cases[] = {
+        {"outside the square", 50.0f, 0.0f, 3, 0, 0},
+        {"above the radius", 0.0f, -5.0f, 1, 1, 0xFF000000u},
+        {"half way out", 0.0f, -3.0f, 1, 1, 0xFF7F3F00u},
+        {"both lights", 0.0f, 0.0f, 3, 2, 0xFFFF7F00u},
+        {"masked out", 0.0f, 0.0f, 0, 0, 0},
+    };
+    for (const SCase& Case : Cases)
+    {
+        mfFlushWithTriangle(30, Case.mfX, Case.mfZ, Case.nMask);
+        const auto& Draws = fStandinLog().mDraws;
+        ASSERT_EQ(int(Draws.size()), 1 + Case.mnLightDraws) << Case.mszName;
+        if (!Case.mnLightDraws)
+            continue;
+        DWORD nColor;
+        std::memcpy(&nColor, &Draws[1].mfVertex(27)[3], 4);
+        EXPECT_EQ(nColor, Case.mnColor) << Case.mszName;
+    }
+    // The detail light is not drawn.
+    mLights[0].mnDetail = 1;
+    mfFlushWithTriangle(30, 0.0f, 0.0f, 1);
+    EXPECT_EQ(fStandinLog().mDraws.size(), 1u);
+}
+
+TEST_F(CDynLightFixture, LongSelectionsAreDrawnInSeveralParts)
+{
+    mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
+    constexpr int TRIS = 1500;
+    mfAppendTriangle(-1.0f);
+    for (int n = 3; n < 3 * TRIS; ++n)
+        gRBIndices[n] = static_cast<uint16_t>(n % 3);
+    gRBNumIndices = 3 * TRIS;
+    gRBLightMask = 1;
+    fStandinClearLog();
+    mpRenderer->mfRB_End();
+    const auto& Draws = fStandinLog().mDraws;
+    ASSERT_EQ(Draws.size(), 3u);
+    EXPECT_EQ(Draws[1].mIndices.size() + Draws[2].mIndices.size(), size_t(3 * TRIS));
+    EXPECT_FALSE(Draws[1].mbRejected || Draws[2].mbRejected);
+    EXPECT_EQ(Draws[2].mIndices.size(), size_t(3 * (TRIS - 1022)));
+}
+}  // namespace
