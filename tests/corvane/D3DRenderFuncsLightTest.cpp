@@ -201,4 +201,24 @@ TEST_F(CDynLightFixture, LongSelectionsAreDrawnInSeveralParts)
     EXPECT_FALSE(Draws[1].mbRejected || Draws[2].mbRejected);
     EXPECT_EQ(Draws[2].mIndices.size(), size_t(3 * (TRIS - 1022)));
 }
+
+TEST_F(D3DBumpEnvTest, BumpLayerDrawsThreeStagesThenRestores)
+{
+    mpRenderer->mbMultitexture = 1;
+    mpRenderer->mbBumpEnv = 1;
+    r_UseBumpmap.mnValue = 1;
+    SEfLayer& Layer = mfUseKind(0);
+    mfAddStage(Layer, 1, mpTexB);
+    mfAddStage(Layer, 2, mpTexC);
+    Layer.mStages[2].meTCSource = ETC_Texture;
+    mfFlush();
+    ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
+    const SStandinDraw& Draw = fStandinLog().mDraws[0];
+    EXPECT_EQ(Draw.mnFVF, DWORD(0x242));
+    EXPECT_NE(Draw.mpTextures[0], nullptr);
+    EXPECT_NE(Draw.mpTextures[2], nullptr);
+    EXPECT_EQ(fStageSets(1, D3DTSS_COLOROP).front(), DWORD(D3DTOP_BUMPENVMAP));
+    EXPECT_EQ(fStandinLog().mnStageStates[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(mpRenderer->mnCurStage, 0);
+}
 }  // namespace
