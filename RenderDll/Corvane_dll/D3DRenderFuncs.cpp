@@ -26,6 +26,23 @@ SScreenVertex gScreenVerts[MAX_SCREEN_VERTS];
 
 void fEmptyRoutine(SEfLayer*) {}
 
+// Keeps the batch's triangles whose vertices all lie below nVerts, in order.
+void fDropTrianglesPast(int nVerts)
+{
+    int nKept = 0;
+    for (int n = 0; n + 2 < gRBNumIndices; n += 3)
+    {
+        const uint16_t* pTri = &gRBIndices[n];
+        if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)
+            continue;
+        const uint16_t a = pTri[0], b = pTri[1], c = pTri[2];
+        gRBIndices[nKept++] = a;
+        gRBIndices[nKept++] = b;
+        gRBIndices[nKept++] = c;
+    }
+    gRBNumIndices = nKept;
+}
+
 // The driver keeps its colours in device order (gSwapRB): B, G, R, A bytes.
 D3DCOLOR fDeviceColor(const SRBColor& Color)
 {
@@ -189,7 +206,10 @@ void CRender3DD3D::mfRenderScreenEffector(SEfLayer* pLayer)
     if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
         return;
     if (gRBNumVerts > MAX_SCREEN_VERTS)
+    {
         gRBNumVerts = MAX_SCREEN_VERTS;
+        fDropTrianglesPast(MAX_SCREEN_VERTS);
+    }
     const SRBTexCoord* pCoords = gRBOutTexCoords[0];
     for (int i = 0; i < gRBNumVerts; ++i)
     {

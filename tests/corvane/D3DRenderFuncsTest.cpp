@@ -3,6 +3,8 @@
 // batches and the fog-layer skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/corvane/D3DRenderFuncsTestFixture.h"
 
 namespace
@@ -222,6 +224,10 @@ TEST_F(D3DRenderFuncsTest, ScreenBatchesDrawAtMost1024PretransformedVertices)
     mfUseKind(4);
     mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
     mfAppendTriangle(100.0f);
+    // A triangle past the working array is dropped, not read past it.
+    const uint16_t Late[] = {1020, 1021, 1499};
+    std::copy(Late, Late + 3, gRBIndices + 3);
+    gRBNumIndices = 6;
     gRBNumVerts = 1500;
     for (int i = 0; i < gRBNumVerts; ++i)
         gRBTexCoords0[i] = {0.25f, 0.5f};
@@ -233,6 +239,8 @@ TEST_F(D3DRenderFuncsTest, ScreenBatchesDrawAtMost1024PretransformedVertices)
     EXPECT_FALSE(Draw.mbStrided);
     EXPECT_EQ(Draw.mnFVF, DWORD(0x1c4));
     EXPECT_EQ(Draw.mnVertices, 1024u);
+    EXPECT_FALSE(Draw.mbRejected);
+    EXPECT_EQ(std::vector<WORD>(Draw.mIndices.begin(), Draw.mIndices.end()), (std::vector<WORD>{0, 1, 2}));
     EXPECT_EQ(Draw.mnFlags, DWORD(D3DDP_DONOTCLIP | D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT));
     const float* pVertex = Draw.mfVertex(1);
     EXPECT_FLOAT_EQ(pVertex[0], 101.0f);
