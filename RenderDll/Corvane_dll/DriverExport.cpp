@@ -7,6 +7,7 @@
 #include "Core/ZipArchive.h"
 #include "RenderDll/Common/DriverExport.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 STexPic* gTextures[MAX_TEXTURES];
@@ -20,12 +21,26 @@ void fDeleteLight()
     gLight = nullptr;
 }
 
+// The records outlive the renderer (a close keeps TEXF_KEEP textures). From
+// the highest slot down: aliases of texture 0 let go of its levels before
+// slot 0 frees them.
+void fDeleteTextureRecords()
+{
+    for (int i = MAX_TEXTURES - 1; i >= 0; --i)
+    {
+        fD3DDeleteTexPic(fD3DTex(gTextures[i]));
+        gTextures[i] = nullptr;
+    }
+    gNumTextures = 0;
+}
+
 // At unload the library gives back what outlives the renderer.
 struct SUnloadRelease
 {
     ~SUnloadRelease()
     {
         fDeleteLight();
+        fDeleteTextureRecords();
         fCloseDataPack();
     }
 } gUnloadRelease;

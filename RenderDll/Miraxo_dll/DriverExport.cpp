@@ -4,6 +4,7 @@
 #include "Core/ZipArchive.h"
 #include "RenderDll/Common/DriverExport.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
+#include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 
 STexPic* gTextures[MAX_TEXTURES];
@@ -23,6 +24,8 @@ struct SUnloadRelease
     ~SUnloadRelease()
     {
         fDeleteLight();
+        // The records outlive the renderer: a close keeps some textures.
+        GL_DeleteTextureRecords();
         fCloseDataPack();
     }
 } gUnloadRelease;
