@@ -14,16 +14,6 @@ void fNotBuilt(const char* szMethod)
 
 void CRender3DD3D::mfSetupPortalFrustum(SPortal*) { fNotBuilt("CRender3DD3D::mfSetupPortalFrustum"); }
 
-int CRender3DD3D::mfLock(int, float)
-{
-    fNotBuilt("CRender3DD3D::mfLock");
-    return 0;
-}
-
-void CRender3DD3D::mfUnlock() { fNotBuilt("CRender3DD3D::mfUnlock"); }
-
-void CRender3DD3D::mfSetFog(SFogDef*) { fNotBuilt("CRender3DD3D::mfSetFog"); }
-
 void CRender3DD3D::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DD3D::mfRenderFrame"); }
 
 void CRender3DD3D::mfClearScreen(float, float, float, float, int)

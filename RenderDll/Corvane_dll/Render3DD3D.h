@@ -10,6 +10,7 @@
 #include <ddraw.h>
 #include <d3d.h>
 
+#include "Core/ScriptText.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Corvane_dll/D3DPixelFormats.h"
 #include "RenderDll/Corvane_dll/D3DVertexBuffer.h"
@@ -183,6 +184,12 @@ public:
     // bits differ from the word applied last are set.
     void mfState(unsigned int nWord);
 
+    // Frame cycle (D3DFrame*.cpp): presentation of the back buffer, the
+    // device state of 2D drawing, the fog render states of mnFogMode.
+    void mfSwapBuffers();
+    void mfSet2DState();
+    void mfSetupFog();
+
     // Members of the Direct3D part, in layout order.
     char mTitle[80]{};
     HINSTANCE mhInstance{};
@@ -308,3 +315,13 @@ DWORD fD3DCullMode(int nCull, int bMirror);
 extern int gLastCloseArg;
 // Result of the last DirectDraw or Direct3D call whose result is tested.
 extern HRESULT gLastResult;
+// Set when TestCooperativeLevel failed: the next successful test rebuilds
+// the device.
+extern int gDeviceLost;
+// The host's last key, copied at every frame start.
+extern int gLastKey;
+// Colour of r_SkyColor.
+extern SColorRGBA gSkyColor;
+// pow(i / MAX_SPECULAR_POWER, r_Shininess) for each index.
+constexpr int MAX_SPECULAR_POWER = 16384;
+extern float gSpecularPowerTable[MAX_SPECULAR_POWER];

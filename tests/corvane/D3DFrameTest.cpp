@@ -1,0 +1,211 @@
+// The frame cycle: lock (host time and key, changed variables, lost device,
+// scene begin, 2D state), unlock (scene end, presentation) and the fog state.
+#include <StandinFaults.h>
+
+#include "Core/HostRecords.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DVars.h"
+#include "tests/corvane/CorvaneDeviceFixture.h"
+
+namespace
+{
+class CD3DFrameTest : public CCorvaneDeviceTest
+{
+protected:
+    void mfOpenDevice(const SVideoRequest& Video = SVideoRequest())
+    {
+        ASSERT_EQ(mfOpen("Corvane", Video), 1);
+        mfConsole().mfClear();
+        fStandinClearLog();
+    }
+
+    int mfEvents(EStandinEvent eKind) const { return fStandinLog().mfCount(eKind); }
+
+    const SStandinEvent* mfLastEvent(EStandinEvent eKind) const
+    {
+        const SStandinEvent* pLast = nullptr;
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+            if (Event.meKind == eKind)
+                pLast = &Event;
+        return pLast;
+    }
+};
+
+TEST_F(CD3DFrameTest, LockCopiesHostStateAppliesChangedVariablesAndBeginsScene)
+{
+    mfOpenDevice();
+    mfHost().mfSetTime(12.5f);
+    mfHost().mfSetLastKey(27);
+    mfVars().mfSet("r_SkyColor", "0.5 0.25 0 1");
+    mfVars().mfSet("r_Shininess", "0");
+    mfSetInt("d3d_Clear", 1);
+    int nFrame = gFrameCounter;
+
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+
+    EXPECT_EQ(gFrameCounter, nFrame + 1);
+    EXPECT_FLOAT_EQ(gTime, 12.5f);
+    EXPECT_EQ(gLastKey, 27);
+    EXPECT_FLOAT_EQ(gSkyColor.r, 0.5f);
+    EXPECT_FLOAT_EQ(gSkyColor.g, 0.25f);
+    EXPECT_FLOAT_EQ(gSkyColor.b, 0.0f);
+    EXPECT_EQ(r_SkyColor.mnFlags & CVF_MODIFIED, 0u);
+    EXPECT_EQ(r_Shininess.mnFlags & CVF_MODIFIED, 0u);
+    for (int i : {0, 1, MAX_SPECULAR_POWER / 2, MAX_SPECULAR_POWER - 1})
+        EXPECT_FLOAT_EQ(gSpecularPowerTable[i], 1.0f) << i;
+
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_TRUE(Log.mbInScene);
+    const SStandinEvent* pClear = mfLastEvent(SEV_CLEAR);
+    ASSERT_NE(pClear, nullptr);
+    EXPECT_EQ(pClear->mnState, DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+    // 2D state: the whole screen, no culling, no clip plane.
+    EXPECT_EQ(Log.mViewport.dwWidth, 640u);
+    EXPECT_EQ(Log.mViewport.dwHeight, 480u);
+    EXPECT_EQ(Log.mClipStatus.maxx, 640.0f);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_NONE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CLIPPLANEENABLE], 0u);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_FALSE));
+
+    // Unchanged variables do no work on the next frame; no clear without d3d_Clear.
+    mpRenderer->mfUnlock();
+    mfSetInt("d3d_Clear", 0);
+    gSkyColor = {};
+    fStandinClearLog();
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    EXPECT_FLOAT_EQ(gSkyColor.r, 0.0f);
+    EXPECT_EQ(mfEvents(SEV_CLEAR), 0);
+    mpRenderer->mfUnlock();
+}
+
+TEST_F(CD3DFrameTest, UnlockEndsSceneAndPresents)
+{
+    struct SCase
+    {
+        int mbFullScreen;
+        int mnFlips;
+        int mnBlts;
+    };
+    const SCase Cases[] = {{0, 0, 1}, {1, 1, 0}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mbFullScreen);
+        SVideoRequest Video;
+        Video.mbFullScreen = Case.mbFullScreen;
+        mfOpenDevice(Video);
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        fStandinClearLog();
+        mpRenderer->mfUnlock();
+        EXPECT_EQ(mfEvents(SEV_ENDSCENE), 1);
+        EXPECT_FALSE(fStandinLog().mbInScene);
+        EXPECT_EQ(mfEvents(SEV_FLIP), Case.mnFlips);
+        EXPECT_EQ(mfEvents(SEV_BLT), Case.mnBlts);
+        if (const SStandinEvent* pBlt = mfLastEvent(SEV_BLT))
+        {
+            EXPECT_EQ(pBlt->mpSurface, mpRenderer->mPrimarySurface7);
+            EXPECT_EQ(pBlt->mpSource, mpRenderer->mBackSurface7);
+            EXPECT_EQ(pBlt->mRect.right - pBlt->mRect.left, 640);
+            EXPECT_EQ(pBlt->mRect.bottom - pBlt->mRect.top, 480);
+        }
+        mpRenderer->mfClose(1);
+    }
+}
+
+TEST_F(CD3DFrameTest, FogModeNamesSelectTableModes)
+{
+    struct SCase
+    {
+        const char* mszMode;
+        int mnFogMode;
+        long long mnTableMode;  // -1: fog disabled
+    };
+    const SCase Cases[] = {
+        {"None", 0, -1},        {"Linear", 1, D3DFOG_LINEAR}, {"exp", 2, D3DFOG_EXP},
+        {"EXP2", 3, D3DFOG_EXP2}, {"Fog", 0, -1},             {nullptr, 0, -1},
+    };
+    mfOpenDevice();
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszMode ? Case.mszMode : "(null)");
+        SFogDef Fog = {Case.mszMode, {1.0f, 0.5f, 0.0f}, 2.0f};
+        mpRenderer->mnViewCluster = 7;
+        mpRenderer->mfSetFog(&Fog);
+        EXPECT_EQ(mpRenderer->mnFogMode, Case.mnFogMode);
+        EXPECT_EQ(mpRenderer->mnViewCluster, -1);
+        EXPECT_FLOAT_EQ(mpRenderer->mFogDensity, 2.0f);
+        fStandinClearLog();
+        mpRenderer->mfSetupFog();
+        const SStandinLog& Log = fStandinLog();
+        if (Case.mnTableMode < 0)
+        {
+            EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_FOGENABLE), 0);
+            EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_FOGTABLEMODE), -1);
+            continue;
+        }
+        EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_FOGENABLE), 1);
+        EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_FOGTABLEMODE), Case.mnTableMode);
+        EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_FOGCOLOR), 0xFFFF7F00);
+        DWORD nBits = Case.mnFogMode == 1 ? Log.mnRenderStates[D3DRENDERSTATE_FOGEND]
+                                          : Log.mnRenderStates[D3DRENDERSTATE_FOGDENSITY];
+        float fValue;
+        std::memcpy(&fValue, &nBits, sizeof fValue);
+        EXPECT_FLOAT_EQ(fValue, Case.mnFogMode == 1 ? 20000.0f : 0.0002f);
+    }
+
+    mfSetInt("d3d_NoHWfog", 1);
+    fStandinClearLog();
+    mpRenderer->mfSetupFog();
+    EXPECT_EQ(fStandinLog().mfLastRenderState(D3DRENDERSTATE_FOGENABLE), 0);
+    EXPECT_EQ(fStandinLog().mfLastRenderState(D3DRENDERSTATE_FOGTABLEMODE), -1);
+    mfSetInt("d3d_NoHWfog", 0);
+}
+
+TEST_F(CD3DFrameTest, LostDeviceSkipsFramesUntilRestored)
+{
+    mfOpenDevice();
+    fStandinMachine().mbDeviceLost = true;
+    for (int nFrame = 0; nFrame < 2; ++nFrame)
+        EXPECT_EQ(mpRenderer->mfLock(0, 0.0f), 0);
+    EXPECT_EQ(mfEvents(SEV_BEGINSCENE), 0);
+    EXPECT_EQ(gDeviceLost, 1);
+    EXPECT_TRUE(mfConsole().mfTexts(eConsoleFatal).empty());
+
+    fStandinMachine().mbDeviceLost = false;
+    int nCreated = fStandinCallCount("IDirect3D7::CreateDevice");
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    EXPECT_EQ(gDeviceLost, 0);
+    EXPECT_EQ(fStandinCallCount("IDirect3D7::CreateDevice"), nCreated + 1);
+    EXPECT_NE(mpRenderer->mDirect3DDevice7, nullptr);
+    EXPECT_TRUE(fStandinLog().mbInScene);
+    mpRenderer->mfUnlock();
+    EXPECT_FALSE(fStandinLog().mbInScene);
+}
+
+TEST_F(CD3DFrameTest, BeginSceneIsRetriedOnce)
+{
+    mfOpenDevice();
+    fStandinFailOnce("IDirect3DDevice7::BeginScene", D3DERR_SCENE_IN_SCENE);
+    EXPECT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    EXPECT_TRUE(fStandinLog().mbInScene);
+    mpRenderer->mfUnlock();
+}
+
+TEST_F(CD3DFrameTest, AfterSceneBeginFailedReleasedEverythingFramesFailCleanly)
+{
+    mfOpenDevice();
+    fStandinFailAlways("IDirect3DDevice7::BeginScene", D3DERR_SCENE_BEGIN_FAILED);
+    EXPECT_EQ(mpRenderer->mfLock(0, 0.0f), 0);
+    fStandinClearFailures();
+    auto Fatals = mfConsole().mfTexts(eConsoleFatal);
+    ASSERT_EQ(Fatals.size(), 1u);
+    EXPECT_STREQ(Fatals[0].c_str(), "Error Lock Scene");
+    mfExpectReleased();
+
+    // The host goes on regardless: no call reaches a released object.
+    fStandinClearLog();
+    EXPECT_EQ(mpRenderer->mfLock(0, 0.0f), 0);
+    mpRenderer->mfUnlock();
+    mpRenderer->mfSetupFog();
+    EXPECT_TRUE(fStandinLog().mEvents.empty());
+}
+}  // namespace
