@@ -11,12 +11,6 @@ void fNotBuilt(const char* szMethod) { gHost.mConsole->mfFatal("%s: not in this 
 
 void CRender3DOpenGL::mfSetupPortalFrustum(SPortal*) { fNotBuilt("CRender3DOpenGL::mfSetupPortalFrustum"); }
 
-int CRender3DOpenGL::mfOpen(const char*)
-{
-    fNotBuilt("CRender3DOpenGL::mfOpen");
-    return 0;
-}
-
 int CRender3DOpenGL::mfLock(int, float)
 {
     fNotBuilt("CRender3DOpenGL::mfLock");
@@ -26,8 +20,6 @@ int CRender3DOpenGL::mfLock(int, float)
 void CRender3DOpenGL::mfUnlock() { fNotBuilt("CRender3DOpenGL::mfUnlock"); }
 
 void CRender3DOpenGL::mfSetFog(SFogDef*) { fNotBuilt("CRender3DOpenGL::mfSetFog"); }
-
-void CRender3DOpenGL::mfRB_Init() { fNotBuilt("CRender3DOpenGL::mfRB_Init"); }
 
 void CRender3DOpenGL::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DOpenGL::mfRenderFrame"); }
 
@@ -116,18 +108,6 @@ TfRenderRoutine CRender3DOpenGL::mfGetDrawFunc(int)
 {
     fNotBuilt("CRender3DOpenGL::mfGetDrawFunc");
     return nullptr;
-}
-
-int CRender3DOpenGL::mfBuildDefault()
-{
-    fNotBuilt("CRender3DOpenGL::mfBuildDefault");
-    return 0;
-}
-
-int CRender3DOpenGL::mfFreeResources(int)
-{
-    fNotBuilt("CRender3DOpenGL::mfFreeResources");
-    return 0;
 }
 
 void CRender3DOpenGL::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DOpenGL::mfUpdateCoronas"); }

@@ -51,12 +51,3 @@ int CRender3DOpenGL::mfDrawPartialPicForTexNum(int n, int* pDest, int* pSource, 
 char* CRender3DOpenGL::mfGetDriverName() { return CRender3D::mfGetDriverName(); }
 
 int CRender3DOpenGL::mfSetDriverName(const char* szName) { return CRender3D::mfSetDriverName(szName); }
-
-// The close as far as this build has it: the window, the context and the
-// resources come with the open.
-void CRender3DOpenGL::mfClose(int)
-{
-    mbOpened = 0;
-    mfFreeLibrary();
-    mfCloseLog();
-}

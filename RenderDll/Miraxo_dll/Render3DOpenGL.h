@@ -102,6 +102,21 @@ public:
     int mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved) override;      // 80
     int mfDrawParticles(SParticleInfo* pInfo, int nFlags) override;            // 81
 
+    // One open attempt with the library the host's driver name selects: 1
+    // when opened; 0 after closing again what the attempt made (GLOpenDrv.cpp).
+    int mfOpenDrv(const char* szTitle);
+    // Closes with gLastCloseArg after a failed step of mfOpenDrv; 0.
+    int mfFailOpen();
+    void mfLogDriverStats(int bFullScreen, int nWidth, int nHeight);
+    // mnHardwareClass from the renderer string, and the host variables it fixes.
+    void mfApplyHardwareClass();
+    // The GL state of a new context (GLOpenState.cpp); mfSetDefaultUnit sets
+    // filters, wrap and environment of the selected unit.
+    void mfSetDefaultState();
+    void mfSetDefaultUnit(int nUnit);
+    // Deletes the GL texture of every used record; the records stay.
+    void mfFreeTextures();
+
     // Applies a render-state word, changing only what differs from the last.
     void mfState(unsigned int nWord);
 
@@ -194,6 +209,21 @@ public:
     uint32_t mnStateWord;  // set when a context is made
     int mbGammaRampSet = 0;  // a ramp of mfSetGammaRamp is on the display, not yet put back
 };
+
+// Hardware classes of the renderer string.
+constexpr int GLHW_3DFX = 0x1;
+constexpr int GLHW_3DFX_RUSH = 0x4;
+constexpr int GLHW_PCX2 = 0x20;
+constexpr int GLHW_PERMEDIA = 0x100;
+constexpr int GLHW_GLINT = 0x200;
+constexpr int GLHW_GLZICD = 0x1000;
+constexpr int GLHW_GENERIC = 0x1000000;
+constexpr int GLHW_UNKNOWN = static_cast<int>(0x80000000u);
+int fGLHardwareClass(const char* szRenderer);
+
+// The argument of the last close of an opened driver; a failed open closes
+// with it, a successful one sets it to 0.
+extern int gLastCloseArg;
 
 // The renderer as the texture functions reach it; set by the constructor.
 extern CRender3DOpenGL* gRenderOGL;
