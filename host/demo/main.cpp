@@ -1,8 +1,8 @@
 // The demo host: writes the demo scene's Data tree, then loads each render
 // driver named on the command line, calls its export with our service table,
 // talks to the renderer through its virtual slots as the engine does (opens
-// it in a window, closes it), deletes it, unloads the library, and prints the
-// console and the allocator's report.
+// it in a window, runs a few frames, closes it), deletes it, unloads the
+// library, and prints the console and the allocator's report.
 //
 //   rd_demo [--data folder] driver-library...
 #include <cstdio>
@@ -20,6 +20,8 @@ enum
     SLOT_OPEN = 12,
     SLOT_CLOSE = 13,
     SLOT_GET_RENDER_TYPE = 14,
+    SLOT_LOCK = 15,
+    SLOT_UNLOCK = 16,
     SLOT_GET_DRIVER_NAME = 70,
 };
 
@@ -62,6 +64,20 @@ bool fRunDriver(CHost& Host, const char* szPath)
            Table.mpnModels, Table.mpTextures, Table.mppEffectors, Table.mpnEffectors);
     const int nOpened = fCallSlot<int>(pRenderer, SLOT_OPEN, "Demo");
     printf("  open: %s; window %p\n", nOpened ? "done" : "failed", Host.mfWindow());
+    if (nOpened)
+    {
+        constexpr int DEMO_FRAMES = 3;
+        int nPresented = 0;
+        for (int nFrame = 0; nFrame < DEMO_FRAMES; ++nFrame)
+        {
+            Host.mfSetTime(nFrame / 30.0f);
+            if (!fCallSlot<int>(pRenderer, SLOT_LOCK, 0, 0.0f))
+                break;
+            fCallSlot<void>(pRenderer, SLOT_UNLOCK);
+            ++nPresented;
+        }
+        printf("  frames presented: %d of %d\n", nPresented, DEMO_FRAMES);
+    }
     fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
     fCallSlot<void>(pRenderer, SLOT_DESTROY, 1);
     printf("  deleted; %d console variables left registered\n",
