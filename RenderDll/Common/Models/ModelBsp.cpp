@@ -2,8 +2,10 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "Engine/CurvWorld.h"
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/REWorld.h"
 
 CModelBsp* gWorldModel = nullptr;
 
@@ -27,9 +29,23 @@ CModel* CModelBsp::mfDestroy(unsigned int nFlags) { return fModelDestroy(this, n
 CModelBsp::~CModelBsp() noexcept(false)
 {
     GUARDED_BEGIN
+    // Leaves list the patch collisions of their surfaces; the records are
+    // owned by the world through the surfaces' curve elements.
+    for (int i = 0; i < mLeafs.mnUse; ++i)
+    {
+        delete[] mLeafs.mpData[i].mpPatches;
+        mLeafs.mpData[i].mpPatches = nullptr;
+        mLeafs.mpData[i].mnNumPatches = 0;
+    }
     for (int i = 0; i < mSurfaces.mnUse; ++i)
     {
         SWorldSurface& rSurface = mSurfaces.mpData[i];
+        if (rSurface.mpElement && rSurface.mpElement->mnType == ERE_Curve)
+        {
+            CRECurve* pCurve = static_cast<CRECurve*>(rSurface.mpElement);
+            fFreePatchCollide(pCurve->mpCollide);
+            pCurve->mpCollide = nullptr;
+        }
         if (rSurface.mpElement)
             rSurface.mpElement->mfDestroy(1);
         rSurface.mpElement = nullptr;
