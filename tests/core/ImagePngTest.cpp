@@ -50,7 +50,7 @@ uint32_t fTo8(uint32_t nSample, int nDepth)
     return nDepth == 8 ? nSample : nSample * 255 / ((1u << nDepth) - 1);
 }
 
-// The spec of a case and the 0xRRGGBBAA pixels it must decode to.
+// One case: what to write and the 0xRRGGBBAA pixels it must decode to.
 SPngWriteSpec fPngSpec(const SPngCase& Case, std::vector<uint32_t>& Expected)
 {
     SPngWriteSpec Spec;
