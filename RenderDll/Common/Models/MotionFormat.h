@@ -5,6 +5,8 @@
 // file's axes are kept (the loader converts them).
 #pragma once
 
+#include "RenderDll/Common/Models/EntryRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -227,11 +229,7 @@ const SMotionBoneLayout& fMotionBoneLayout(int nFormat);
 SMotionFileBone fMotionDecodeBone(const uint8_t* pRecord, int nFormat);
 
 // The bytes of one entry; {null, 0} when the entry is missing or empty.
-struct SMotionEntry
-{
-    const uint8_t* mpData = nullptr;
-    int mnLength = 0;
-};
+using SMotionEntry = SPackEntry;
 
 // Reads the entry into the pack's cache. The bytes stay valid while the
 // pack is open.
@@ -245,34 +243,17 @@ void fMotionFinish(T&)
 }
 void fMotionFinish(SMotionFileEffectorName& rRecord);
 
-// The whole records of an entry, read in place: operator[] gives a copy.
-// Trailing bytes of a partial record are never read.
-template <class T>
-class TMotionRecords
+// The whole records of an entry, read in place, each copy finished.
+struct SMotionFixUp
 {
-public:
-    TMotionRecords() = default;
-    explicit TMotionRecords(const SMotionEntry& Entry)
-        : mpData(Entry.mnLength > 0 ? Entry.mpData : nullptr),
-          mnCount(mpData ? Entry.mnLength / static_cast<int>(sizeof(T)) : 0)
+    template <class T>
+    void operator()(T& rRecord) const
     {
+        fMotionFinish(rRecord);
     }
-
-    int mfCount() const { return mnCount; }
-    bool mfEmpty() const { return mnCount == 0; }
-    // Record n, 0 <= n < mfCount().
-    T operator[](int n) const
-    {
-        T Record;
-        std::memcpy(static_cast<void*>(&Record), mpData + static_cast<size_t>(n) * sizeof(T), sizeof(T));
-        fMotionFinish(Record);
-        return Record;
-    }
-
-private:
-    const uint8_t* mpData = nullptr;
-    int mnCount = 0;
 };
+template <class T>
+using TMotionRecords = TEntryRecords<T, SMotionFixUp>;
 
 using TMotionWords = TMotionRecords<uint16_t>;
 

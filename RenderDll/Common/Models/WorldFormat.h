@@ -5,6 +5,8 @@
 // from what it gives.
 #pragma once
 
+#include "RenderDll/Common/Models/EntryRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -250,46 +252,24 @@ void fWorldConvert(SWorldFileGridPoint& rRecord);
 void fWorldConvert(int32_t& rnValue);
 
 // The bytes of one entry; {null, 0} when the entry is missing or empty.
-struct SWorldEntry
-{
-    const uint8_t* mpData = nullptr;
-    int mnLength = 0;
-};
+using SWorldEntry = SPackEntry;
 
 // Reads the entry into the pack's cache. The bytes stay valid while the
 // pack is open.
 SWorldEntry fWorldEntry(CResFile& Pack, const char* szName);
 
-// The whole records of an entry, read in place: operator[] gives a copy
-// converted to host byte order. Trailing bytes of a partial record are never
-// read.
-template <class T>
-class TWorldRecords
+// The whole records of an entry, read in place, each copy converted to host
+// byte order.
+struct SWorldFixUp
 {
-public:
-    TWorldRecords() = default;
-    explicit TWorldRecords(const SWorldEntry& Entry)
-        : mpData(Entry.mnLength > 0 ? Entry.mpData : nullptr),
-          mnCount(mpData ? Entry.mnLength / static_cast<int>(sizeof(T)) : 0)
+    template <class T>
+    void operator()(T& rRecord) const
     {
+        fWorldConvert(rRecord);
     }
-
-    int mfCount() const { return mnCount; }
-    bool mfEmpty() const { return mnCount == 0; }
-    // Record n, 0 <= n < mfCount().
-    T operator[](int n) const
-    {
-        T Record;
-        std::memcpy(static_cast<void*>(&Record), mpData + static_cast<size_t>(n) * sizeof(T), sizeof(T));
-        fWorldConvert(Record);
-        return Record;
-    }
-    const uint8_t* mfRawBytes() const { return mpData; }
-
-private:
-    const uint8_t* mpData = nullptr;
-    int mnCount = 0;
 };
+template <class T>
+using TWorldRecords = TEntryRecords<T, SWorldFixUp>;
 
 using TWorldIndexes = TWorldRecords<int32_t>;
 

@@ -1,0 +1,42 @@
+// An entry's bytes as read from a pack, and its whole records read in place.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+struct SPackEntry
+{
+    const uint8_t* mpData = nullptr;
+    int mnLength = 0;
+};
+
+// The whole records of an entry: operator[] gives a copy passed through
+// TFixUp (a functor taking the record by reference). Trailing bytes of a
+// partial record are never read.
+template <class T, class TFixUp>
+class TEntryRecords
+{
+public:
+    TEntryRecords() = default;
+    explicit TEntryRecords(const SPackEntry& Entry)
+        : mpData(Entry.mnLength > 0 ? Entry.mpData : nullptr),
+          mnCount(mpData ? Entry.mnLength / static_cast<int>(sizeof(T)) : 0)
+    {
+    }
+
+    int mfCount() const { return mnCount; }
+    bool mfEmpty() const { return mnCount == 0; }
+    // Record n, 0 <= n < mfCount().
+    T operator[](int n) const
+    {
+        T Record;
+        std::memcpy(static_cast<void*>(&Record), mpData + static_cast<size_t>(n) * sizeof(T), sizeof(T));
+        TFixUp()(Record);
+        return Record;
+    }
+    const uint8_t* mfRawBytes() const { return mpData; }
+
+private:
+    const uint8_t* mpData = nullptr;
+    int mnCount = 0;
+};
