@@ -9,31 +9,18 @@
 #include <gtest/gtest.h>
 
 #include "RenderDll/Common/Models/MotionFormatChecks.h"
+#include "tests/scene/MemoryPack.h"
 #include "tests/support/TestHost.h"
 #include "tools/motion/MotionModelDesc.h"
 
 constexpr char MOTION_TEST_MODEL[] = "models/sample.zmd";
 
-class CMotionMemoryPack
+class CMotionMemoryPack : public CMemoryPack
 {
 public:
-    explicit CMotionMemoryPack(const std::vector<SMotionPackEntry>& Entries);
+    explicit CMotionMemoryPack(const std::vector<SMotionPackEntry>& Entries) : CMemoryPack(Entries) {}
     explicit CMotionMemoryPack(const SMotionPackDesc& Desc) : CMotionMemoryPack(fMotionPackEntries(Desc)) {}
-    ~CMotionMemoryPack();
-    CMotionMemoryPack(const CMotionMemoryPack&) = delete;
-    CMotionMemoryPack& operator=(const CMotionMemoryPack&) = delete;
-
-    SMotionEntry mfEntry(const char* szName) const;
     bool mfRead(SMotionFileEntries& rEntries, const char* szModel = MOTION_TEST_MODEL);
-
-private:
-    struct SBlock
-    {
-        std::string mName;
-        uint8_t* mpData;
-        int mnLength;
-    };
-    std::vector<SBlock> mBlocks;
 };
 
 // The sample model with a second mesh bone (the head, with two skins), a

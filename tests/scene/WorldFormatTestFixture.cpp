@@ -5,37 +5,6 @@
 #include "Core/ResFile.h"
 #include "platform/crt/Crt.h"
 
-CWorldMemoryPack::CWorldMemoryPack(const std::vector<SWorldPackEntry>& Entries)
-{
-    for (const SWorldPackEntry& Entry : Entries)
-    {
-        const int nLength = static_cast<int>(Entry.mBytes.size());
-        uint8_t* pData = nullptr;
-        if (nLength > 0)
-        {
-            pData = static_cast<uint8_t*>(gHost.mMemory->mfAlloc(nLength, "malloc"));
-            std::memcpy(pData, Entry.mBytes.data(), Entry.mBytes.size());
-        }
-        mBlocks.push_back({Entry.mName, pData, nLength});
-    }
-}
-
-CWorldMemoryPack::~CWorldMemoryPack()
-{
-    for (SBlock& Block : mBlocks)
-        gHost.mMemory->mfFree(Block.mpData);
-}
-
-SWorldEntry CWorldMemoryPack::mfEntry(const char* szName) const
-{
-    for (const SBlock& Block : mBlocks)
-    {
-        if (_stricmp(Block.mName.c_str(), szName) == 0)
-            return SWorldEntry{Block.mpData, Block.mnLength};
-    }
-    return SWorldEntry{};
-}
-
 bool CWorldMemoryPack::mfRead(SWorldFileEntries& rEntries, const char* szModel)
 {
     return fWorldReadEntries(

@@ -9,31 +9,18 @@
 #include <gtest/gtest.h>
 
 #include "RenderDll/Common/Models/WorldFileEntries.h"
+#include "tests/scene/MemoryPack.h"
 #include "tests/support/TestHost.h"
 #include "tools/world/BoxRoomWorld.h"
 #include "tools/world/WorldPackWriter.h"
 
 constexpr char WORLD_TEST_MODEL[] = "maps/box.zlv";
 
-class CWorldMemoryPack
+class CWorldMemoryPack : public CMemoryPack
 {
 public:
-    explicit CWorldMemoryPack(const std::vector<SWorldPackEntry>& Entries);
-    ~CWorldMemoryPack();
-    CWorldMemoryPack(const CWorldMemoryPack&) = delete;
-    CWorldMemoryPack& operator=(const CWorldMemoryPack&) = delete;
-
-    SWorldEntry mfEntry(const char* szName) const;
+    explicit CWorldMemoryPack(const std::vector<SWorldPackEntry>& Entries) : CMemoryPack(Entries) {}
     bool mfRead(SWorldFileEntries& rEntries, const char* szModel = WORLD_TEST_MODEL);
-
-private:
-    struct SBlock
-    {
-        std::string mName;
-        uint8_t* mpData;
-        int mnLength;
-    };
-    std::vector<SBlock> mBlocks;
 };
 
 // The entries of a description with one entry's bytes replaced (or added).
