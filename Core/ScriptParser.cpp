@@ -6,6 +6,7 @@
 #include "platform/crt/Crt.h"
 
 const char* gScriptFileName = nullptr;
+bool gScriptReportsMuted = false;
 
 namespace
 {
@@ -108,7 +109,7 @@ const SScriptToken* fMatchKeyword(const char* p, const SScriptToken* pTable)
 void fReportUnknownToken(const char* pLine, size_t nLength, const SScriptToken* pTable)
 {
     CHostConsole* pConsole = gHost.mConsole;
-    if (!pConsole)
+    if (!pConsole || gScriptReportsMuted)
         return;
     char szShown[MAX_REPORTED_TOKEN + 1];
     const size_t nShown = nLength < MAX_REPORTED_TOKEN ? nLength : MAX_REPORTED_TOKEN;

@@ -42,6 +42,10 @@ extern const SNamedColor gNamedColors[NUM_NAMED_COLORS + 1];
 // token that is not in the table.
 extern const char* gScriptFileName;
 
+// While true the tokenizer logs no report of an unknown token (a caller that
+// walks a text ahead of time, to find out what a later walk will meet).
+extern bool gScriptReportsMuted;
+
 // fScriptGetObject results besides a matched entry's id.
 constexpr int SCRIPT_UNKNOWN_TOKEN = 0;
 constexpr int SCRIPT_END_OF_TEXT = -2;

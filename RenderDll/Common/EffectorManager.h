@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/EffectorScriptIndex.h"
 #include "Shared/TArray.h"
 
 struct SFlareSet;
@@ -134,6 +135,7 @@ public:
     char* mFileNames[MAX_EFFECTOR_FILES] = {};  // relative to the effectors root
     char* mFileTexts[MAX_EFFECTOR_FILES] = {};
     int mnNumFiles = 0;
+    CEfScriptIndex mScriptIndex;
     SEffector* mpDefaultEffector = nullptr;
     SEffector* mpSkyEffector = nullptr;
     SEffector* mpDefaultModelEffector = nullptr;

@@ -9,6 +9,7 @@
 #include "Core/HostTable.h"
 #include "Core/ScriptText.h"
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/EffectorScriptWalk.h"
 #include "RenderDll/Common/Render3D.h"
 #include "platform/crt/Crt.h"
 
@@ -67,9 +68,9 @@ bool fEndsWithZes(const char* szPath)
     return n > 4 && !_stricmp(szPath + n - 4, ".zes");
 }
 
-// The next ".Effector" of the script part: its id, or 0 at the end of the
-// script part, or -1 after a version that is not ours (reported).
-int fNextEffector(char** ppText, bool* pbStarted, char** ppName, char** ppBody)
+}  // namespace
+
+int fEfNextScriptEntry(char** ppText, bool* pbStarted, char** ppName, char** ppBody, bool* pbReported)
 {
     for (;;)
     {
@@ -78,6 +79,8 @@ int fNextEffector(char** ppText, bool* pbStarted, char** ppName, char** ppBody)
         int nId = fScriptGetObject(ppText, kFileTokens, &szName, &szData);
         if (nId == SCRIPT_END_OF_TEXT)
             return 0;
+        if (nId == SCRIPT_UNKNOWN_TOKEN && pbReported)
+            *pbReported = true;
         if (!*pbStarted)
         {
             *pbStarted = nId == FILE_StartScript;
@@ -90,9 +93,12 @@ int fNextEffector(char** ppText, bool* pbStarted, char** ppName, char** ppBody)
             float fVersion = fScriptGetFloat(szData);
             if (fVersion != SCRIPT_VERSION)
             {
-                gHost.mConsole->mfLog(LOG_CONTENT, "Effector Script version (%f) must be %f\n",
-                                      static_cast<double>(fVersion),
-                                      static_cast<double>(SCRIPT_VERSION));
+                if (pbReported)
+                    *pbReported = true;
+                if (!gScriptReportsMuted)
+                    gHost.mConsole->mfLog(LOG_CONTENT, "Effector Script version (%f) must be %f\n",
+                                          static_cast<double>(fVersion),
+                                          static_cast<double>(SCRIPT_VERSION));
                 return -1;
             }
         }
@@ -105,6 +111,8 @@ int fNextEffector(char** ppText, bool* pbStarted, char** ppName, char** ppBody)
     }
 }
 
+namespace
+{
 void fFreeNames()
 {
     for (char*& szName : gEffectorNames)
@@ -124,6 +132,9 @@ void CEffector::mfLoadAllFiles()
     gHost.mConsole->mfLog(LOG_PROGRESS, "  Load all effectors (scanning directory '%s')...\n",
                           szRoot);
     int n = mfScanDir(szRoot, 0);
+    for (int i = 0; i < n; ++i)
+        mScriptIndex.mfAddFile(i, mFileTexts[i]);
+    mScriptIndex.mfFinish();
     if (n == 0)
         gHost.mConsole->mfLog(LOG_PROGRESS, "Effectors couldn't be found (asume defaults)\n\n");
     else if (n == MAX_EFFECTOR_FILES)
@@ -218,7 +229,7 @@ char* CEffector::mfFindInScript(const char* szName, char* szText)
     bool bStarted = false;
     char* szFound = nullptr;
     char* szBody = nullptr;
-    while (fNextEffector(&szText, &bStarted, &szFound, &szBody) > 0)
+    while (fEfNextScriptEntry(&szText, &bStarted, &szFound, &szBody, nullptr) > 0)
         if (!_stricmp(szFound, szName))
             return szBody;
     return nullptr;
@@ -233,8 +244,14 @@ char* CEffector::mfFindText(const char* szName)
         gHost.mConsole->mfLog(LOG_CONTENT, "No Effectors text loaded!\n");
         return nullptr;
     }
-    for (int i = 0; i < mnNumFiles; ++i)
+    // Files before the indexed definition that the index could not vouch
+    // for are walked, in table order, as a lookup always walks them.
+    const SEfScriptEntry* pIndexed = mScriptIndex.mfFind(szName);
+    const int nBefore = pIndexed ? pIndexed->mnFile : mnNumFiles;
+    for (int i = 0; i < nBefore; ++i)
     {
+        if (mScriptIndex.mfIsClean(i))
+            continue;
         char* szScratch = fCopyText(mFileTexts[i]);
         if (!szScratch)
             continue;
@@ -244,7 +261,7 @@ char* CEffector::mfFindText(const char* szName)
         if (szBody)
             return szCopy;
     }
-    return nullptr;
+    return pIndexed ? fCopyText(pIndexed->mszBody) : nullptr;
     GUARDED_END("CEffector::mfFindText")
 }
 
@@ -299,7 +316,7 @@ char** CEffector::mfListInScript(char* szText)
     char* szBody = nullptr;
     int nNames = 0;
     int nResult;
-    while ((nResult = fNextEffector(&szText, &bStarted, &szName, &szBody)) > 0)
+    while ((nResult = fEfNextScriptEntry(&szText, &bStarted, &szName, &szBody, nullptr)) > 0)
     {
         if (nNames == MAX_EFFECTOR_LIST)
             continue;
@@ -348,5 +365,6 @@ void CEffector::mfFreeFiles()
         mFileNames[i] = mFileTexts[i] = nullptr;
     }
     mnNumFiles = 0;
+    mScriptIndex.mfClear();
     fFreeNames();
 }
