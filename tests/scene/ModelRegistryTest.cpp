@@ -167,45 +167,51 @@ TEST_F(CModelRegistryTest, SlotsByPositionGiveTheBaseAnswers)
 {
     CModel* pModel = CModel::mfFindName("*1");
     ASSERT_NE(pModel, nullptr);
-    void* pObject = nullptr;
-    float Point[3] = {};
+    // The host's argument lists, in its order: state, object and trace
+    // records are its own; keys, masks and bones are ints; times, amounts
+    // and limits floats.
+    alignas(4) static uint8_t State[436];
+    alignas(4) static uint8_t Object[992];
+    alignas(4) static uint8_t Trace[64];
+    static float Out[12];
     struct SIntCase
     {
         int mnSlot;
-        int (*mpfCall)(CModel*, void*, float*);
+        int (*mpfCall)(CModel*);
         int mnExpected;
     };
     const SIntCase kCases[] = {
-        {4, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 4, o, "run", 0, 0.1f, 0.1f, 1.0f, 1, 0, 0, 0); }, 0},
-        {5, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 5, o, 1.0f, 0); }, 0},
-        {6, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 6, o, 1.0f, 0); }, 0},
-        {7, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 7, o, 0); }, 0},
-        {8, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 8, o, 0, 1, 2.0f); }, 0},
-        {9, [](CModel* p, void* o, float* v) { return fCallSlot<int>(p, 9, o, "tag", v); }, 0},
-        {10, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 10, o, o); }, 0},
-        {11, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 11, o, o, 1.0f); }, 0},
-        {12, [](CModel* p, void* o, float*) { return fCallSlot<int>(p, 12, o, o); }, 0},
-        {13, [](CModel* p, void* o, float* v) { return fCallSlot<int>(p, 13, o, v, v, o); }, 1},
-        {14, [](CModel* p, void* o, float* v) { return fCallSlot<int>(p, 14, o, v, v, o); }, 1},
-        {16, [](CModel* p, void* o, float* v) { return fCallSlot<int>(p, 16, o, v, 5.0f, 0); }, -1},
-        {17, [](CModel* p, void* o, float* v) { return fCallSlot<int>(p, 17, o, 2, v, 5.0f, 0); }, -1},
-        {19, [](CModel* p, void*, float*) { return fCallSlot<int>(p, 19, 2); }, 0},
-        {21, [](CModel* p, void*, float*) { return fCallSlot<int>(p, 21); }, 0},
-        {22, [](CModel* p, void*, float*) { return fCallSlot<int>(p, 22); }, 0},
+        {4, [](CModel* p) { return fCallSlot<int>(p, 4, State, "run", 4, 0, 10, 0, 10, nullptr, nullptr, 1.0f); }, 0},
+        {5, [](CModel* p) { return fCallSlot<int>(p, 5, State, Object, 1.0f); }, 0},
+        {6, [](CModel* p) { return fCallSlot<int>(p, 6, State, Object, 1.0f); }, 0},
+        {7, [](CModel* p) { return fCallSlot<int>(p, 7, State, -1); }, 0},
+        {8, [](CModel* p) { return fCallSlot<int>(p, 8, State, -1, "FrameTime", 2.0f); }, 0},
+        {9, [](CModel* p) { return fCallSlot<int>(p, 9, State, "tag", Out); }, 0},
+        {10, [](CModel* p) { return fCallSlot<int>(p, 10, State, 1); }, 0},
+        {11, [](CModel* p) { return fCallSlot<int>(p, 11, State, 1, 1.0f); }, 0},
+        {12, [](CModel* p) { return fCallSlot<int>(p, 12, State, 1.0f); }, 0},
+        {13, [](CModel* p) { return fCallSlot<int>(p, 13, State, Trace, Trace, Object); }, 1},
+        {14, [](CModel* p) { return fCallSlot<int>(p, 14, 1, 2, 3, 4); }, 1},
+        {16, [](CModel* p) { return fCallSlot<int>(p, 16, Object, 5.0f, 0.0f, 100.0f); }, -1},
+        {17, [](CModel* p) { return fCallSlot<int>(p, 17, Object, 5.0f, 2, 0.0f, 100.0f); }, -1},
+        {18, [](CModel* p) { return fCallSlot<int>(p, 18, 1); }, 0},
+        {19, [](CModel* p) { return fCallSlot<int>(p, 19, 2); }, 0},
+        {21, [](CModel* p) { return fCallSlot<int>(p, 21); }, 0},
+        {22, [](CModel* p) { return fCallSlot<int>(p, 22); }, 0},
+        {23, [](CModel* p) { return fCallSlot<int>(p, 23, "tag"); }, 0},
     };
     for (const SIntCase& Case : kCases)
-        EXPECT_EQ(Case.mpfCall(pModel, pObject, Point), Case.mnExpected) << "slot " << Case.mnSlot;
+        EXPECT_EQ(Case.mpfCall(pModel), Case.mnExpected) << "slot " << Case.mnSlot;
 
-    EXPECT_EQ(fCallSlot<float>(pModel, 15, pObject), 1.0f);
-    EXPECT_EQ(fCallSlot<void*>(pModel, 18, 1), nullptr);
-    EXPECT_EQ(fCallSlot<void*>(pModel, 23, "tag"), nullptr);
+    EXPECT_EQ(fCallSlot<float>(pModel, 15, 3), 1.0f);
     fCallSlot<void>(pModel, 1);
     fCallSlot<void>(pModel, 2);
     fCallSlot<void>(pModel, 3, 7);
-    fCallSlot<void>(pModel, 20, pObject, "tag", 1);
-    fCallSlot<void>(pModel, 24, pObject, 0, Point);
+    Out[0] = 7.0f;
+    fCallSlot<void>(pModel, 20, Object, "tag", Out);
+    fCallSlot<void>(pModel, 24, 0, Out, Out + 3);
     EXPECT_EQ(pModel->mbLoaded, 0);  // slot 1 of the base loads nothing
-    EXPECT_EQ(Point[0], 0.0f);
+    EXPECT_EQ(Out[0], 7.0f);         // slots 20 and 24 of the base write nothing
 }
 
 TEST_F(CModelRegistryTest, DestroySlotFreesOnlyWithBitZero)

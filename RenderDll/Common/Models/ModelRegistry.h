@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "RenderDll/Common/Models/AnimRecords.h"
 #include "Shared/TArray.h"
 
 class CResFile;
@@ -43,30 +44,33 @@ public:
     virtual void mfLoadModel();                                                          // 1
     virtual void mfOcclude();                                                            // 2
     virtual void mfSlot3(int nArg);                                                      // 3
-    virtual int mfPlayAction(void* pObject, const char* szAction, int nChannel, float fBlendIn,
-                             float fBlendOut, float fSpeed, int nLoop, int nStart, int nFlags,
-                             int nReserved);                                             // 4
-    virtual int mfUpdateTimeEvents(void* pObject, float fTime, int nFlags);              // 5
-    virtual int mfUpdateTime(void* pObject, float fTime, int nFlags);                    // 6
-    virtual int mfStopAction(void* pObject, int nChannel);                               // 7
-    virtual int mfSetActionParam(void* pObject, int nChannel, int nParam, float fValue); // 8
-    virtual int mfGetAliasMatrix(void* pObject, const char* szAlias, float* pMatrix);    // 9
-    virtual int mfSetAnimState(void* pObject, void* pState);                             // 10
-    virtual int mfSetAnimStateTime(void* pObject, void* pState, float fTime);            // 11
-    virtual int mfGetAnimState(void* pObject, void* pState);                             // 12
-    virtual int mfTraceBones(void* pObject, float* pStart, float* pEnd, void* pHit);     // 13
-    virtual int mfSlot14(void* pObject, float* pStart, float* pEnd, void* pHit);         // 14
-    virtual float mfGetEffectorScale(void* pObject);                                     // 15
-    virtual int mfAddDamageAll(void* pObject, float* pPoint, float fDamage, int nFlags); // 16
-    virtual int mfAddBoneDamage(void* pObject, int nBone, float* pPoint, float fDamage,
-                                int nFlags);                                             // 17
-    virtual void* mfGetBoneEffector(int nBone);                                          // 18
+    // Slots 4 to 13 work on the animation state the host keeps in each object.
+    virtual int mfPlayAction(SMAnimState* pState, const char* szAction, int nPlayFlags, int nStartKey,
+                             int nEndKey, int nLoopStart, int nLoopEnd, const SMAITableEntry* pAI,
+                             TfMAnimEvent pfCallback, float fTime);                      // 4
+    virtual int mfUpdateTimeEvents(SMAnimState* pState, void* pContext, float fTime);    // 5
+    virtual int mfUpdateTime(SMAnimState* pState, void* pContext, float fTime);          // 6
+    virtual int mfStopAction(SMAnimState* pState, int nChannelMask);                     // 7
+    virtual int mfSetActionParam(SMAnimState* pState, int nChannelMask, const char* szParam,
+                                 UMParamValue Value);                                    // 8
+    virtual int mfGetAliasMatrix(SMAnimState* pState, const char* szAlias, float* pFrame12); // 9
+    virtual int mfSetAnimState(SMAnimState* pState, int bEvaluate);                      // 10
+    virtual int mfSetAnimStateTime(SMAnimState* pState, int bEvaluate, float fTime);     // 11
+    virtual int mfGetAnimState(SMAnimState* pState, float fTime);                        // 12
+    virtual int mfTraceBones(SMAnimState* pState, STraceResult* pResult, const void* pRequest,
+                             CCObject* pObject);                                         // 13
+    virtual int mfSlot14(int nArg0, int nArg1, int nArg2, int nArg3);                    // 14
+    virtual float mfGetEffectorScale(int nBone);                                         // 15
+    virtual int mfAddDamageAll(CCObject* pObject, float fAmount, float fMin, float fMax); // 16
+    virtual int mfAddBoneDamage(CCObject* pObject, float fAmount, int nBone, float fMin,
+                                float fMax);                                             // 17
+    virtual int mfGetBoneEffector(int nBone);                                            // 18
     virtual int mfGetBoneEffectorType(int nBone);                                        // 19
-    virtual void mfAttachToAlias(void* pObject, const char* szAlias, int nModel);        // 20
+    virtual void mfAttachToAlias(CCObject* pObject, const char* szAlias, float* pOut3);  // 20
     virtual int mfGetNumBones();                                                         // 21
     virtual int mfGetNumEffectors();                                                     // 22
-    virtual void* mfFindAlias(const char* szAlias);                                      // 23
-    virtual void mfGetBonePos(void* pObject, int nBone, float* pPos);                    // 24
+    virtual int mfFindAlias(const char* szAlias);                                        // 23
+    virtual void mfGetBonePos(int nBone, float* pMins, float* pMaxs);                    // 24
 
     // Loads the model once: the model, or null when a motion model's pack
     // cannot be opened or the type has no loader. bRequired makes a missing

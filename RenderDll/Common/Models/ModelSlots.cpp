@@ -10,44 +10,47 @@ void CModel::mfOcclude() {}
 
 void CModel::mfSlot3(int) {}
 
-int CModel::mfPlayAction(void*, const char*, int, float, float, float, int, int, int, int) { return 0; }
+int CModel::mfPlayAction(SMAnimState*, const char*, int, int, int, int, int, const SMAITableEntry*, TfMAnimEvent, float)
+{
+    return 0;
+}
 
-int CModel::mfUpdateTimeEvents(void*, float, int) { return 0; }
+int CModel::mfUpdateTimeEvents(SMAnimState*, void*, float) { return 0; }
 
-int CModel::mfUpdateTime(void*, float, int) { return 0; }
+int CModel::mfUpdateTime(SMAnimState*, void*, float) { return 0; }
 
-int CModel::mfStopAction(void*, int) { return 0; }
+int CModel::mfStopAction(SMAnimState*, int) { return 0; }
 
-int CModel::mfSetActionParam(void*, int, int, float) { return 0; }
+int CModel::mfSetActionParam(SMAnimState*, int, const char*, UMParamValue) { return 0; }
 
-int CModel::mfGetAliasMatrix(void*, const char*, float*) { return 0; }
+int CModel::mfGetAliasMatrix(SMAnimState*, const char*, float*) { return 0; }
 
-int CModel::mfSetAnimState(void*, void*) { return 0; }
+int CModel::mfSetAnimState(SMAnimState*, int) { return 0; }
 
-int CModel::mfSetAnimStateTime(void*, void*, float) { return 0; }
+int CModel::mfSetAnimStateTime(SMAnimState*, int, float) { return 0; }
 
-int CModel::mfGetAnimState(void*, void*) { return 0; }
+int CModel::mfGetAnimState(SMAnimState*, float) { return 0; }
 
-int CModel::mfTraceBones(void*, float*, float*, void*) { return 1; }
+int CModel::mfTraceBones(SMAnimState*, STraceResult*, const void*, CCObject*) { return 1; }
 
-int CModel::mfSlot14(void*, float*, float*, void*) { return 1; }
+int CModel::mfSlot14(int, int, int, int) { return 1; }
 
-float CModel::mfGetEffectorScale(void*) { return 1.0f; }
+float CModel::mfGetEffectorScale(int) { return 1.0f; }
 
-int CModel::mfAddDamageAll(void*, float*, float, int) { return -1; }
+int CModel::mfAddDamageAll(CCObject*, float, float, float) { return -1; }
 
-int CModel::mfAddBoneDamage(void*, int, float*, float, int) { return -1; }
+int CModel::mfAddBoneDamage(CCObject*, float, int, float, float) { return -1; }
 
-void* CModel::mfGetBoneEffector(int) { return nullptr; }
+int CModel::mfGetBoneEffector(int) { return 0; }
 
 int CModel::mfGetBoneEffectorType(int) { return 0; }
 
-void CModel::mfAttachToAlias(void*, const char*, int) {}
+void CModel::mfAttachToAlias(CCObject*, const char*, float*) {}
 
 int CModel::mfGetNumBones() { return 0; }
 
 int CModel::mfGetNumEffectors() { return 0; }
 
-void* CModel::mfFindAlias(const char*) { return nullptr; }
+int CModel::mfFindAlias(const char*) { return 0; }
 
-void CModel::mfGetBonePos(void*, int, float*) {}
+void CModel::mfGetBonePos(int, float*, float*) {}
