@@ -25,7 +25,7 @@ CImageFile* CImageFile::mfDeletingDestructor(unsigned int nFlags)
     return this;
 }
 
-bool CImageFile::mfAllocImage(int nWidth, int nHeight)
+bool CImageFile::mfAllocRGBA(int nWidth, int nHeight)
 {
     delete[] mpRGBA;
     delete[] mpIndices;
@@ -39,17 +39,23 @@ bool CImageFile::mfAllocImage(int nWidth, int nHeight)
     if (nPixels > INT_MAX / 4)
         return false;
     mpRGBA = new uint8_t[nPixels * 4];
+    return mpRGBA != nullptr;
+}
+
+bool CImageFile::mfAllocImage(int nWidth, int nHeight)
+{
+    if (!mfAllocRGBA(nWidth, nHeight))
+        return false;
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
     mpIndices = new uint8_t[nPixels];
-    if (!mpRGBA || !mpIndices)
+    if (!mpIndices)
     {
         delete[] mpRGBA;
-        delete[] mpIndices;
         mpRGBA = nullptr;
-        mpIndices = nullptr;
         return false;
     }
-    memset(mpRGBA, 0, static_cast<size_t>(nPixels) * 4);
-    memset(mpIndices, 0, static_cast<size_t>(nPixels));
+    memset(mpRGBA, 0, nPixels * 4);
+    memset(mpIndices, 0, nPixels);
     return true;
 }
 

@@ -38,6 +38,9 @@ public:
     // false (arrays null) when the size is not positive, too large for a
     // 32-bit allocation, or the allocation fails.
     bool mfAllocImage(int nWidth, int nHeight);
+    // The same for a decoder that writes every RGBA byte and has no indices:
+    // the RGBA array is left uncleared and mpIndices stays null.
+    bool mfAllocRGBA(int nWidth, int nHeight);
 
     int32_t mnWidth = 0;
     int32_t mnHeight = 0;

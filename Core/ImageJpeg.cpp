@@ -27,6 +27,8 @@ void fJpegOutputMessage(j_common_ptr) {}
 
 const JOCTET kJpegEndOfImage[2] = {0xFF, 0xD9};
 
+constexpr JDIMENSION JPEG_ROWS_PER_CALL = 16;
+
 void fJpegInitSource(j_decompress_ptr) {}
 
 // Past the end of the block the source supplies an end-of-image marker.
@@ -52,24 +54,6 @@ void fJpegSkipInputData(j_decompress_ptr pInfo, long nBytes)
 }
 
 void fJpegTermSource(j_decompress_ptr) {}
-
-void fStoreJpegRow(const JSAMPLE* pRow, int nWidth, int nComponents, uint8_t* pOut)
-{
-    for (int x = 0; x < nWidth; ++x, pOut += 4, pRow += nComponents)
-    {
-        if (nComponents == 1)
-        {
-            pOut[0] = pOut[1] = pOut[2] = pRow[0];
-        }
-        else
-        {
-            pOut[0] = pRow[0];
-            pOut[1] = pRow[1];
-            pOut[2] = pRow[2];
-        }
-        pOut[3] = 255;
-    }
-}
 
 // Holds no object with a destructor: library errors jump back to setjmp.
 bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
@@ -97,15 +81,19 @@ bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
     Info.src = &Source;
 
     jpeg_read_header(&Info, TRUE);
+    // One or three components only; the library writes RGBA rows (grey
+    // repeated, alpha 255) straight into the image.
+    const bool bUsable = Info.num_components == 1 || Info.num_components == 3;
+    if (bUsable)
+        Info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&Info);
-    const int nComponents = Info.output_components;
     bool bAllocated = false;
-    if (nComponents == 1 || nComponents == 3)
+    if (bUsable)
     {
         try
         {
-            bAllocated = Image.mfAllocImage(static_cast<int>(Info.output_width),
-                                            static_cast<int>(Info.output_height));
+            bAllocated = Image.mfAllocRGBA(static_cast<int>(Info.output_width),
+                                           static_cast<int>(Info.output_height));
         }
         catch (...)
         {
@@ -118,14 +106,17 @@ bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
         jpeg_destroy_decompress(&Info);
         return false;
     }
-    JSAMPARRAY ppRow = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
-                                                 Info.output_width * nComponents, 1);
+    const size_t nStride = static_cast<size_t>(Image.mnWidth) * 4;
+    JSAMPROW pRows[JPEG_ROWS_PER_CALL];
     while (Info.output_scanline < Info.output_height)
     {
-        const size_t nRow = Info.output_scanline;
-        jpeg_read_scanlines(&Info, ppRow, 1);
-        fStoreJpegRow(ppRow[0], Image.mnWidth, nComponents,
-                      Image.mpRGBA + nRow * static_cast<size_t>(Image.mnWidth) * 4);
+        const JDIMENSION nFirst = Info.output_scanline;
+        const JDIMENSION nLeft = Info.output_height - nFirst;
+        const JDIMENSION nRows = nLeft < JPEG_ROWS_PER_CALL ? nLeft : JPEG_ROWS_PER_CALL;
+        for (JDIMENSION i = 0; i < nRows; ++i)
+            pRows[i] = Image.mpRGBA + (nFirst + i) * nStride;
+        if (jpeg_read_scanlines(&Info, pRows, nRows) == 0)
+            break;
     }
     jpeg_finish_decompress(&Info);
     jpeg_destroy_decompress(&Info);

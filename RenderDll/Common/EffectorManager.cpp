@@ -52,6 +52,23 @@ void fCopyName(char* szDest, const char* szName)
     snprintf(szDest, MAX_EFFECTOR_NAME, "%s", szName ? szName : "");
 }
 
+inline char fFoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// _stricmp(szRecord, szKey) == 0 for a record's name array and a key of
+// nKeyLength characters (below MAX_EFFECTOR_NAME): the key's end is tested
+// first, so names that share a long folder prefix part after two reads.
+bool fRecordNameIs(const char (&szRecord)[MAX_EFFECTOR_NAME], const char* szKey, int nKeyLength)
+{
+    if (szRecord[nKeyLength] != 0)
+        return false;
+    if (nKeyLength > 0 && fFoldCase(szRecord[nKeyLength - 1]) != fFoldCase(szKey[nKeyLength - 1]))
+        return false;
+    for (int i = 0; i < nKeyLength; ++i)
+        if (fFoldCase(szRecord[i]) != fFoldCase(szKey[i]))
+            return false;
+    return true;
+}
+
 // Every field of pSource into pDest (stage patterns deep-copied, the client
 // effect cloned); pDest keeps its id.
 void fCopyInto(SEffector* pDest, const SEffector* pSource)
@@ -161,6 +178,7 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
     nLightmap = fCheckedLightmap(nLightmap);
     char szKey[MAX_EFFECTOR_NAME];
     fCopyName(szKey, szName);
+    const int nKeyLength = static_cast<int>(strlen(szKey));
 
     int nFree = -1;
     SEffector* pCandidate = nullptr;
@@ -172,7 +190,7 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
             nFree = i;
             continue;
         }
-        if (_stricmp(pEffector->mszName, szKey))
+        if (!fRecordNameIs(pEffector->mszName, szKey, nKeyLength))
             continue;
         if (gHost.mEditorMode)
             return pEffector;

@@ -1,0 +1,49 @@
+#include "bench/BenchHost.h"
+
+#include <cstring>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "Core/HostTable.h"
+#include "host/CHost.h"
+
+namespace
+{
+// Built in place and never destroyed: it outlives every global destructor
+// that frees through gHost.
+struct SBenchHostStorage
+{
+    SBenchHostStorage()
+    {
+        CHost* pHost = new (mStorage) CHost(".");
+        pHost->mfMakeCurrent();
+        fHostTableSave(&pHost->mfTable());
+    }
+    CHost& mfHost() { return *std::launder(reinterpret_cast<CHost*>(mStorage)); }
+
+    alignas(CHost) unsigned char mStorage[sizeof(CHost)];
+};
+
+__attribute__((init_priority(101))) SBenchHostStorage gBenchHostStorage;
+}  // namespace
+
+CHost& fBenchHost() { return gBenchHostStorage.mfHost(); }
+
+std::vector<uint8_t> fBenchPattern(size_t nSize, uint32_t nSeed)
+{
+    std::vector<uint8_t> Bytes(nSize);
+    for (auto& b : Bytes)
+    {
+        nSeed = nSeed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(nSeed >> 16);
+    }
+    return Bytes;
+}
+
+void fBenchMemcpy(void* pDst, const void* pSrc, size_t nBytes)
+{
+    memcpy(pDst, pSrc, nBytes);
+    benchmark::DoNotOptimize(pDst);
+    benchmark::ClobberMemory();
+}

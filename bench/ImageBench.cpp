@@ -1,0 +1,158 @@
+// Image loading and resampling against their floors: a memcpy of the source
+// pixels, and the libraries' own decode of the same file.
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "Core/ImageDecoders.h"
+#include "Core/ImageResample.h"
+#include "bench/BenchHost.h"
+#include "tools/images/JpegWriter.h"
+#include "tools/images/PngWriter.h"
+
+namespace
+{
+constexpr int kSide = 256;
+
+std::vector<uint8_t> fSmoothRGB(int nSide, int nComponents)
+{
+    std::vector<uint8_t> Samples(static_cast<size_t>(nSide) * nSide * nComponents);
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x)
+            for (int c = 0; c < nComponents; ++c)
+                Samples[(static_cast<size_t>(y) * nSide + x) * nComponents + c] =
+                    static_cast<uint8_t>((x * (c + 1) + y * (3 - c) + ((x * y) >> 4)) & 255);
+    return Samples;
+}
+
+void fResample(benchmark::State& State, int nDstSide)
+{
+    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(kSide) * kSide * 4, 7);
+    std::vector<uint8_t> Dst(static_cast<size_t>(nDstSide) * nDstSide * 4);
+    for (auto _ : State)
+    {
+        txImgResample(Dst.data(), nDstSide, nDstSide, Src.data(), kSide, kSide);
+        benchmark::DoNotOptimize(Dst.data());
+    }
+}
+
+void fSourceCopy(benchmark::State& State)
+{
+    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(kSide) * kSide * 4, 7);
+    std::vector<uint8_t> Dst(Src.size());
+    for (auto _ : State)
+        fBenchMemcpy(Dst.data(), Src.data(), Src.size());
+}
+
+const std::vector<uint8_t>& fJpegFile()
+{
+    static const std::vector<uint8_t> Bytes = [] {
+        SJpegWriteSpec Spec;
+        Spec.mnWidth = Spec.mnHeight = kSide;
+        Spec.mSamples = fSmoothRGB(kSide, 3);
+        return fWriteJpeg(Spec);
+    }();
+    return Bytes;
+}
+
+const std::vector<uint8_t>& fPngFile()
+{
+    static const std::vector<uint8_t> Bytes = [] {
+        SPngWriteSpec Spec;
+        Spec.mnWidth = Spec.mnHeight = kSide;
+        Spec.mnColorType = PNGW_RGBA;
+        for (uint8_t b : fSmoothRGB(kSide, 4))
+            Spec.mSamples.push_back(b);
+        return fWritePng(Spec);
+    }();
+    return Bytes;
+}
+
+template <class TDecoder>
+void fDecode(benchmark::State& State, const std::vector<uint8_t>& File)
+{
+    for (auto _ : State)
+    {
+        TDecoder* pImage = new TDecoder(File.data(), static_cast<int>(File.size()));
+        benchmark::DoNotOptimize(pImage->mpRGBA);
+        fDeleteImage(pImage);
+    }
+}
+
+struct SJpegJump
+{
+    jpeg_error_mgr mPub;
+    jmp_buf mJump;
+};
+
+// libjpeg's plain decode to RGB rows, one scanline a call.
+void fLibJpeg(benchmark::State& State)
+{
+    const std::vector<uint8_t>& File = fJpegFile();
+    std::vector<uint8_t> Pixels(static_cast<size_t>(kSide) * kSide * 3);
+    for (auto _ : State)
+    {
+        jpeg_decompress_struct Info;
+        SJpegJump Error;
+        Info.err = jpeg_std_error(&Error.mPub);
+        Error.mPub.error_exit = [](j_common_ptr p) { longjmp(reinterpret_cast<SJpegJump*>(p->err)->mJump, 1); };
+        if (setjmp(Error.mJump))
+        {
+            jpeg_destroy_decompress(&Info);
+            State.SkipWithError("libjpeg failed");
+            break;
+        }
+        jpeg_create_decompress(&Info);
+        jpeg_mem_src(&Info, File.data(), static_cast<unsigned long>(File.size()));
+        jpeg_read_header(&Info, TRUE);
+        jpeg_start_decompress(&Info);
+        while (Info.output_scanline < Info.output_height)
+        {
+            JSAMPROW pRow = Pixels.data() + static_cast<size_t>(Info.output_scanline) * kSide * 3;
+            jpeg_read_scanlines(&Info, &pRow, 1);
+        }
+        jpeg_finish_decompress(&Info);
+        jpeg_destroy_decompress(&Info);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+
+// libpng's simplified decode to RGBA.
+void fLibPng(benchmark::State& State)
+{
+    const std::vector<uint8_t>& File = fPngFile();
+    std::vector<uint8_t> Pixels(static_cast<size_t>(kSide) * kSide * 4);
+    for (auto _ : State)
+    {
+        png_image Image = {};
+        Image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&Image, File.data(), File.size()))
+        {
+            State.SkipWithError("libpng failed");
+            break;
+        }
+        Image.format = PNG_FORMAT_RGBA;
+        png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+
+const bool gRegistered = [] {
+    benchmark::RegisterBenchmark("image copy 256x256 [floor]", fSourceCopy);
+    benchmark::RegisterBenchmark("resample 256 to 128", fResample, 128);
+    benchmark::RegisterBenchmark("resample 256 to 512", fResample, 512);
+    fBenchRatio("resample 256 to 128", "image copy 256x256 [floor]");
+    fBenchRatio("resample 256 to 512", "image copy 256x256 [floor]");
+    benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
+    benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
+    fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");
+    benchmark::RegisterBenchmark("png load 256x256", fDecode<CImagePng>, fPngFile());
+    benchmark::RegisterBenchmark("png library decode [floor]", fLibPng);
+    fBenchRatio("png load 256x256", "png library decode [floor]");
+    return true;
+}();
+}  // namespace
