@@ -120,7 +120,7 @@ TEST_F(CModelLoadTest, MissingMotionModelStaysRegisteredButGivesNothing)
     EXPECT_EQ(CModel::mfIndexForName("unknown.txt"), 0);
 }
 
-TEST_F(CModelLoadTest, WorldPackIsReadOnceWithACheckpoint)
+TEST_F(CModelLoadTest, PackThatIsNoWorldIsReadOnceWithACheckpoint)
 {
     mfWritePack("worlds", "arena.zlv");
     int nCheckpoints = mfMemory().mfCheckpointCount();
@@ -130,8 +130,10 @@ TEST_F(CModelLoadTest, WorldPackIsReadOnceWithACheckpoint)
     EXPECT_EQ(mfMemory().mfCheckpointCount(), nCheckpoints + 1);
     EXPECT_EQ(CModel::mfForName("arena.zlv", 1), pWorld);
     EXPECT_EQ(mfMemory().mfCheckpointCount(), nCheckpoints + 1);
+    EXPECT_EQ(pWorld->mbLoaded, 0);
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
-    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 1);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleLog, "<arena.zlv> is not a ZLV file\n"));
     EXPECT_EQ(gModelPack, nullptr);
 }
 

@@ -73,12 +73,7 @@ std::vector<SFaultCase> fFaultCases()
          },
          "CModelBsp::mfLoadFaces: surface 3 indexes out of range (100, 6)" IN_BOX},
         {"patch grid", [](SWorldPackDesc& D) { D.mSurfaces[6].mnVertexes = 8; }, "Bad Curve patch definition"},
-        {"patch empty",
-         [](SWorldPackDesc& D) {
-             D.mSurfaces[6].mnPatchWidth = 0;
-             D.mSurfaces[6].mnPatchHeight = 0;
-             D.mSurfaces[6].mnVertexes = 0;
-         },
+        {"patch size negative", [](SWorldPackDesc& D) { D.mSurfaces[6].mnPatchWidth = -3; },
          "Bad Curve patch definition"},
         {"patch vertexes", [](SWorldPackDesc& D) { D.mSurfaces[6].mnFirstVertex = 30; },
          "CModelBsp::mfLoadFaces: surface 6 vertexes out of range (30, 9)" IN_BOX},

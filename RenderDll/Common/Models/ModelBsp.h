@@ -8,11 +8,16 @@
 #include "RenderDll/Common/Models/ModelBspRecords.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 
+struct SWorldFileEntries;
+
 class CModelBsp : public CModel
 {
 public:
     CModelBsp();
     CModel* mfDestroy(unsigned int nFlags) override;  // 0
+    using CModel::mfLoadModel;
+    // Reads the world from gModelPack; success shows as mbLoaded.
+    void mfLoadModel() override;  // 1
 
     // Decodes one run-length coded row into pOut (one bit per cluster).
     virtual void mfDecompressVis(const uint8_t* pIn, uint8_t* pOut);  // 25
@@ -64,6 +69,13 @@ public:
     int32_t mnNumGridPoints = 0;        // 0: no light grid
     TArray<SWorldGridPoint> mGridPoints;
 
+    // After the entries are read: lightmaps to gLight, effectors for every
+    // surface, smoothed normals for deformed polygons.
+    void mfPostLoad();
+    void mfBuildLightmaps();
+    void mfPrepareWorld();
+    void mfCalcNormals();
+
 protected:
     ~CModelBsp() noexcept(false);  // guarded: a fatal text passes on
 
@@ -72,12 +84,35 @@ protected:
 
 private:
     uint8_t* mfClusterRow(int nCluster, EWorldVisSet eSet, uint8_t* pRow);
+
+    // The loaders, in the order they run; each takes the checked entries
+    // and gives false when the load has to stop.
+    bool mfLoadTexinfo(const SWorldFileEntries& Entries);
+    bool mfLoadLighting(const SWorldFileEntries& Entries);
+    bool mfLoadLightStyles(const SWorldFileEntries& Entries);
+    bool mfLoadPlanes(const SWorldFileEntries& Entries);
+    bool mfLoadBrushSides(const SWorldFileEntries& Entries);
+    bool mfLoadBrushes(const SWorldFileEntries& Entries);
+    bool mfLoadFog(const SWorldFileEntries& Entries);
+    bool mfLoadSurfaces(const SWorldFileEntries& Entries);
+    bool mfLoadLeafFaces(const SWorldFileEntries& Entries);
+    bool mfLoadBModels(const SWorldFileEntries& Entries);
+    bool mfLoadLeafBrushes(const SWorldFileEntries& Entries);
+    bool mfLoadLeafs(const SWorldFileEntries& Entries);
+    bool mfLoadNodes(const SWorldFileEntries& Entries);
+    bool mfLoadVisibility(const SWorldFileEntries& Entries);
+    bool mfLoadGridPoints(const SWorldFileEntries& Entries);
+    bool mfLoadObjects(const SWorldFileEntries& Entries);
+    bool mfLoadEntries(const SWorldFileEntries& Entries);
+    void mfSetParent(SWorldNode* pNode, SWorldNode* pParent);
 };
 
 static_assert(sizeof(CModelBsp) == sizeof(CModel) + 320, "world members");
 
 // The current world; null when none. Cleared by the world's destructor.
 extern CModelBsp* gWorldModel;
+// The surface whose effector the post-load is making; null otherwise.
+extern SWorldSurface* gCurSurface;
 // The decoded rows of mfClusterPVS and mfClusterPHS.
 extern uint8_t gPVSRow[WORLD_VIS_ROW_BUFFER];
 extern uint8_t gPHSRow[WORLD_VIS_ROW_BUFFER];

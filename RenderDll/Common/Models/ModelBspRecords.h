@@ -42,6 +42,10 @@ struct SWorldBrush
     int32_t mnSoundEnv;  // brushes with flag 0x40000 only, else 0
 };
 
+// The texture info of brush sides whose stored number is negative: "Clip",
+// flags 0.
+extern SWorldTexInfo gClipTexInfo;
+
 struct SWorldModel
 {
     float mMins[3];  // grown by 1.0

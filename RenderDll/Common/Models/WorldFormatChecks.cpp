@@ -91,8 +91,11 @@ bool fCheckSurface(int nSurface, const SWorldFileSurface& Surface, const SWorldS
     }
     case WORLD_SURF_PATCH:
     {
+        // Sizes the tessellator cannot use (below 3, even, negative) are its
+        // own report for that patch; only a grid of another vertex count
+        // refuses the world.
         const int64_t nGrid = static_cast<int64_t>(Surface.mnPatchWidth) * Surface.mnPatchHeight;
-        if (Surface.mnPatchWidth <= 0 || Surface.mnPatchHeight <= 0 || nGrid != Surface.mnVertexes)
+        if (nGrid != Surface.mnVertexes)
             return fFault("Bad Curve patch definition");
         const SSurfaceSets Set = {Surface.mnFirstVertex, Surface.mnVertexes, 0, 0};
         return fCheckSet(nSurface, Set, Refs, szModel) && fCheckLightmap(nSurface, Surface, Refs, szModel);

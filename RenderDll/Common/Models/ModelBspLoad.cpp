@@ -1,0 +1,60 @@
+// CModelBsp::mfLoadModel: the entries of gModelPack, checked by the format
+// layer, become the world's records in the loaders' fixed order; then the
+// post-load finishes the world.
+#include "Core/Guard.h"
+#include "Core/ResFile.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
+#include "RenderDll/Common/Models/WorldFileEntries.h"
+#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderVars.h"
+
+bool fWorldNoMemory(const char* szWhat, const char* szModel)
+{
+    gHost.mConsole->mfFatal("CModelBsp::mfLoadModel: no memory for %s in resource <%s>", szWhat, szModel);
+    return false;
+}
+
+uint8_t* fWorldAllocBlock(int nBytes, const char* szModel)
+{
+    uint8_t* pBlock = static_cast<uint8_t*>(gHost.mMemory->mfAlloc(nBytes, "malloc"));
+    if (!pBlock)
+    {
+        fWorldNoMemory("malloc", szModel);
+        return nullptr;
+    }
+    std::memset(pBlock, 0, static_cast<size_t>(nBytes));
+    return pBlock;
+}
+
+int fWorldLightShift() { return r_MapOverbrightBits.mnValue - (gRenderer ? gRenderer->mnOverbright : 0); }
+
+bool CModelBsp::mfLoadEntries(const SWorldFileEntries& E)
+{
+    return mfLoadTexinfo(E) && mfLoadLighting(E) && mfLoadLightStyles(E) && mfLoadPlanes(E) &&
+           mfLoadBrushSides(E) && mfLoadBrushes(E) && mfLoadFog(E) && mfLoadSurfaces(E) && mfLoadLeafFaces(E) &&
+           mfLoadBModels(E) && mfLoadLeafBrushes(E) && mfLoadLeafs(E) && mfLoadNodes(E) && mfLoadVisibility(E) &&
+           mfLoadGridPoints(E) && mfLoadObjects(E);
+}
+
+void CModelBsp::mfLoadModel()
+{
+    GUARDED_BEGIN
+    if (!gModelPack)
+        return;
+    if (!fWorldReadHeader(fWorldEntry(*gModelPack, WORLD_ENTRY_HEADER), mszName))
+        return;
+    gWorldModel = this;
+    SWorldFileEntries Entries;
+    // A world whose load stopped is not left current: its records are
+    // incomplete.
+    if (!fWorldReadEntries(*gModelPack, mszName, Entries) || !mfLoadEntries(Entries))
+    {
+        if (gWorldModel == this)
+            gWorldModel = nullptr;
+        return;
+    }
+    mfPostLoad();
+    mbLoaded = 1;
+    GUARDED_END("CModelBsp::mfLoadModel")
+}
