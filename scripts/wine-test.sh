@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # scripts/wine-test.sh PREFIX BUILD_DIR [ctest options...]
-# Runs the tests of a win32 build directory under 32-bit Wine on a virtual X
+# scripts/wine-test.sh PREFIX --exec COMMAND [arguments...]
+# Runs the tests of a win32 build directory (or, with --exec, one command,
+# such as "wine program.exe ...") under 32-bit Wine on a virtual X
 # server. PREFIX is this project's own Wine prefix, made once: a 1024x768
 # virtual desktop (so display mode switches work) and no crash dialog (a
 # crashing test fails instead of hanging in the debugger).
@@ -28,7 +30,11 @@ if [ "${RD_IN_DISPLAY:-}" = 1 ]; then
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     rc=0
-    ctest --test-dir "$BUILD" "$@" </dev/null || rc=$?
+    if [ "$BUILD" = --exec ]; then
+        "$@" </dev/null || rc=$?
+    else
+        ctest --test-dir "$BUILD" "$@" </dev/null || rc=$?
+    fi
     wineserver -k || true
     wineserver -w || true
     exit "$rc"

@@ -1,129 +1,107 @@
-// The demo host: writes the demo scene's Data tree, then loads each render
-// driver named on the command line, calls its export with our service table,
-// talks to the renderer through its virtual slots as the engine does (opens
-// it in a window, runs a few frames, closes it), deletes it, unloads the
-// library, and prints the console and the allocator's report.
+// The demo host: writes the demo level's Data tree, then plays the level
+// with every render driver named on the command line, one after the other,
+// each with a host of its own; writes the captured frames as PNG, prints the
+// numbers of each run and fails unless every run passed.
 //
-//   rd_demo [--data folder] driver-library...
+//   rd_demo [--data folder] [--out folder] [--frames n] [--capture-every n] driver-library...
+//   rd_demo --compare folder     the comparison table of the runs below folder
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/CHost.h"
-#include "host/DriverLoader.h"
+#include "host/demo/DemoCompare.h"
+#include "host/demo/DemoDriverRun.h"
+#include "host/demo/DemoReport.h"
 #include "tools/demo/DemoData.h"
 
 namespace
 {
-enum
+struct SDemoCommand
 {
-    SLOT_DESTROY = 11,
-    SLOT_OPEN = 12,
-    SLOT_CLOSE = 13,
-    SLOT_GET_RENDER_TYPE = 14,
-    SLOT_LOCK = 15,
-    SLOT_UNLOCK = 16,
-    SLOT_GET_DRIVER_NAME = 70,
+    const char* mszData = "demo-data";
+    const char* mszOut = "demo";
+    const char* mszCompare = nullptr;
+    SDemoOptions mOptions;
+    THostVector<const char*> mDrivers;
 };
 
-// The plug-in part of the driver name: the library's file name without
-// folder, "lib" prefix and extension; the driver picks its default device.
-THostString fPlugInName(const char* szPath)
+bool fParsePositive(const char* szText, int* pValue)
 {
-    const char* szBase = szPath;
-    for (const char* p = szPath; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            szBase = p + 1;
-    if (strncmp(szBase, "lib", 3) == 0)
-        szBase += 3;
-    THostString Name(szBase);
-    return Name.substr(0, Name.find('.'));
+    char* szEnd = nullptr;
+    const long nValue = std::strtol(szText, &szEnd, 10);
+    if (!*szText || *szEnd || nValue < 1 || nValue > 100000)
+        return false;
+    *pValue = int(nValue);
+    return true;
 }
 
-bool fRunDriver(CHost& Host, const char* szPath)
+bool fParse(int nArgs, char** pszArgs, SDemoCommand* pCommand)
 {
-    printf("Driver %s\n", szPath);
-    CDriverLoader Loader;
-    if (!Loader.mfLoad(szPath))
+    for (int i = 1; i < nArgs; ++i)
     {
-        printf("  cannot load: %s\n", Loader.mfError());
-        return false;
-    }
-    int nVarsBefore = Host.mfVars().mfRegisteredCount();
-    void* pRenderer = Loader.mfConstruct(&Host.mfTable());
-    if (!pRenderer)
-    {
-        printf("  the export gave no renderer\n");
-        return false;
-    }
-    SRenderHostTable& Table = Host.mfTable();
-    printf("  render type %d, driver name \"%s\"\n", fCallSlot<int>(pRenderer, SLOT_GET_RENDER_TYPE),
-           fCallSlot<const char*>(pRenderer, SLOT_GET_DRIVER_NAME));
-    printf("  %d console variables registered\n",
-           Host.mfVars().mfRegisteredCount() - nVarsBefore);
-    printf("  outputs: models %p/%p, textures %p, effectors %p/%p\n", Table.mppModels,
-           Table.mpnModels, Table.mpTextures, Table.mppEffectors, Table.mpnEffectors);
-    const int nOpened = fCallSlot<int>(pRenderer, SLOT_OPEN, "Demo");
-    printf("  open: %s; window %p\n", nOpened ? "done" : "failed", Host.mfWindow());
-    if (nOpened)
-    {
-        constexpr int DEMO_FRAMES = 3;
-        int nPresented = 0;
-        for (int nFrame = 0; nFrame < DEMO_FRAMES; ++nFrame)
+        const char* szArg = pszArgs[i];
+        const bool bHasValue = i + 1 < nArgs;
+        if (std::strcmp(szArg, "--data") == 0 && bHasValue)
+            pCommand->mszData = pszArgs[++i];
+        else if (std::strcmp(szArg, "--out") == 0 && bHasValue)
+            pCommand->mszOut = pszArgs[++i];
+        else if (std::strcmp(szArg, "--compare") == 0 && bHasValue)
+            pCommand->mszCompare = pszArgs[++i];
+        else if (std::strcmp(szArg, "--frames") == 0 && bHasValue)
         {
-            Host.mfSetTime(nFrame / 30.0f);
-            if (!fCallSlot<int>(pRenderer, SLOT_LOCK, 0, 0.0f))
-                break;
-            fCallSlot<void>(pRenderer, SLOT_UNLOCK);
-            ++nPresented;
+            if (!fParsePositive(pszArgs[++i], &pCommand->mOptions.mnFrames))
+                return false;
         }
-        printf("  frames presented: %d of %d\n", nPresented, DEMO_FRAMES);
+        else if (std::strcmp(szArg, "--capture-every") == 0 && bHasValue)
+        {
+            if (!fParsePositive(pszArgs[++i], &pCommand->mOptions.mnCaptureEvery))
+                return false;
+        }
+        else if (szArg[0] == '-')
+            return false;
+        else
+            pCommand->mDrivers.push_back(szArg);
     }
-    fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
-    fCallSlot<void>(pRenderer, SLOT_DESTROY, 1);
-    printf("  deleted; %d console variables left registered\n",
-           Host.mfVars().mfRegisteredCount() - nVarsBefore);
-    Loader.mfUnload();
-    return true;
+    return pCommand->mszCompare || !pCommand->mDrivers.empty();
+}
+
+bool fPlayDriver(const SDemoCommand& Command, const char* szLibrary)
+{
+    CHost Host(Command.mszData);
+    Host.mfMakeCurrent();
+    const SDemoDriverResult Result = fRunDemoDriver(Host, szLibrary, fDemoLevel(), Command.mOptions);
+    bool bWritten = fDemoWritePictures(Result, Command.mszOut);
+    bWritten = fDemoWriteConsole(Host.mfConsole(), 0, Result, Command.mszOut) && bWritten;
+    fDemoPrintSummary(stdout, Result, Command.mOptions);
+    if (!bWritten)
+        std::printf("  cannot write the pictures or the console below %s\n", Command.mszOut);
+    std::fflush(stdout);
+    return bWritten && fDemoRunPassed(Result, Command.mOptions);
 }
 }  // namespace
 
 int main(int nArgs, char** pszArgs)
 {
-    const char* szData = "demo-data";
-    int nFirst = 1;
-    if (nArgs > 2 && strcmp(pszArgs[1], "--data") == 0)
+    SDemoCommand Command;
+    if (!fParse(nArgs, pszArgs, &Command))
     {
-        szData = pszArgs[2];
-        nFirst = 3;
-    }
-    if (nFirst >= nArgs)
-    {
-        fprintf(stderr, "usage: rd_demo [--data folder] driver-library...\n");
+        std::fprintf(stderr,
+                     "usage: rd_demo [--data folder] [--out folder] [--frames n] [--capture-every n] "
+                     "driver-library...\n"
+                     "       rd_demo --compare folder\n");
         return 2;
     }
+    if (Command.mszCompare)
+        return fDemoCompareRuns(Command.mszCompare, stdout) ? 0 : 1;
 
-    if (!fWriteDemoData(szData))
+    if (!fWriteDemoData(Command.mszData))
     {
-        fprintf(stderr, "cannot write the demo data below %s\n", szData);
+        std::fprintf(stderr, "cannot write the demo data below %s\n", Command.mszData);
         return 1;
     }
-
-    CHost Host(szData);
-    Host.mfMakeCurrent();
-    uint64_t nMark = Host.mfMemory().mfMark();
-
-    bool bAllRan = true;
-    for (int i = nFirst; i < nArgs; ++i)
-    {
-        Host.mfSetDriverName(fPlugInName(pszArgs[i]).c_str());
-        bAllRan = fRunDriver(Host, pszArgs[i]) && bAllRan;
-    }
-
-    printf("Console:\n");
-    for (const SConsoleEntry& Entry : Host.mfConsole().mfEntries())
-        printf("  [%d] %s%s", Entry.mnLevel, Entry.mText.c_str(),
-               Entry.mText.empty() || Entry.mText.back() != '\n' ? "\n" : "");
-    printf("Allocator: %d calls\n", Host.mfMemory().mfCallCount());
-    int nLeaks = Host.mfMemory().mfReport(stdout, nMark);
-    return bAllRan && nLeaks == 0 ? 0 : 1;
+    bool bAllPassed = true;
+    for (const char* szLibrary : Command.mDrivers)
+        bAllPassed = fPlayDriver(Command, szLibrary) && bAllPassed;
+    return bAllPassed ? 0 : 1;
 }

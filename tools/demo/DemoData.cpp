@@ -5,6 +5,7 @@
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/fonts/FontMetricsWriter.h"
 #include "tools/images/TgaWriter.h"
+#include "tools/world/BoxRoomWorld.h"
 
 namespace
 {
@@ -32,18 +33,40 @@ std::vector<uint8_t> fFontTexture(const std::vector<SFontGlyphRect>& Glyphs)
     return fWriteTga(Spec);
 }
 
-// A brick-red and grey checker.
-std::vector<uint8_t> fWallTexture()
+// A checker of two colours (ARGB), nCell texels a square.
+std::vector<uint8_t> fCheckerTexture(int nSize, int nCell, uint32_t nColourA, uint32_t nColourB)
 {
-    constexpr int SIZE = 64;
     STgaWriteSpec Spec;
-    Spec.mnWidth = SIZE;
-    Spec.mnHeight = SIZE;
+    Spec.mnWidth = nSize;
+    Spec.mnHeight = nSize;
     Spec.mnPixelBits = 24;
-    for (int y = 0; y < SIZE; ++y)
-        for (int x = 0; x < SIZE; ++x)
-            Spec.mPixels.push_back(((x / 8 + y / 8) & 1) ? 0xFF9A3B2Eu : 0xFF7F7F7Fu);
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x)
+            Spec.mPixels.push_back(((x / nCell + y / nCell) & 1) ? nColourA : nColourB);
     return fWriteTga(Spec);
+}
+
+// The 2D picture: a framed colour ramp.
+std::vector<uint8_t> fPictureTexture()
+{
+    constexpr int WIDTH = 128, HEIGHT = 64, FRAME = 4;
+    STgaWriteSpec Spec;
+    Spec.mnWidth = WIDTH;
+    Spec.mnHeight = HEIGHT;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+        {
+            const bool bFrame = x < FRAME || y < FRAME || x >= WIDTH - FRAME || y >= HEIGHT - FRAME;
+            const uint32_t nRed = uint32_t(x * 255 / (WIDTH - 1)), nBlue = uint32_t(y * 255 / (HEIGHT - 1));
+            Spec.mPixels.push_back(bFrame ? 0xFFFFFFFFu : 0xFF000000u | nRed << 16 | 0x40u << 8 | nBlue);
+        }
+    return fWriteTga(Spec);
+}
+
+void fLayerEffector(CEffectorScript& Script, const char* szName, const char* szMap)
+{
+    Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = ") + szMap}) +
+                                  fEfSection("Layer", {"Map = $Lightmap", "Blend = DST_COLOR ZERO"}));
 }
 }  // namespace
 
@@ -52,8 +75,11 @@ bool fWriteDemoData(const std::string& Root)
     CEffectorScript Script;
     for (const char* szName : kFontNames)
         Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
-    Script.mfEffector("Walls/brick", fEfSection("Params", {"Cull = Back"}) +
-                                         fEfSection("Layer", {"Map = walls/brick"}));
+    fLayerEffector(Script, "textures/room/floor", "room/floor");
+    fLayerEffector(Script, "textures/room/ceiling", "room/ceiling");
+    fLayerEffector(Script, "textures/room/wall", "room/wall");
+    fLayerEffector(Script, "textures/room/bump", "room/bump");
+    Script.mfEffector("pics/demo", fEfSection("Layer", {"Map = pics/demo", "Blend = SRC_ALPHA ONE_MINUS_SRC_ALPHA"}));
     const std::string Text = Script.mfEnd().mfText();
     bool bWritten = fWriteFile(Root + "/effectors/demo.zes", std::vector<uint8_t>(Text.begin(), Text.end()));
 
@@ -63,6 +89,12 @@ bool fWriteDemoData(const std::string& Root)
         bWritten = fWriteFile(Root + "/system/" + szName + ".ofs", fFontMetricsBytes(Glyphs)) && bWritten;
         bWritten = fWriteFile(Root + "/textures/fonts/" + szName + ".tga", fFontTexture(Glyphs)) && bWritten;
     }
-    bWritten = fWriteFile(Root + "/textures/walls/brick.tga", fWallTexture()) && bWritten;
+    bWritten = fWriteFile(Root + "/textures/room/floor.tga", fCheckerTexture(64, 16, 0xFF6E6E78u, 0xFF50505Au)) && bWritten;
+    bWritten = fWriteFile(Root + "/textures/room/ceiling.tga", fCheckerTexture(64, 32, 0xFFC8C0A0u, 0xFFB0A890u)) && bWritten;
+    bWritten = fWriteFile(Root + "/textures/room/wall.tga", fCheckerTexture(64, 8, 0xFF9A3B2Eu, 0xFF7F7F7Fu)) && bWritten;
+    bWritten = fWriteFile(Root + "/textures/room/bump.tga", fCheckerTexture(32, 4, 0xFF3A8A3Au, 0xFF2A6A2Au)) && bWritten;
+    bWritten = fWriteFile(Root + "/textures/pics/demo.tga", fPictureTexture()) && bWritten;
+    std::filesystem::create_directories(Root + "/worlds");
+    bWritten = fWorldWritePack(Root + "/worlds/demo.zlv", fWorldBoxRoom()) && bWritten;
     return bWritten;
 }

@@ -1,0 +1,70 @@
+// One run of the demo with one driver: loads the library, calls its export
+// with the host's table, opens the renderer in a window, loads the level's
+// world and models through slot 20, plays the camera path frame by frame as
+// a host does (lock, view set-up, render frame, 2D, unlock), captures every
+// n-th frame through the screen read, closes, deletes the renderer and
+// unloads the library; measures each frame on the way.
+#pragma once
+
+#include <utility>
+
+#include "host/CHost.h"
+#include "host/demo/DemoImage.h"
+#include "tools/demo/DemoLevel.h"
+
+struct SDemoOptions
+{
+    int mnFrames = 120;
+    int mnWidth = 640;
+    int mnHeight = 480;
+    int mnCaptureEvery = 10;  // frames 10, 20, ... (numbered from 1)
+    float mfFrameSeconds = 1.0f / 30.0f;  // host time between frames
+};
+
+struct SDemoCapture
+{
+    int mnFrame;  // from 1
+    SDemoImage mImage;
+    int mnColours;  // distinct colours, counted up to DEMO_ENOUGH_COLOURS
+};
+
+// A frame shows the level when it has more distinct colours than this.
+constexpr int DEMO_BLANK_COLOURS = 16;
+constexpr int DEMO_ENOUGH_COLOURS = 4096;
+
+struct SDemoDriverResult
+{
+    THostString mName;   // the driver's plug-in name and this host's build
+    THostString mError;  // why the run stopped early; empty when it did not
+    int mnRenderType = 0;
+    bool mbOpened = false;
+    bool mbWorldLoaded = false;
+    int mnModelsAsked = 0;
+    int mnModelsLoaded = 0;
+    int mnFramesDrawn = 0;  // frames whose lock began a scene
+    THostVector<double> mDriverCpuMs;  // per frame drawn: CPU time inside the driver's slots
+    THostVector<double> mFrameMs;      // per frame drawn: wall time of the whole frame
+    THostVector<double> mAllocations;  // per frame drawn: blocks the driver allocated
+    THostVector<SDemoCapture> mCaptures;
+    // The distinct texts of the fatal reports and how often each came;
+    // "not in this build" ones name a slot the driver does not have yet.
+    THostVector<std::pair<THostString, int>> mFatalTexts;
+    int mnFatalReports = 0;
+    int mnNotBuilt = 0;  // reports of slots not in this build
+    int mnLiveBlocks = 0;                // allocated by the run and live after the unload
+    int mnInvalidFrees = 0;              // frees of blocks that were not live, during the run
+};
+
+// The directory name of a driver's pictures: "Miraxel.linux32" for
+// "build/.../libMiraxel.so" in the linux32 build, "Corvane.win32" for
+// "Corvane.dll" in the win32 build.
+THostString fDemoDriverName(const char* szLibrary);
+
+// Runs the demo with the host as it is (its data root set, current). The
+// host's console keeps what the driver printed.
+SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemoLevel& Level,
+                                 const SDemoOptions& Options);
+
+// True when the run counts as a success: opened, every frame drawn, no
+// fatal report, every capture more than a blank, nothing live, no invalid free.
+bool fDemoRunPassed(const SDemoDriverResult& Result, const SDemoOptions& Options);

@@ -1,0 +1,137 @@
+#include "host/demo/DemoImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <png.h>
+
+#include "tools/images/PngWriter.h"
+
+SDemoImage fDemoImageFromScreen(const uint8_t* pPixels, int nWidth, int nHeight)
+{
+    SDemoImage Image;
+    Image.mnWidth = nWidth;
+    Image.mnHeight = nHeight;
+    Image.mRgb.resize(size_t(nWidth) * nHeight * 3);
+    for (size_t i = 0, n = size_t(nWidth) * nHeight; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            Image.mRgb[i * 3 + c] = pPixels[i * 4 + c];
+    return Image;
+}
+
+bool fDemoWritePng(const char* szPath, const SDemoImage& Image)
+{
+    SPngWriteSpec Spec;
+    Spec.mnWidth = Image.mnWidth;
+    Spec.mnHeight = Image.mnHeight;
+    Spec.mnColorType = PNGW_RGB;
+    Spec.mSamples.assign(Image.mRgb.begin(), Image.mRgb.end());
+    const TImageBytes Bytes = fWritePng(Spec);
+    if (Bytes.empty())
+        return false;
+    std::error_code Error;
+    const std::filesystem::path Folder = std::filesystem::path(szPath).parent_path();
+    if (!Folder.empty())
+        std::filesystem::create_directories(Folder, Error);
+    return fSaveImageBytes(szPath, Bytes);
+}
+
+bool fDemoReadPng(const char* szPath, SDemoImage* pImage)
+{
+    png_image Png = {};
+    Png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Png, szPath))
+        return false;
+    Png.format = PNG_FORMAT_RGB;
+    SDemoImage Image;
+    Image.mnWidth = int(Png.width);
+    Image.mnHeight = int(Png.height);
+    Image.mRgb.resize(PNG_IMAGE_SIZE(Png));
+    if (!png_image_finish_read(&Png, nullptr, Image.mRgb.data(), 0, nullptr))
+    {
+        png_image_free(&Png);
+        return false;
+    }
+    *pImage = static_cast<SDemoImage&&>(Image);
+    return true;
+}
+
+int fDemoDistinctColours(const SDemoImage& Image, int nStop)
+{
+    // One bit per 24-bit colour: 2 MB, on the C heap like the host's other
+    // bookkeeping.
+    THostVector<uint8_t> Seen(1u << 21, 0);
+    int nColours = 0;
+    for (size_t i = 0; i + 2 < Image.mRgb.size() && nColours < nStop; i += 3)
+    {
+        const uint32_t nRgb = uint32_t(Image.mRgb[i]) << 16 | uint32_t(Image.mRgb[i + 1]) << 8 | Image.mRgb[i + 2];
+        uint8_t& rByte = Seen[nRgb >> 3];
+        const uint8_t nBit = uint8_t(1u << (nRgb & 7));
+        if (!(rByte & nBit))
+        {
+            rByte |= nBit;
+            ++nColours;
+        }
+    }
+    return nColours;
+}
+
+namespace
+{
+// The mean of the source pixels that fall into cell pixel (x, y) of a cell
+// nCellW x nCellH, written at pOut.
+void fReducePixel(const SDemoImage& Source, int x, int y, int nCellW, int nCellH, uint8_t* pOut)
+{
+    const int x0 = x * Source.mnWidth / nCellW, x1 = std::max(x0 + 1, (x + 1) * Source.mnWidth / nCellW);
+    const int y0 = y * Source.mnHeight / nCellH, y1 = std::max(y0 + 1, (y + 1) * Source.mnHeight / nCellH);
+    for (int c = 0; c < 3; ++c)
+    {
+        unsigned nSum = 0;
+        for (int sy = y0; sy < y1; ++sy)
+            for (int sx = x0; sx < x1; ++sx)
+                nSum += Source.mRgb[(size_t(sy) * Source.mnWidth + sx) * 3 + c];
+        pOut[c] = uint8_t(nSum / unsigned((x1 - x0) * (y1 - y0)));
+    }
+}
+}  // namespace
+
+SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, int nColumns, int nReduce)
+{
+    SDemoImage Sheet;
+    if (Images.empty() || nColumns < 1 || nReduce < 1)
+        return Sheet;
+    const int nCellW = std::max(1, Images[0]->mnWidth / nReduce);
+    const int nCellH = std::max(1, Images[0]->mnHeight / nReduce);
+    const int nCount = int(Images.size());
+    const int nUsedColumns = std::min(nColumns, nCount);
+    const int nRows = (nCount + nColumns - 1) / nColumns;
+    Sheet.mnWidth = nUsedColumns * nCellW;
+    Sheet.mnHeight = nRows * nCellH;
+    Sheet.mRgb.assign(size_t(Sheet.mnWidth) * Sheet.mnHeight * 3, 0);
+    for (int n = 0; n < nCount; ++n)
+    {
+        const SDemoImage& Source = *Images[n];
+        if (Source.mnWidth < 1 || Source.mnHeight < 1)
+            continue;
+        const int nLeft = (n % nColumns) * nCellW, nTop = (n / nColumns) * nCellH;
+        for (int y = 0; y < nCellH; ++y)
+            for (int x = 0; x < nCellW; ++x)
+                fReducePixel(Source, x, y, nCellW, nCellH,
+                             &Sheet.mRgb[(size_t(nTop + y) * Sheet.mnWidth + nLeft + x) * 3]);
+    }
+    return Sheet;
+}
+
+bool fDemoMeanAbsDiff(const SDemoImage& A, const SDemoImage& B, double pDiff[3])
+{
+    if (A.mnWidth != B.mnWidth || A.mnHeight != B.mnHeight || A.mRgb.empty() || A.mRgb.size() != B.mRgb.size())
+        return false;
+    uint64_t nSums[3] = {};
+    for (size_t i = 0; i < A.mRgb.size(); ++i)
+        nSums[i % 3] += unsigned(std::abs(int(A.mRgb[i]) - int(B.mRgb[i])));
+    const double fPixels = double(A.mRgb.size() / 3);
+    for (int c = 0; c < 3; ++c)
+        pDiff[c] = double(nSums[c]) / fPixels;
+    return true;
+}

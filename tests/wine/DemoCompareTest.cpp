@@ -1,0 +1,102 @@
+// The demo level drawn by both DLLs under Wine, as rd_demo plays it: three
+// frames each through the export and the renderer's slots, every frame read
+// back through the driver's own screen read, then the two drivers' pictures
+// compared frame by frame.
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "host/demo/DemoCompare.h"
+#include "host/demo/DemoDriverRun.h"
+#include "tests/support/TestHost.h"
+#include "tools/demo/DemoData.h"
+#include "tools/packs/PackFolder.h"
+
+namespace
+{
+// Mean absolute difference per channel (0 to 255) allowed between the two
+// drivers' pictures of one frame. The drivers draw the same render items
+// with the same effectors, but not the same pixels: Corvane keeps textures
+// and lightmaps in the device's 16-bit formats where the device offers them,
+// Miraxel uploads 8 bits a channel; Corvane's fog is the device's table fog,
+// Miraxel's the GL fog; and the two rasterisers fill edges and filter
+// texels each by their own rules.
+constexpr double MAX_CHANNEL_DIFF = 12.0;
+
+constexpr int DEMO_TEST_FRAMES = 3;
+
+// Each run counts the blocks it leaves live and the invalid frees it made
+// itself, from its own mark: what GoogleTest keeps of a skip or a failure
+// stays out of the count.
+class CDemoWineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fResetTestHost(); }
+
+    SDemoDriverResult mfPlay(const char* szLibrary)
+    {
+        SDemoOptions Options;
+        Options.mnFrames = DEMO_TEST_FRAMES;
+        Options.mnCaptureEvery = 1;
+        return fRunDemoDriver(fTestHost(), szLibrary, fDemoLevel(), Options);
+    }
+};
+
+THostVector<SDemoFramePicture> fPictures(const SDemoDriverResult& Result)
+{
+    THostVector<SDemoFramePicture> Pictures;
+    for (const SDemoCapture& Capture : Result.mCaptures)
+        Pictures.push_back({Capture.mnFrame, &Capture.mImage});
+    return Pictures;
+}
+
+std::string fFatalTexts(const SDemoDriverResult& Result)
+{
+    std::string Text;
+    for (const auto& Fatal : Result.mFatalTexts)
+        Text += "\n  " + std::to_string(Fatal.second) + " x " + Fatal.first.c_str();
+    return Text;
+}
+
+void fExpectCleanRun(const SDemoDriverResult& Result)
+{
+    SCOPED_TRACE(Result.mName.c_str());
+    EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
+    EXPECT_TRUE(Result.mbWorldLoaded);
+    EXPECT_EQ(Result.mnModelsLoaded, Result.mnModelsAsked);
+    EXPECT_EQ(Result.mnFramesDrawn, DEMO_TEST_FRAMES);
+    EXPECT_EQ(Result.mnFatalReports, 0) << fFatalTexts(Result);
+    ASSERT_EQ(Result.mCaptures.size(), size_t(DEMO_TEST_FRAMES));
+    for (const SDemoCapture& Capture : Result.mCaptures)
+        EXPECT_GT(Capture.mnColours, DEMO_BLANK_COLOURS) << "frame " << Capture.mnFrame;
+}
+}  // namespace
+
+TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
+{
+    CPackFolder Data;
+    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
+    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+
+    const SDemoDriverResult Corvane = mfPlay(RD_CORVANE_LIBRARY);
+    const SDemoDriverResult Miraxel = mfPlay(RD_MIRAXEL_LIBRARY);
+    for (const SDemoDriverResult* pResult : {&Corvane, &Miraxel})
+    {
+        EXPECT_EQ(pResult->mnLiveBlocks, 0) << pResult->mName.c_str();
+        EXPECT_EQ(pResult->mnInvalidFrees, 0) << pResult->mName.c_str();
+    }
+    if (Corvane.mnNotBuilt > 0 || Miraxel.mnNotBuilt > 0)
+        GTEST_SKIP() << "slots of the frame path are not in this build:" << fFatalTexts(Corvane)
+                     << fFatalTexts(Miraxel);
+
+    fExpectCleanRun(Corvane);
+    fExpectCleanRun(Miraxel);
+    const THostVector<SDemoFrameDiff> Diffs = fDemoCompareFrames(fPictures(Corvane), fPictures(Miraxel));
+    ASSERT_EQ(Diffs.size(), size_t(DEMO_TEST_FRAMES));
+    for (const SDemoFrameDiff& Diff : Diffs)
+    {
+        ASSERT_TRUE(Diff.mbCompared) << "frame " << Diff.mnFrame;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(Diff.mDiff[c], MAX_CHANNEL_DIFF) << "frame " << Diff.mnFrame << ", channel " << c;
+    }
+}
