@@ -47,3 +47,8 @@ void fBenchMemcpy(void* pDst, const void* pSrc, size_t nBytes)
     benchmark::DoNotOptimize(pDst);
     benchmark::ClobberMemory();
 }
+
+// The benchmark programs keep the run-time's global allocation (the benchmark
+// library allocates before any host exists); the tagged form of the common
+// code, released by the plain operator delete, goes to it too.
+void* operator new(size_t nSize, const char*) { return ::operator new(nSize); }

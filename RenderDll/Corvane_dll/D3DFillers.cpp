@@ -62,11 +62,15 @@ void fBumpDeltas(const uint8_t* p, int w, int h, int x, int y, bool bClampRows, 
 
 int fFiveBits(int d)
 {
-    if (d < -128)
-        d = -128;
-    if (d > 127)
-        d = 127;
+    d = d < -128 ? -128 : d;
+    d = d > 127 ? 127 : d;
     return (d >> 3) & 0x1F;
+}
+
+uint16_t fPackU8V8(int nDu, int nDv) { return static_cast<uint16_t>((nDu & 0xFF) | ((nDv & 0xFF) << 8)); }
+uint16_t fPackU5V5L6(int nDu, int nDv)
+{
+    return static_cast<uint16_t>(fFiveBits(nDu) | (fFiveBits(nDv) << 5) | (0x3F << 10));
 }
 
 uint32_t fTexel32(const uint8_t* p)
@@ -76,6 +80,30 @@ uint32_t fTexel32(const uint8_t* p)
     return t;
 }
 
+// Source index of each destination index along one side: floor(i * nSrc /
+// nDest), stepped without a division.
+class CNearestStep
+{
+public:
+    CNearestStep(int nSrc, int nDest) : mnSrc(nSrc), mnDest(nDest) {}
+    int mfIndex() const { return mnIndex; }
+    void mfNext()
+    {
+        mnRest += mnSrc;
+        while (mnRest >= mnDest)
+        {
+            mnRest -= mnDest;
+            ++mnIndex;
+        }
+    }
+
+private:
+    int mnSrc;
+    int mnDest;
+    int mnIndex = 0;
+    int mnRest = 0;
+};
+
 // Writes a level of nSrcWidth x nSrcHeight texels of nBytes each over the
 // locked surface; the texel of (x, y) is fWrite(surface texel, level texel).
 template <class TfWrite>
@@ -84,17 +112,23 @@ void fStretch(const SLockedMip& Mip, const uint8_t* pSource, int nSrcWidth, int 
 {
     if (Mip.mnWidth <= 0 || Mip.mnHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
-    for (int y = 0; y < Mip.mnHeight; ++y)
+    CNearestStep Row(nSrcHeight, Mip.mnHeight);
+    for (int y = 0; y < Mip.mnHeight; ++y, Row.mfNext())
     {
-        const uint8_t* pRow = pSource + static_cast<size_t>(y * nSrcHeight / Mip.mnHeight) * nSrcWidth * nBytes;
+        const uint8_t* pRow = pSource + static_cast<size_t>(Row.mfIndex()) * nSrcWidth * nBytes;
         uint8_t* pDest = Mip.mpDest + static_cast<size_t>(y) * Mip.mnPitch;
-        if (nSrcWidth == Mip.mnWidth && nBytes == nDestBytes)
+        if (nSrcWidth == Mip.mnWidth)
         {
-            std::memcpy(pDest, pRow, static_cast<size_t>(nSrcWidth) * nBytes);
+            if (nBytes == nDestBytes)
+                std::memcpy(pDest, pRow, static_cast<size_t>(nSrcWidth) * nBytes);
+            else
+                for (int x = 0; x < nSrcWidth; ++x)
+                    fWrite(pDest + x * nDestBytes, pRow + x * nBytes);
             continue;
         }
-        for (int x = 0; x < Mip.mnWidth; ++x)
-            fWrite(pDest + x * nDestBytes, pRow + (x * nSrcWidth / Mip.mnWidth) * nBytes);
+        CNearestStep Column(nSrcWidth, Mip.mnWidth);
+        for (int x = 0; x < Mip.mnWidth; ++x, Column.mfNext())
+            fWrite(pDest + x * nDestBytes, pRow + Column.mfIndex() * nBytes);
     }
 }
 
@@ -124,14 +158,14 @@ uint16_t fBumpU8V8(const uint8_t* pHeights, int nWidth, int nHeight, int x, int 
 {
     int nDu, nDv;
     fBumpDeltas(pHeights, nWidth, nHeight, x, y, false, &nDu, &nDv);
-    return static_cast<uint16_t>((nDu & 0xFF) | ((nDv & 0xFF) << 8));
+    return fPackU8V8(nDu, nDv);
 }
 
 uint16_t fBumpU5V5L6(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
 {
     int nDu, nDv;
     fBumpDeltas(pHeights, nWidth, nHeight, x, y, true, &nDu, &nDv);
-    return static_cast<uint16_t>(fFiveBits(nDu) | (fFiveBits(nDv) << 5) | (0x3F << 10));
+    return fPackU5V5L6(nDu, nDv);
 }
 
 void STexFiller::Begin(CRender3DD3D*, STexResident*, STexPicD3D*, uint32_t) {}
@@ -213,38 +247,67 @@ void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPack fPack)
         pOut[i] = fPack(fTexel32(Source.mData.mpData + 4 * i));
 }
 
-template <class TfBump>
-void fConvertBump(const SMipmap& Source, uint16_t* pOut, TfBump fBump)
+// The bump texels of a height level, row by row; fPack(du, dv) makes the
+// texel. The rows above and below wrap, or stand for themselves at the
+// edges when bClampRows; the columns always wrap.
+template <class TfPack>
+void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows, TfPack fPack)
 {
-    for (int y = 0; y < Source.mnHeight; ++y)
-        for (int x = 0; x < Source.mnWidth; ++x)
-            pOut[y * Source.mnWidth + x] = fBump(Source.mData.mpData, Source.mnWidth, Source.mnHeight, x, y);
+    const int w = Source.mnWidth, h = Source.mnHeight;
+    const uint8_t* p = Source.mData.mpData;
+    for (int y = 0; y < h; ++y)
+    {
+        const int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
+        const int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
+        const uint8_t* pHere = p + static_cast<size_t>(y) * w;
+        const uint8_t* pUp = p + static_cast<size_t>(yu) * w;
+        const uint8_t* pDown = p + static_cast<size_t>(yd) * w;
+        // The first and last columns wrap; the ones between read their
+        // neighbours straight.
+        auto fTexel = [&](int x, int nLeft, int nRight) {
+            const int nHere = pHere[x];
+            int nDu = nLeft - nRight;
+            if (nHere < nLeft && nHere < nRight)
+            {
+                const int a = nLeft - nHere, b = nHere - nRight;
+                nDu = a > b ? a : b;
+            }
+            return fPack(nDu, pUp[x] - pDown[x]);
+        };
+        pOut[0] = fTexel(0, pHere[w - 1], pHere[w > 1 ? 1 : 0]);
+        for (int x = 1; x < w - 1; ++x)
+            pOut[x] = fTexel(x, pHere[x - 1], pHere[x + 1]);
+        if (w > 1)
+            pOut[w - 1] = fTexel(w - 1, pHere[w - 2], pHere[0]);
+        pOut += w;
+    }
 }
+
 }  // namespace
 
 void STexFiller8888_4444::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, fPack4444);
+    fConvertColour(Source, pOut, [](uint32_t t) { return fPack4444(t); });
 }
 
 void STexFiller8888_0555::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, fPack0555);
+    fConvertColour(Source, pOut, [](uint32_t t) { return fPack0555(t); });
 }
 
 void STexFiller8888_0565::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, fPack0565);
+    fConvertColour(Source, pOut, [](uint32_t t) { return fPack0565(t); });
 }
 
 void STexFiller8_U8V8::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertBump(Source, pOut, fBumpU8V8);
+    fConvertBump(Source, pOut, false, [](int nDu, int nDv) { return fPackU8V8(nDu, nDv); });
 }
 
 void STexFiller8_U5V5L6::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertBump(Source, pOut, fBumpU5V5L6);
+    fConvertBump(Source, pOut, true, [](int nDu, int nDv) { return fPackU5V5L6(nDu, nDv); });
 }
 
 void D3D_FreeTexFillers()
