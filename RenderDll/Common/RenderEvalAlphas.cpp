@@ -32,6 +32,40 @@ void fToEye(int i, float* pOut)
     fRBNormalize(pOut);
 }
 
+// The specular alpha of vertex i for the view's specular direction, with
+// its eye vector E.
+uint8_t fStaticSpecular(int i, const float* E)
+{
+    float R[3];
+    fRBReflect(gRBNormals[i].mXYZ, gSpecularLightDir, R);
+    return fSpecularAlpha(fRBDot(E, R));
+}
+
+// One light's term added to alpha n of vertex i; fRadius > 0. The eye
+// vector E is found on first need (*pbHaveE tells whether it is there).
+int fAddLightSpecular(int i, float* E, bool* pbHaveE, const float* pOrigin, float fRadius, int n)
+{
+    const float* v = gRBVerts[i].mXYZ;
+    float D[3] = {pOrigin[0] - v[0], pOrigin[1] - v[1], pOrigin[2] - v[2]};
+    const float q = fRBDot(D, D);
+    if (q > fRadius)
+        return n;
+    fRBNormalize(D);
+    const float a = (fRadius - q) / fRadius;
+    float R[3];
+    fRBReflect(gRBNormals[i].mXYZ, D, R);
+    if (!*pbHaveE)
+    {
+        fToEye(i, E);
+        *pbHaveE = true;
+    }
+    const float p = fRBDot(E, R);
+    if (p < 0.0f)
+        return n;
+    n += fRBTrunc(fSpecularValue(p) * a * 255.0f);
+    return n > 255 ? 255 : n;
+}
+
 void fSetAlphas(SRBColor* pOut, uint8_t nAlpha)
 {
     for (int i = 0; i < gRBNumVerts; ++i)
@@ -43,11 +77,9 @@ void fAlphaGenSpecular_C(SRBColor* pOut)
 {
     for (int i = 0; i < gRBNumVerts; ++i)
     {
-        float R[3];
-        fRBReflect(gRBNormals[i].mXYZ, gSpecularLightDir, R);
-        float D[3];
-        fToEye(i, D);
-        pOut[i].mC[3] = fSpecularAlpha(fRBDot(D, R));
+        float E[3];
+        fToEye(i, E);
+        pOut[i].mC[3] = fStaticSpecular(i, E);
     }
 }
 
@@ -58,36 +90,32 @@ void fAlphaGenDynSpecularLight_C(const float* pOrigin, float fRadius, SRBColor* 
         return;
     for (int i = 0; i < gRBNumVerts; ++i)
     {
-        const float* v = gRBVerts[i].mXYZ;
-        float D[3] = {pOrigin[0] - v[0], pOrigin[1] - v[1], pOrigin[2] - v[2]};
-        const float q = fRBDot(D, D);
-        if (q > fRadius)
-            continue;
-        fRBNormalize(D);
-        const float a = (fRadius - q) / fRadius;
-        float R[3];
-        fRBReflect(gRBNormals[i].mXYZ, D, R);
         float E[3];
-        fToEye(i, E);
-        const float p = fRBDot(E, R);
-        if (p < 0.0f)
-            continue;
-        const int n = pOut[i].mC[3] + fRBTrunc(fSpecularValue(p) * a * 255.0f);
-        pOut[i].mC[3] = static_cast<uint8_t>(n > 255 ? 255 : n);
+        bool bHaveE = false;
+        pOut[i].mC[3] = static_cast<uint8_t>(fAddLightSpecular(i, E, &bHaveE, pOrigin, fRadius, pOut[i].mC[3]));
     }
 }
 
+// The sum fAlphaGenDynSpecularLight_C makes light after light, taken vertex
+// after vertex so that each eye vector is found at most once.
 void fAlphaGenDynSpecular_C(SRBColor* pOut)
 {
-    if (gViewDef.mnFlags & VDF_NOSPECULARALPHA)
-        fSetAlphas(pOut, 0);
-    else
-        fAlphaGenSpecular_C(pOut);
+    const SDynLight* pLights[MAX_VIEW_LIGHTS];
+    int nLights = 0;
     for (int l = 0; l < gNumActiveDLights && l < MAX_VIEW_LIGHTS; ++l)
+        if (gViewLights[l] && gViewLights[l]->mfRadius > 0.0f)
+            pLights[nLights++] = gViewLights[l];
+    const bool bStatic = !(gViewDef.mnFlags & VDF_NOSPECULARALPHA);
+    for (int i = 0; i < gRBNumVerts; ++i)
     {
-        const SDynLight* pLight = gViewLights[l];
-        if (pLight)
-            fAlphaGenDynSpecularLight_C(pLight->mObjOrigin, pLight->mfRadius, pOut);
+        float E[3];
+        bool bHaveE = bStatic;
+        if (bStatic)
+            fToEye(i, E);
+        int n = bStatic ? fStaticSpecular(i, E) : 0;
+        for (int l = 0; l < nLights; ++l)
+            n = fAddLightSpecular(i, E, &bHaveE, pLights[l]->mObjOrigin, pLights[l]->mfRadius, n);
+        pOut[i].mC[3] = static_cast<uint8_t>(n);
     }
 }
 

@@ -3,6 +3,8 @@
 // surface (sides raised to the device's limits) or one whose sides are not
 // powers of two is stretched over it by nearest texels, so nothing outside
 // the level's bytes is read.
+// Whole-level integer loops: let the compiler vectorise them.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
 #include <cstring>
 
 #include "Core/HostTable.h"
@@ -242,9 +244,10 @@ namespace
 template <class TfPack>
 void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPack fPack)
 {
-    int n = Source.mnWidth * Source.mnHeight;
+    const int n = Source.mnWidth * Source.mnHeight;
+    const uint8_t* pTexels = Source.mData.mpData;
     for (int i = 0; i < n; ++i)
-        pOut[i] = fPack(fTexel32(Source.mData.mpData + 4 * i));
+        pOut[i] = fPack(fTexel32(pTexels + 4 * i));
 }
 
 // The bump texels of a height level, row by row; fPack(du, dv) makes the
