@@ -23,6 +23,7 @@ constexpr const char* DEMO_BUILD = "linux32";
 #endif
 
 constexpr float DEMO_FOV_X = 90.0f;
+constexpr int DEMO_LIGHT_STYLES = 64;
 constexpr double DEMO_PI = 3.14159265358979323846;
 
 // The messages of the host's window, as a host's main loop takes them.
@@ -84,6 +85,24 @@ THostVector<CCObject> fModelObjects(const SDemoLevel& Level, const THostVector<i
     return Objects;
 }
 
+// The host's light styles at a time: the driver sets each style's text
+// (letters 'a' to 'z', 'm' the normal brightness) through the host; the
+// host steps through it ten letters a second.
+void fUpdateLightStyles(const CHost& Host, float fTime, THostVector<SLightStyleValue>& Styles)
+{
+    constexpr float STEPS_PER_SECOND = 10.0f;
+    for (size_t n = 0; n < Styles.size(); ++n)
+    {
+        const char* szStyle = Host.mfLightStyle(int(n));
+        const size_t nLength = szStyle ? std::strlen(szStyle) : 0;
+        float fValue = 1.0f;
+        if (nLength > 0)
+            fValue = float(szStyle[size_t(fTime * STEPS_PER_SECOND) % nLength] - 'a') / float('m' - 'a');
+        for (float& fChannel : Styles[n].mColor)
+            fChannel = fValue;
+    }
+}
+
 // The vertical field of view that keeps the pixels square.
 float fFovY(int nWidth, int nHeight)
 {
@@ -115,7 +134,7 @@ private:
     SDemoDriverResult& mResult;
     THostVector<CCObject> mObjects;
     THostVector<CCObject*> mObjectList;
-    THostVector<SLightStyleValue> mLightStyles = THostVector<SLightStyleValue>(64, {{1.0f, 1.0f, 1.0f}, 0});
+    THostVector<SLightStyleValue> mLightStyles = THostVector<SLightStyleValue>(DEMO_LIGHT_STYLES);
     THostVector<uint8_t> mAreaBits = THostVector<uint8_t>(32, 0xFF);
     CDemoSpanClock mDriverClock;
     uint64_t mnSerialAtStart = 0;
@@ -190,6 +209,7 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
 
     const float fTime = float(nFrame - 1) * mOptions.mfFrameSeconds;
     mHost.mfSetTime(fTime);
+    fUpdateLightStyles(mHost, fTime, mLightStyles);
     const SDemoCameraKey Pose = fDemoCameraAt(mLevel.mCamera, nFrame - 1, mOptions.mnFrames);
     SViewDef View;
     std::memset(&View, 0, sizeof(View));

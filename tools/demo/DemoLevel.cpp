@@ -1,17 +1,95 @@
 #include "tools/demo/DemoLevel.h"
 
+#include <cmath>
+
+namespace
+{
+constexpr float DEMO_EYE_HEIGHT = 112.0f;
+constexpr float DEMO_PITCH = 8.0f;  // degrees, looking slightly down
+constexpr double DEMO_PI = 3.14159265358979323846;
+
+// The rooms the camera passes through, in order; consecutive rooms share a door.
+const int kCameraRooms[] = {0, 1, 2, 5, 4, 3};
+
+SLargeLevelDesc fDemoWorldDesc()
+{
+    SLargeLevelDesc Desc;
+    Desc.mnRoomsX = 3;
+    Desc.mnRoomsY = 2;
+    Desc.mPatchRooms = {0, 2, 4};
+    Desc.mLightStyleRooms = {1, 3};
+    Desc.mnSkyRoom = 2;
+    Desc.mnFogRoom = 4;
+    Desc.mFogEffector = "textures/level/fog";
+    Desc.mnSubmodels = 2;
+    return Desc;
+}
+
+const SLargeLevelDoor* fDoorBetween(const SLargeLevel& World, int nRoomA, int nRoomB)
+{
+    for (const SLargeLevelDoor& Door : World.mDoors)
+        if ((Door.mnRooms[0] == nRoomA && Door.mnRooms[1] == nRoomB) ||
+            (Door.mnRooms[0] == nRoomB && Door.mnRooms[1] == nRoomA))
+            return &Door;
+    return nullptr;
+}
+
+// Room centres and the doors between them at eye height, each key looking
+// at the next one (the last keeps the direction it came in); yaws unwrapped
+// so that the camera always turns the short way.
+std::vector<SDemoCameraKey> fCameraPath(const SLargeLevel& World)
+{
+    std::vector<SDemoCameraKey> Keys;
+    const auto fAdd = [&](float x, float y) { Keys.push_back({{x, y, DEMO_EYE_HEIGHT}, {DEMO_PITCH, 0.0f, 0.0f}}); };
+    for (size_t i = 0; i < sizeof(kCameraRooms) / sizeof(kCameraRooms[0]); ++i)
+    {
+        const SLargeLevelRoom& Room = World.mRooms[kCameraRooms[i]];
+        if (i > 0)
+            if (const SLargeLevelDoor* pDoor = fDoorBetween(World, kCameraRooms[i - 1], kCameraRooms[i]))
+                fAdd((pDoor->mMins[0] + pDoor->mMaxs[0]) * 0.5f, (pDoor->mMins[1] + pDoor->mMaxs[1]) * 0.5f);
+        fAdd(Room.mCenter[0], Room.mCenter[1]);
+    }
+    float fLastYaw = 0.0f;
+    for (size_t i = 0; i < Keys.size(); ++i)
+    {
+        const size_t nFrom = i + 1 < Keys.size() ? i : i - 1;
+        const float dx = Keys[nFrom + 1].mOrigin[0] - Keys[nFrom].mOrigin[0];
+        const float dy = Keys[nFrom + 1].mOrigin[1] - Keys[nFrom].mOrigin[1];
+        float fYaw = float(std::atan2(dy, dx) * 180.0 / DEMO_PI);
+        while (i > 0 && fYaw - fLastYaw > 180.0f)
+            fYaw -= 360.0f;
+        while (i > 0 && fYaw - fLastYaw < -180.0f)
+            fYaw += 360.0f;
+        Keys[i].mAngles[1] = fLastYaw = fYaw;
+    }
+    return Keys;
+}
+
+// The animated models: one in the first room, one in the fog room, each on
+// the floor beside the camera's way.
+std::vector<SDemoModelPlacement> fModels(const SLargeLevel& World)
+{
+    const SLargeLevelRoom& First = World.mRooms[0];
+    const SLargeLevelRoom& Fog = World.mRooms[4];
+    return {
+        {"demo_walker.zmd", {First.mCenter[0] + 96.0f, First.mCenter[1] + 64.0f, First.mMins[2]}, 200.0f},
+        {"demo_walker.zmd", {Fog.mCenter[0] - 64.0f, Fog.mCenter[1] - 80.0f, Fog.mMins[2]}, 90.0f},
+    };
+}
+}  // namespace
+
+const SLargeLevel& fDemoWorld()
+{
+    static const SLargeLevel World = fWorldLargeLevel(fDemoWorldDesc());
+    return World;
+}
+
 const SDemoLevel& fDemoLevel()
 {
     static const SDemoLevel Level = {
         "demo.zlv",
-        {},
-        {
-            {{-200.0f, -140.0f, 96.0f}, {0.0f, 30.0f, 0.0f}},
-            {{0.0f, -120.0f, 128.0f}, {10.0f, 80.0f, 0.0f}},
-            {{200.0f, -100.0f, 96.0f}, {0.0f, 150.0f, 0.0f}},
-            {{180.0f, 120.0f, 160.0f}, {20.0f, 230.0f, 0.0f}},
-            {{-180.0f, 120.0f, 96.0f}, {0.0f, 330.0f, 0.0f}},
-        },
+        fModels(fDemoWorld()),
+        fCameraPath(fDemoWorld()),
         "pics/demo",
         {496, 16, 128, 64},
         "Demo level - frame %d",

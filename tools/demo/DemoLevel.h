@@ -1,9 +1,12 @@
-// What the demo host needs to know of the level the demo Data tree holds:
-// the world and model names to load, where the models stand, the camera
-// path, and the 2D overlay.
+// The demo level: the world the demo Data tree holds (a grid of rooms joined
+// by door tunnels, tools/world/LargeLevelWorld.h) and what the demo host
+// needs to know to play it: the world and model names to load, where the
+// models stand, the camera path, the light styles and the 2D overlay.
 #pragma once
 
 #include <vector>
+
+#include "tools/world/LargeLevelWorld.h"
 
 struct SDemoCameraKey
 {
@@ -32,4 +35,6 @@ struct SDemoLevel
     int mnOverlayY;
 };
 
+// The world of the level, as its writer built it.
+const SLargeLevel& fDemoWorld();
 const SDemoLevel& fDemoLevel();

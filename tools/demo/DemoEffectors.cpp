@@ -1,0 +1,58 @@
+#include "tools/demo/DemoEffectors.h"
+
+#include "tools/effectors/EffectorScriptWriter.h"
+
+namespace
+{
+const std::string kLightmapLayer = fEfSection("Layer", {"Map = $Lightmap", "Blend (DST_COLOR ZERO)"});
+
+std::string fMapLayer(const std::string& Map, std::initializer_list<std::string> Extra = {})
+{
+    std::string Statements = "Map = " + Map;
+    for (const std::string& Line : Extra)
+        Statements += "\n" + Line;
+    return fEfSection("Layer", {Statements});
+}
+}  // namespace
+
+std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
+{
+    CEffectorScript Script;
+    for (const char* szName : pszFontNames)
+        Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName,
+                                                       "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+
+    Script.mfEffector("textures/level/floor", fMapLayer("level/floor") + kLightmapLayer);
+    Script.mfEffector("textures/level/ceiling", fMapLayer("level/ceiling") + kLightmapLayer);
+    Script.mfEffector("textures/level/wall", fMapLayer("level/wall") + kLightmapLayer);
+    Script.mfEffector("textures/level/door",
+                      fMapLayer("level/door", {"tcMod { Scroll { UScroll = 0.5 VScroll = 0 } }"}) + kLightmapLayer);
+    Script.mfEffector("textures/level/bump", fMapLayer("level/water", {"Procedure = demo_water"}) +
+                                                 fMapLayer("level/bump", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
+                                                                          "AlphaGen 'Fixed' (0.35)"}) +
+                                                 kLightmapLayer);
+    Script.mfEffector("textures/level/crate",
+                      fMapLayer("level/crate", {"tcMod { Rotate { Angle = 0 Time = 6 } }"}) + kLightmapLayer);
+    Script.mfEffector("textures/level/sky",
+                      fEfSection("Params", {"SkyBox = sky/demo"}) +
+                          fMapLayer("level/clouds", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
+                                                     "tcMod { ConstScroll { UScroll = 0.02 VScroll = 0.01 } }"}));
+    Script.mfEffector("textures/level/fog",
+                      fEfSection("Params", {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (0.4) }"}));
+    Script.mfEffector("models/sample", fMapLayer("models/sample/body"));
+    Script.mfEffector("models/sample/body", fMapLayer("models/sample/body"));
+    Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+
+    Script.mfEffector("Models/<Default>", fMapLayer("models/sample/body"));
+    Script.mfEffector("Materials", fEfSection("DeclareMaterial", {"Type = Stone", "Friction = 0.8"}, "demo_stone"));
+    Script.mfEffector("Orients", fEfSection("Orient", {"X (1 0 0)", "Y (0 1 0)", "Origin (0 0 0)"}, "0"));
+    Script.mfEffector("LightStyles", fEfSection("LightStyle", {"ValueString = mmnmmommommnonmmonqnmmo"}, "1") +
+                                         fEfSection("LightStyle", {"ValueString = abcdefghijklmnopqrstuvwxyzyxwvutsrqponmlkjihgfedcba"}, "2"));
+    Script.mfEffector("Procedures",
+                      fEfSection("TexProcedure",
+                                 {"USize = 64", "VSize = 64", "WaveAmplitude = 255", "FrameRate = 20",
+                                  "Drop 'RainDrops' { X = 0 Y = 0 SizeX = 64 SizeY = 64 Depth = 255 }",
+                                  "Drop 'Whirly' { X = 32 Y = 32 Size = 20 Depth = 220 Speed = 4 }"},
+                                 "Water::demo_water"));
+    return Script.mfEnd().mfText();
+}
