@@ -22,7 +22,6 @@ protected:
     {
         CEffectorTest::SetUp();
         fTestBackendHooks().mfReset();
-        fTestBackendHooks().mbUploadMakesTextures = true;
         gEfManager.mfInit();
     }
     void TearDown() override

@@ -74,7 +74,10 @@ TEST_F(CLoadImageAnyExtTest, TakesTheFirstExtensionThatDecodes)
         for (const SFile& File : Case.mFiles)
             mfWrite(Stem + "." + File.mszExtension, File.mBytes);
 
-        EXPECT_EQ(LoadImageAnyExt(Stem.c_str(), 0x4003, 0xA0), fTestBackendHooks().mfUploadResult());
+        STexPic* pTex = LoadImageAnyExt(Stem.c_str(), 0x4003, 0xA0);
+        const STestTexture* pRecord = mpRenderer->mfTexture(pTex);
+        ASSERT_NE(pRecord, nullptr);  // the upload's own record
+        EXPECT_EQ(pRecord->mName, Stem.c_str());
         const STestUpload& Upload = mfOnlyUpload();
         EXPECT_EQ(Upload.mnFormat, Case.mnFormat);
         EXPECT_EQ(Upload.mName, Stem.c_str());

@@ -10,6 +10,7 @@
 
 #include "Core/ImageFile.h"
 #include "tests/support/TestBackendHooks.h"
+#include "tests/support/TestRenderer.h"
 #include "tests/support/TestHost.h"
 #include "tools/images/GifWriter.h"
 #include "tools/images/ImageBytes.h"
@@ -109,10 +110,14 @@ protected:
         SCOPED_TRACE("");
         fTestBackendHooks().mfReset();
         CHostTest::SetUp();
+        mpRenderer = CTestRenderer::mfCreate();
     }
     void TearDown() override
     {
+        mpRenderer->mfDestroy(1);
         CHostTest::TearDown();
         fTestBackendHooks().mfReset();
     }
+
+    CTestRenderer* mpRenderer = nullptr;
 };

@@ -10,13 +10,10 @@ STestBackendHooks& fTestBackendHooks()
     return Hooks;
 }
 
-STexPic* STestBackendHooks::mfUploadResult() { return reinterpret_cast<STexPic*>(this); }
-
 void STestBackendHooks::mfReset()
 {
     mnRoundDown = 0;
     mbUploadFails = false;
-    mbUploadMakesTextures = false;
     mUploads.clear();
 }
 
@@ -36,10 +33,8 @@ STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGro
     Hooks.mUploads.push_back(Upload);
     if (Hooks.mbUploadFails)
         return nullptr;
-    if (auto* pRenderer = dynamic_cast<CTestRenderer*>(gRenderer);
-        pRenderer && Hooks.mbUploadMakesTextures)
-        return pRenderer->mfUploadTexture(szName, static_cast<int>(nFlags), nBind);
-    return Hooks.mfUploadResult();
+    auto* pRenderer = dynamic_cast<CTestRenderer*>(gRenderer);
+    return pRenderer ? pRenderer->mfUploadTexture(szName, static_cast<int>(nFlags), nBind) : nullptr;
 }
 
 STexPic** fBackendNextFrame(STexPic* pTex)

@@ -1,7 +1,9 @@
 // The test backend's answers to the hooks every backend supplies to the
 // common code (RenderDll/Common/BackendHooks.h): a settable round-down
-// value, and an image upload that records what it was handed and makes no
-// texture. Its records live on the C heap.
+// value, and an image upload that records what it was handed and, as a
+// backend does, makes a texture of the name in the test renderer's table
+// (null when the renderer is not the test renderer, or when told to fail).
+// Its records live on the C heap.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +29,8 @@ struct STestBackendHooks
 {
     int mnRoundDown = 0;
     bool mbUploadFails = false;  // the upload answers null
-    // The upload makes a texture of the name in the test renderer's table
-    // (as a backend does) instead of answering mfUploadResult.
-    bool mbUploadMakesTextures = false;
     THostVector<STestUpload> mUploads;
 
-    // The record every successful upload returns.
-    STexPic* mfUploadResult();
     void mfReset();
 };
 
