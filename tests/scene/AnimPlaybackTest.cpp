@@ -160,10 +160,13 @@ TEST_F(AnimPlaybackTest, ForwardPlayStepsKeysFiresEachEventOnceAndReportsTheEndO
     EXPECT_EQ(mRec.mEvents, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(mRec.mnEnds, 1);
 
-    // A stopped channel neither steps nor fires again.
-    mfUpdate(Anim, 0.5f);
-    mfUpdate(Anim, 0.7f);
-    EXPECT_EQ(mRec.mEvents, (std::vector<int>{0, 1, 2, 3, 4}));
+    // A stopped channel is stepped on: it holds its end key, whose events
+    // fire at each update; its end is reported once.
+    EXPECT_EQ(mfUpdate(Anim, 0.5f), 0);
+    EXPECT_EQ(mfUpdate(Anim, 0.7f), 0);
+    EXPECT_NEAR(fRootX(*pModel), 30.0f, 1e-4);
+    EXPECT_EQ(pChannel->mnKeyA, 3);
+    EXPECT_EQ(mRec.mEvents, (std::vector<int>{0, 1, 2, 3, 4, 4, 4}));
     EXPECT_EQ(mRec.mnEnds, 1);
 }
 
@@ -303,6 +306,8 @@ TEST_F(AnimPlaybackTest, BlendModesMixTheSecondChannelIntoTheFirst)
     };
     const SCase Cases[] = {
         {MPLAY_BLENDADD, 0.05f, 40.0f, 4.0f, false},
+        // The mean of the two channels: neither the second channel's angle
+        // alone (30) nor the sum of the translations (4).
         {MPLAY_BLENDAVERAGE, 0.05f, 20.0f, 2.0f, false},
         {MPLAY_BLENDHOLD, 0.1f, 10.0f + 20.0f * 0.1f * 0.2f * 30.30303f, 1.0f + 2.0f * 0.1f * 0.2f * 30.30303f, false},
         {MPLAY_BLENDHOLD, 1.0f, 30.0f, 3.0f, false},

@@ -159,9 +159,10 @@ TEST_F(CModelLoadTest, LevelsOfDetailStopAtTheFirstMissingFile)
     CModel* pLevel = CModel::mModels.mpData[2];
     EXPECT_STREQ(pLevel->mszName, "m_1.zmd");
     EXPECT_EQ(pLevel->mbLoadPending, 0);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleLog, "Incorrect ZMD file <m_1.zmd>"));
     EXPECT_TRUE(mfConsole().mfContains(eConsoleLog,
                                        "Can't load LOD level 1 for Motion model 'm.zmd' (skipping)\n"));
-    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 1);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 3);  // the model's, its level's, the skip
 }
 
 TEST_F(CModelLoadTest, RegisteredLoadedLevelIsReusedAndTheLoopGoesOn)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/anims/AnimDesc.h"
 #include "tools/motion/MotionPackWriter.h"
 
 struct SMotionVertexDesc
@@ -83,8 +84,22 @@ bool fMotionWriteModelWithLevels(const std::string& Path, const SMotionModelDesc
 
 // A small complete model: a root bone, a spine bone with a box mesh of 8
 // vertices and 12 faces drawn with the skin "models/sample/body", and a head
-// bone; default effector "models/sample".
+// bone; default effector "models/sample". Spine and head turn in rotation
+// order 1, the spine 8 units above the root, the head 24 above the spine
+// (file y axis).
 SMotionModelDesc fMotionSampleModel();
 // The sample with a coarser mesh (a pyramid of 5 vertices and 6 faces) on
 // the same three bones: a level of detail.
 SMotionModelDesc fMotionSampleLevel();
+
+// The animations of the sample: action "Idle" (FrameTime 0.1, ten keys; the
+// spine turns 90 degrees about the file's y axis and back), action "Nod"
+// (the head tilts 30 degrees and back), alias "Head" on the head bone and
+// the body group "Upper" of spine and head.
+SAnimDesc fMotionSampleAnims();
+// What the demo loads: at Path (a ".zmd" under the models root) the sample
+// model, its two levels of detail "<base>_1.zmd" and "<base>_2.zmd" (the
+// pyramid, then the pyramid without its base quad) and the compiled
+// animation "<base>.zma" of fMotionSampleAnims. false when a file cannot
+// be written.
+bool fMotionWriteAnimatedSample(const std::string& Path);

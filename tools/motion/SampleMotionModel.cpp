@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tools/motion/MotionModelDesc.h"
+#include "tools/anims/ZmaWriter.h"
 
 namespace
 {
@@ -45,11 +46,13 @@ SMotionModelDesc fSkeleton()
     SMotionBoneDesc Spine;
     Spine.mName = "Bip01 Spine";
     Spine.mnParent = 0;
+    Spine.mnMatrixFlags = MOTION_MATRIX_TRANSLATE | 1;
     Spine.mSkins = {SAMPLE_SKIN};
     fTranslate(Spine, 0.0f, 8.0f, 0.0f);
     SMotionBoneDesc Head;
     Head.mName = "Bip01 Head";
     Head.mnParent = 1;
+    Head.mnMatrixFlags = MOTION_MATRIX_TRANSLATE | 1;
     fTranslate(Head, 0.0f, 24.0f, 0.0f);
     Model.mBones = {Root, Spine, Head};
     return Model;
@@ -84,4 +87,38 @@ SMotionModelDesc fMotionSampleLevel()
         Spine.mFaces.push_back({{Side[0], 4, Side[1]}, {0, 2, 1}});
     fAddQuad(Spine, 0, 2, 3, 1);
     return Model;
+}
+
+SAnimDesc fMotionSampleAnims()
+{
+    SAnimDesc Anims;
+    SAnimActionDesc Idle;
+    Idle.mName = "Idle";
+    Idle.mParams = {fAnimFloatParam("FrameTime", 0.1f)};
+    Idle.mTracks = {{"Bip01", {fAnimKey(0, 0, 0, 0), fAnimKey(9, 0, 0, 0)}},
+                    {"Bip01 Spine", {fAnimKey(0, 0, 0, 0), fAnimKey(5, 0, 90, 0), fAnimKey(9, 0, 0, 0)}}};
+    SAnimActionDesc Nod;
+    Nod.mName = "Nod";
+    Nod.mParams = {fAnimFloatParam("FrameTime", 0.1f)};
+    Nod.mTracks = {{"Bip01", {fAnimKey(0, 0, 0, 0), fAnimKey(4, 0, 0, 0)}},
+                   {"Bip01 Head", {fAnimKey(0, 0, 0, 0), fAnimKey(2, 30, 0, 0), fAnimKey(4, 0, 0, 0)}}};
+    Anims.mActions = {Idle, Nod};
+    Anims.mAliases = {{"Head", "Bip01 Head"}};
+    SAnimGroupDesc Upper;
+    Upper.mName = "Upper";
+    Upper.mBones = {"Bip01 Spine", "Bip01 Head"};
+    Upper.mfDamage = 1.0f;
+    Upper.mType = "Body";
+    Anims.mGroups = {Upper};
+    return Anims;
+}
+
+bool fMotionWriteAnimatedSample(const std::string& Path)
+{
+    SMotionModelDesc Far = fMotionSampleLevel();
+    Far.mBones[1].mFaces.resize(4);
+    if (!fMotionWriteModelWithLevels(Path, fMotionSampleModel(), {fMotionSampleLevel(), Far}))
+        return false;
+    const std::string Base = Path.substr(0, Path.size() - 4);
+    return fWriteFileBytes(Base + ".zma", fZmaPack(fMotionSampleAnims()));
 }

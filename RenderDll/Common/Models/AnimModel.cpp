@@ -4,21 +4,24 @@
 
 #include "platform/crt/Crt.h"
 
-CRModelMotion::CRModelMotion() { mAnim.mfSetModel(this, mfScale); }
+CRModelMotion::CRModelMotion()
+{
+    mnType = MODEL_MOTION;
+    mnIndex = 0;
+    mbLoadPending = 1;
+    mbLoaded = 0;
+    mAnim.mfSetModel(this, mfScale);
+}
 
 CRModelMotion::~CRModelMotion()
 {
     mAnim.mfFreeActions();
     for (int i = 0; i < mBones.mnUse; ++i)
-    {
-        if (mBones.mpData[i])
-        {
-            mBones.mpData[i]->mSkins.Free();
-            mfFreeBoneParts(mBones.mpData[i]);
-        }
-        delete mBones.mpData[i];
-    }
+        mfFreeBone(mBones.mpData[i]);
     mBones.Free();
+    delete mpRoot;
+    mVertices.Free();
+    mTexCoords.Free();
     mAliases.Free();
     for (int i = 0; i < mAliasGroups.mnUse; ++i)
     {
@@ -30,10 +33,31 @@ CRModelMotion::~CRModelMotion()
     mfFreeJoints();
 }
 
+CModel* CRModelMotion::mfDestroy(unsigned int nFlags) { return fModelDestroy(this, nFlags); }
+
+void CRModelMotion::mfFreeBone(SMBone* pBone)
+{
+    if (!pBone)
+        return;
+    pBone->mSkins.Free();
+    mfFreeBoneParts(pBone);
+    for (int i = 0; i < pBone->mParentLinks.mnUse; ++i)
+        delete pBone->mParentLinks.mpData[i];
+    for (int i = 0; i < pBone->mChildLinks.mnUse; ++i)
+        delete pBone->mChildLinks.mpData[i];
+    pBone->mParentLinks.Free();
+    pBone->mChildLinks.Free();
+    delete pBone;
+}
+
 SMBone* CRModelMotion::mfAddBone(const char* szName)
 {
     SMBone* pBone = new SMBone();
+    if (!pBone)
+        return nullptr;
     pBone->mnNumber = mBones.mnUse;
+    pBone->mnAlias = MBONE_NO_INDEX;
+    pBone->mnGroup = MBONE_NO_INDEX;
     std::strncpy(pBone->mszName, szName, MAX_BONE_NAME - 1);
     if (!mBones.AddElem(pBone))
     {
@@ -58,4 +82,21 @@ int CRModelMotion::mfFindBone(const char* szName) const
             return i;
     }
     return -1;
+}
+
+SMBone* CRModelMotion::mfBone(int nBone) const
+{
+    if (nBone < 0 || nBone >= mBones.mnUse)
+        return nullptr;
+    return mBones.mpData[nBone];
+}
+
+const SMAlias* CRModelMotion::mfAlias(const char* szName) const
+{
+    if (!szName || !szName[0])
+        return nullptr;
+    for (int i = 0; i < mAliases.mnUse; ++i)
+        if (_stricmp(mAliases.mpData[i].mszName, szName) == 0)
+            return &mAliases.mpData[i];
+    return nullptr;
 }

@@ -267,14 +267,9 @@ int CMAnimation::mfUpdateTime(float fTime, void* pContext, float* pPosition, boo
         SMTrack* pTrack = fMDrivingTrack(mfChannelAction(Channel));
         if (!pTrack || Channel.mnKeyA < 0 || Channel.mnKeyA >= pTrack->mKeys.mnUse)
             continue;
+        // A stopped channel is stepped too: it stays on its end key, and the
+        // events of that key fire at each update.
         Handled[i] = true;
-        // A stopped channel holds its last keys: it counts, but does not step
-        // (its end events fired once, when it stopped).
-        if (!(Channel.mnFlags & MCH_PLAYING))
-        {
-            ++mnChannelCount;
-            continue;
-        }
         pTrack->mnCurKey = Channel.mnKeyA;
         pTrack->mpKeyA = fMKeyAt(pTrack, Channel.mnKeyA);
         pTrack->mpKeyB = fMKeyAt(pTrack, Channel.mnKeyB);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelBrush.h"
+#include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 
 namespace
@@ -20,16 +21,6 @@ bool fEndsWith(const char* szName, const char* szLowerExt)
             return false;
     return true;
 }
-
-// A motion model answers every slot with the base class until its own
-// loader's class takes its place.
-CModel* fNewBaseModel(int nType)
-{
-    CModel* pModel = new CModel;
-    if (pModel)
-        pModel->mnType = nType;
-    return pModel;
-}
 }  // namespace
 
 CModel* fNewModelForName(const char* szName)
@@ -43,4 +34,4 @@ CModel* fNewModelForName(const char* szName)
     return nullptr;
 }
 
-CModel* fNewMotionModel() { return fNewBaseModel(MODEL_MOTION); }
+CModel* fNewMotionModel() { return new CRModelMotion; }

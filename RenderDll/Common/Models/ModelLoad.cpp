@@ -7,7 +7,9 @@
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
+#include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
+#include "RenderDll/Common/Models/MotionFormatChecks.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Models/ModelRegistryList.h"
 
@@ -58,8 +60,11 @@ CModel* fLevelModel(const char* szName, CResFile* pPack)
 
 // Levels 1 to MAX_MODEL_LODS from "<path>_<i>.zmd", each linked behind
 // the one before while they load; the first missing file ends the chain.
-void fLoadLevelsOfDetail(CModel& Model, const char* szPath)
+// A level is drawn with the model's skeleton: one with fewer bones is not
+// linked.
+void fLoadLevelsOfDetail(CRModelMotion& Model, const char* szPath)
 {
+    CRModelMotion* pPrevious = &Model;
     char szBasePath[MODEL_PATH_SIZE];
     char szBaseName[MAX_MODEL_NAME_FIELD];
     StripExtension(szPath, szBasePath, sizeof(szBasePath));
@@ -76,12 +81,15 @@ void fLoadLevelsOfDetail(CModel& Model, const char* szPath)
             return;
         CModel* pLevel = fLevelModel(szLevelName, pPack);
         delete pPack;
-        if (!pLevel || !pLevel->mbLoaded)
+        if (!pLevel || !pLevel->mbLoaded || pLevel->mnType != MODEL_MOTION ||
+            !fMotionCheckLevelBones(Model.mfGetNumBones(), pLevel->mfGetNumBones(), szLevelName))
         {
             gHost.mConsole->mfLog(3, "Can't load LOD level %d for Motion model '%s' (skipping)\n", i,
                                   Model.mszName);
             return;
         }
+        pPrevious->mpNextLod = static_cast<CRModelMotion*>(pLevel);
+        pPrevious = pPrevious->mpNextLod;
     }
 }
 
@@ -126,7 +134,7 @@ CModel* CModel::mfLoadModel(int bRequired)
         return this;
     }
     delete pPack;
-    fLoadLevelsOfDetail(*this, szPath);
+    fLoadLevelsOfDetail(*static_cast<CRModelMotion*>(this), szPath);
     return this;
     GUARDED_END("CModel::mfLoadModel")
 }
