@@ -1,6 +1,9 @@
 // Texture slots 47 to 49 and 60, the default textures and the stage bind
 // of effector texture stages on the stand-in device.
+#include <cstring>
+
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "tests/corvane/D3DTexLoadTestFixture.h"
 
 namespace
@@ -83,6 +86,31 @@ TEST_F(CD3DTexSlotTest, PrecacheMakesEveryTextureDirtyAndBindsIt)
     EXPECT_EQ(pB->mnDirty, 0u);
     EXPECT_GE(fStandinLog().mfCount(SEV_TEXTURE), 1);
     EXPECT_NE(fStandinLog().mpTextures[0], nullptr);
+}
+
+// A precache marks every texture dirty, so one already resident and clean is
+// filled again from its levels.
+TEST_F(CD3DTexSlotTest, PrecacheRefillsAResidentTextureFromItsLevels)
+{
+    STexPicD3D* pA = mfLight("a");
+    ASSERT_NE(pA, nullptr);
+    mpRenderer->mfBindTexture(pA->mnBind, pA->mnFormat);
+    IDirectDrawSurface7* pSurface = fStandinLog().mpTextures[0];
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_EQ(pA->mnDirty & 1u, 0u);  // the colour class is filled and clean
+    uint8_t* pLevel = (*pA->mMips(0))->mData.mpData;
+    for (int i = 0; i < 4; ++i)
+        pLevel[i] = static_cast<uint8_t>(0xA0 + i);
+
+    mpRenderer->mfPrecacheTextures();
+    DDSURFACEDESC2 Desc = {};
+    Desc.dwSize = sizeof(Desc);
+    ASSERT_EQ(pSurface->Lock(nullptr, &Desc, DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(Desc.ddpfPixelFormat.dwRGBBitCount, 16u);  // the colour filler of 16-bit rendering: 565
+    uint16_t nTexel;
+    std::memcpy(&nTexel, Desc.lpSurface, 2);
+    EXPECT_EQ(nTexel, fPack0565(0xA3A2A1A0u));
+    pSurface->Unlock(nullptr);
 }
 
 TEST_F(CD3DTexSlotTest, DefaultTexturesArePersistentRecords)
