@@ -59,6 +59,12 @@ TEST_F(CGLGammaTest, SoundDesktopRampGivesHardwareGammaAndIdentityTable)
     mpRenderer->mfInitGamma();
     EXPECT_EQ(mpRenderer->mbHWGamma, 1);
     EXPECT_TRUE(fIsIdentity(mpRenderer->mSavedRamp));
+    // The display holds another ramp now: setting gamma 1.0 must write its own.
+    WORD Dark[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            Dark[c][i] = static_cast<WORD>(i * 128);
+    fStandinGdiSetGammaRamp(Dark);
     mfSet("vid_gamma", "1.0");
     mpRenderer->mfSetGamma();
     for (int i = 0; i < 256; ++i)
