@@ -1,10 +1,10 @@
 // Start and end of a frame: host time and key, the work of changed console
 // variables, the lost-device test and rebuild, scene begin/end, presentation.
-#include <cmath>
 #include <cstdio>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
@@ -12,7 +12,6 @@
 int gDeviceLost;
 int gLastKey;
 SColorRGBA gSkyColor;
-float gSpecularPowerTable[MAX_SPECULAR_POWER];
 
 namespace
 {
@@ -24,13 +23,6 @@ bool fTakeModified(SConsoleVar* pVar)
         return false;
     pVar->mnFlags &= ~CVF_MODIFIED;
     return true;
-}
-
-void fFillSpecularPowers(float fShininess)
-{
-    for (int i = 0; i < MAX_SPECULAR_POWER; ++i)
-        gSpecularPowerTable[i] =
-            static_cast<float>(std::pow(static_cast<double>(i) / MAX_SPECULAR_POWER, fShininess));
 }
 }  // namespace
 
@@ -78,8 +70,7 @@ int CRender3DD3D::mfLock(int, float)
 
     if (fTakeModified(&r_SkyColor))
         fScriptGetColor(r_SkyColor.mszValue, &gSkyColor);
-    if (fTakeModified(&r_Shininess))
-        fFillSpecularPowers(r_Shininess.mfValue);
+    RB_UpdateSpecularTable();
     if (fTakeModified(gHost.mpfFindVar("vid_gamma")))
         mfSetGamma();
 

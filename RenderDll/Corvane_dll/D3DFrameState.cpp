@@ -3,6 +3,7 @@
 
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
+#include "RenderDll/Corvane_dll/D3DColor.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
@@ -16,8 +17,6 @@ DWORD fFogFloatBits(float f)
     std::memcpy(&n, &f, sizeof n);
     return n;
 }
-
-DWORD fColorByte(float f) { return static_cast<DWORD>(static_cast<int>(f * 255.0f)) & 0xFF; }
 
 struct SFogModeName
 {
@@ -108,7 +107,6 @@ void CRender3DD3D::mfSetupFog()
     else
         pDevice->SetRenderState(D3DRENDERSTATE_FOGDENSITY, fFogFloatBits(mFogDensity * 0.0001f));
     pDevice->SetRenderState(D3DRENDERSTATE_FOGCOLOR,
-                            0xFF000000u | fColorByte(mFogColor[0]) << 16 |
-                                fColorByte(mFogColor[1]) << 8 | fColorByte(mFogColor[2]));
+                            fD3DPackColor(mFogColor[0], mFogColor[1], mFogColor[2], 1.0f));
     GUARDED_END("CRender3DD3D::mfSetupFog")
 }

@@ -115,8 +115,9 @@ TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int nKind)
     case 1: return &CRender3DD3D::mfRenderPortalEffector;
     case 2: return &CRender3DD3D::mfRenderCmdsEffector;
     case 4: return &CRender3DD3D::mfRenderScreenEffector;
+    case 3: return &fEmptyRoutine;
     case 5: return &CRender3DD3D::mfRenderAnimEffector;
-    default: return &fEmptyRoutine;
+    default: return nullptr;
     }
 }
 

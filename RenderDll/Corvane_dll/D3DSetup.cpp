@@ -103,8 +103,8 @@ void fLog(const char* szLine) { gHost.mConsole->mfLog(4, "%s", szLine); }
 int fMaxInt(int a, int b) { return a > b ? a : b; }
 
 // In the pass for depth nPass, a format of that depth replaces the choice
-// when the choice is shallower than the pass (deeper for the 16-bit pass,
-// which runs first) or has the same depth with more stencil bits.
+// when the choice is deeper than the pass, or else when the format has fewer
+// stencil bits: a shallower choice stays unless it carries more stencil.
 void fPickDepthPass(const TUArray<DDPIXELFORMAT>& Formats, DWORD nPass, const DDPIXELFORMAT*& pChoice)
 {
     for (int i = 0; i < Formats.Num(); ++i)
@@ -112,11 +112,7 @@ void fPickDepthPass(const TUArray<DDPIXELFORMAT>& Formats, DWORD nPass, const DD
         const DDPIXELFORMAT& Format = *Formats(i);
         if (Format.dwZBufferBitDepth != nPass)
             continue;
-        DWORD nChoice = pChoice->dwZBufferBitDepth;
-        bool bDepthBetter = nPass == 16 ? nChoice > nPass : nChoice < nPass;
-        bool bStencilBetter =
-            nChoice == nPass && Format.dwStencilBitDepth < pChoice->dwStencilBitDepth;
-        if (bDepthBetter || bStencilBetter)
+        if (pChoice->dwZBufferBitDepth > nPass || Format.dwStencilBitDepth < pChoice->dwStencilBitDepth)
             pChoice = &Format;
     }
 }

@@ -322,6 +322,3 @@ extern int gDeviceLost;
 extern int gLastKey;
 // Colour of r_SkyColor.
 extern SColorRGBA gSkyColor;
-// pow(i / MAX_SPECULAR_POWER, r_Shininess) for each index.
-constexpr int MAX_SPECULAR_POWER = 16384;
-extern float gSpecularPowerTable[MAX_SPECULAR_POWER];

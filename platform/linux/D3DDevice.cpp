@@ -640,12 +640,23 @@ HRESULT CD3DDevice::Load(LPDIRECTDRAWSURFACE7 pDest, LPPOINT pDestPoint, LPDIREC
     CDDrawSurface* pFrom = CStandinObject::mfFindAs<CDDrawSurface>(pSource);
     if (!pTo || !pFrom)
         return DDERR_INVALIDPARAMS;
-    RECT Source = pSourceRect ? *pSourceRect
-                              : RECT{0, 0, static_cast<LONG>(pFrom->mfDesc().dwWidth),
-                                     static_cast<LONG>(pFrom->mfDesc().dwHeight)};
-    LONG x = pDestPoint ? pDestPoint->x : 0, y = pDestPoint ? pDestPoint->y : 0;
-    RECT Dest{x, y, x + Source.right - Source.left, y + Source.bottom - Source.top};
-    return pTo->Blt(&Dest, pSource, &Source, 0, nullptr);
+    if (pSourceRect || pDestPoint)
+    {
+        RECT Source = pSourceRect ? *pSourceRect
+                                  : RECT{0, 0, static_cast<LONG>(pFrom->mfDesc().dwWidth),
+                                         static_cast<LONG>(pFrom->mfDesc().dwHeight)};
+        LONG x = pDestPoint ? pDestPoint->x : 0, y = pDestPoint ? pDestPoint->y : 0;
+        RECT Dest{x, y, x + Source.right - Source.left, y + Source.bottom - Source.top};
+        return pTo->Blt(&Dest, pSource, &Source, 0, nullptr);
+    }
+    // Whole surfaces: every level of the mip chains, pairwise.
+    for (; pTo && pFrom; pTo = pTo->mfNextMipLevel(), pFrom = pFrom->mfNextMipLevel())
+    {
+        HRESULT nResult = pTo->Blt(nullptr, pFrom, nullptr, 0, nullptr);
+        if (nResult != DD_OK)
+            return nResult;
+    }
+    return D3D_OK;
 }
 
 HRESULT CD3DDevice::LightEnable(DWORD nIndex, BOOL bEnable)

@@ -160,6 +160,8 @@ public:
     DWORD mfBytesPerPixel() const;
     bool mfIsLocked() const { return mbLocked; }
     CDDrawSurface* mfAttachedZ() const;
+    // The next level of a mip chain, or null at its last level.
+    CDDrawSurface* mfNextMipLevel() const;
     // Attaches a surface made with this one (back buffers, mip levels); this
     // surface holds the attached one's first reference.
     void mfAttachImplicit(CDDrawSurface* pSurface);

@@ -63,6 +63,14 @@ CDDrawSurface* CDDrawSurface::mfAttachedZ() const
     return nullptr;
 }
 
+CDDrawSurface* CDDrawSurface::mfNextMipLevel() const
+{
+    for (const SAttached& Each : mAttached)
+        if (Each.mbImplicit && (Each.mpSurface->mDesc.ddsCaps.dwCaps & DDSCAPS_MIPMAP))
+            return Each.mpSurface;
+    return nullptr;
+}
+
 void CDDrawSurface::mfAttachImplicit(CDDrawSurface* pSurface) { mAttached.push_back({pSurface, true}); }
 
 bool CDDrawSurface::mfRectInside(const RECT& Rect) const

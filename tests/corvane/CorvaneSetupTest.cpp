@@ -130,9 +130,11 @@ TEST_F(CCorvaneSetupTest, DepthFormatChoice)
         // At 16-bit colour the 16-bit depth with the fewest stencil bits.
         {{fStandinZFormat(24, 8), fStandinZFormat(16, 0)}, 16, 16, 0},
         {{fStandinZFormat(16, 8), fStandinZFormat(32, 0), fStandinZFormat(16, 0)}, 16, 16, 0},
-        // At 32-bit colour a deeper format wins over the 16-bit one.
-        {{fStandinZFormat(24, 8), fStandinZFormat(16, 0)}, 32, 24, 8},
-        {{fStandinZFormat(16, 0), fStandinZFormat(24, 8), fStandinZFormat(32, 0)}, 32, 32, 0},
+        // At 32-bit colour the deeper passes replace a 16-bit choice only by
+        // fewer stencil bits: 16/0 stays before 24/8 and 32/0.
+        {{fStandinZFormat(24, 8), fStandinZFormat(16, 0)}, 32, 16, 0},
+        {{fStandinZFormat(16, 0), fStandinZFormat(24, 8), fStandinZFormat(32, 0)}, 32, 16, 0},
+        {{fStandinZFormat(16, 8), fStandinZFormat(24, 0)}, 32, 24, 0},
         {{fStandinZFormat(32, 8), fStandinZFormat(32, 0)}, 32, 32, 0},
         {{fStandinZFormat(16, 0)}, 32, 16, 0},
     };

@@ -3,6 +3,7 @@
 #include <StandinFaults.h>
 
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
@@ -51,8 +52,8 @@ TEST_F(CD3DFrameTest, LockCopiesHostStateAppliesChangedVariablesAndBeginsScene)
     EXPECT_FLOAT_EQ(gSkyColor.b, 0.0f);
     EXPECT_EQ(r_SkyColor.mnFlags & CVF_MODIFIED, 0u);
     EXPECT_EQ(r_Shininess.mnFlags & CVF_MODIFIED, 0u);
-    for (int i : {0, 1, MAX_SPECULAR_POWER / 2, MAX_SPECULAR_POWER - 1})
-        EXPECT_FLOAT_EQ(gSpecularPowerTable[i], 1.0f) << i;
+    for (int i : {0, 1, SPECULAR_TABLE_SIZE / 2, SPECULAR_TABLE_SIZE - 1})
+        EXPECT_FLOAT_EQ(gSpecularTable[i], 1.0f) << i;
 
     const SStandinLog& Log = fStandinLog();
     EXPECT_TRUE(Log.mbInScene);
@@ -207,5 +208,46 @@ TEST_F(CD3DFrameTest, AfterSceneBeginFailedReleasedEverythingFramesFailCleanly)
     mpRenderer->mfUnlock();
     mpRenderer->mfSetupFog();
     EXPECT_TRUE(fStandinLog().mEvents.empty());
+}
+}  // namespace
+
+namespace
+{
+// The lock rebuilds the table the specular evaluator reads: a light
+// reflected 0.8 towards the eye gives 255 x 0.8 ^ r_Shininess.
+TEST_F(CD3DFrameTest, ShininessChangedBetweenFramesChangesTheSpecularAlphas)
+{
+    mfOpenDevice();
+    d3d_RB_Verts.mnValue = 8;
+    d3d_RB_Tris.mnValue = 8;
+    mpRenderer->mfRB_Init();
+    ASSERT_NE(gRBVerts, nullptr);
+    gRBNumVerts = 1;
+    gRBVerts[0] = {{0.0f, 0.0f, 0.0f}, 0};
+    gRBNormals[0] = {{0.0f, 0.0f, 1.0f}, 0.0f};
+    const float Light[3] = {0.0f, 0.6f, 0.8f}, Eye[3] = {0.0f, 0.0f, 10.0f};
+    std::memcpy(gSpecularLightDir, Light, sizeof Light);
+    std::memcpy(gViewOrigin, Eye, sizeof Eye);
+
+    struct SCase
+    {
+        const char* mszShininess;
+        int mnAlpha;
+    };
+    const SCase Cases[] = {{"1", 204}, {"4", 104}, {"1", 204}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszShininess);
+        mfVars().mfSet("r_Shininess", Case.mszShininess);
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        SRBColor Out[1] = {};
+        fAlphaGenSpecular_C(Out);
+        EXPECT_NEAR(Out[0].mC[3], Case.mnAlpha, 1);
+        mpRenderer->mfUnlock();
+    }
+    gRBNumVerts = 0;
+    RB_FreeBuffers();
+    d3d_RB_Verts.mnValue = 2048;
+    d3d_RB_Tris.mnValue = 4096;
 }
 }  // namespace

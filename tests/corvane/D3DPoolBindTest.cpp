@@ -2,6 +2,7 @@
 // its format at the surface's pitch, binds make textures resident on
 // demand, repeat binds make no device call, full pools evict, and a flush
 // makes every bind refill.
+#include <algorithm>
 #include <cstring>
 
 #include "RenderDll/Corvane_dll/D3DFillers.h"
@@ -366,5 +367,40 @@ TEST_F(CD3DPoolBindTest, AfterAFlushEveryBindRefills)
     mpRenderer->mfBindTexture(pTex->mnBind, 0);
     EXPECT_EQ(pTex->mnDirty & 1u, 0u);
     EXPECT_EQ(fStandinLog().mfCount(SEV_TEXTURE), 1);
+}
+}  // namespace
+
+namespace
+{
+// A software device fills the system-memory staging chain and loads it into
+// the resident chain with one device Load: every level must arrive.
+TEST_F(CD3DPoolBindTest, SoftwareDeviceLoadsEveryLevelOfTheChain)
+{
+    mfUseFormats({PF_8888});
+    mpRenderer->mbHardware = 0;
+    STexPicD3D* pTex = mfTexture(16, 16, true);
+    ASSERT_EQ(pTex->mMips.Num(), 5);
+    fStandinClearLog();
+    mpRenderer->mfBindTexture(pTex->mnBind, 0);
+    IDirectDrawSurface7* pLevel = mfBound(0);
+    ASSERT_NE(pLevel, nullptr);
+    pLevel->AddRef();
+    for (int n = 0; n < pTex->mMips.Num(); ++n)
+    {
+        SCOPED_TRACE(n);
+        ASSERT_NE(pLevel, nullptr);
+        const SMipmap& Mip = **pTex->mMips(n);
+        std::vector<uint8_t> Texels = fSurfaceTexels(pLevel, 4);
+        ASSERT_EQ(Texels.size(), static_cast<size_t>(Mip.mnWidth * Mip.mnHeight * 4));
+        EXPECT_TRUE(std::equal(Texels.begin(), Texels.end(), Mip.mData.mpData));
+        DDSCAPS2 Caps = {};
+        Caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+        IDirectDrawSurface7* pNext = nullptr;
+        pLevel->GetAttachedSurface(&Caps, &pNext);
+        pLevel->Release();
+        pLevel = pNext;
+    }
+    if (pLevel)
+        pLevel->Release();
 }
 }  // namespace

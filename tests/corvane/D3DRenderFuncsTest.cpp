@@ -14,6 +14,23 @@ using D3DRenderFuncsTest = CD3DRenderFuncsTest;
 constexpr DWORD FVF_ONE_TEX = 0x142;
 constexpr DWORD FVF_TWO_TEX = 0x242;
 
+TEST_F(D3DRenderFuncsTest, SlotSixtySixGivesARoutinePerKindAndNoneForOthers)
+{
+    const struct
+    {
+        int mnKind;
+        TfRenderRoutine mpfExpected;
+    } Cases[] = {
+        {0, &CRender3DD3D::mfRenderEffector},     {1, &CRender3DD3D::mfRenderPortalEffector},
+        {2, &CRender3DD3D::mfRenderCmdsEffector}, {4, &CRender3DD3D::mfRenderScreenEffector},
+        {5, &CRender3DD3D::mfRenderAnimEffector}, {6, nullptr},
+        {-1, nullptr},                            {100, nullptr},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(mpRenderer->mfGetDrawFunc(Case.mnKind), Case.mpfExpected) << Case.mnKind;
+    EXPECT_NE(mpRenderer->mfGetDrawFunc(3), nullptr);
+}
+
 TEST_F(D3DRenderFuncsTest, KindThreeAndUnknownKindsDrawNothing)
 {
     for (int nKind : {3, 6, -1})

@@ -1,0 +1,5 @@
+#include "RenderDll/Common/RenderView.h"
+
+SRenderView gCurView;
+SRenderView gMainView;
+int gNumViews;

@@ -1,0 +1,20 @@
+// Device colours of the Direct3D driver: alpha, red, green, blue from the
+// high byte down.
+#pragma once
+
+#include <cstdint>
+
+// A colour channel 0..1 as a byte: x 255, truncated.
+inline uint32_t fD3DColorByte(float f) { return static_cast<uint32_t>(static_cast<int>(f * 255.0f)) & 0xFF; }
+
+inline uint32_t fD3DPackColor(float fRed, float fGreen, float fBlue, float fAlpha)
+{
+    return fD3DColorByte(fAlpha) << 24 | fD3DColorByte(fRed) << 16 | fD3DColorByte(fGreen) << 8 |
+           fD3DColorByte(fBlue);
+}
+
+// Four floats R, G, B, A.
+inline uint32_t fD3DPackColor(const float* pColor)
+{
+    return fD3DPackColor(pColor[0], pColor[1], pColor[2], pColor[3]);
+}

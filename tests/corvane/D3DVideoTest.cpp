@@ -1,0 +1,109 @@
+// The video texture of an opened driver: its size, the frames it takes and
+// its deletion.
+#include <cstring>
+#include <vector>
+
+#include "Core/ImageResample.h"
+#include "RenderDll/Corvane_dll/D3DVars.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
+
+namespace
+{
+class CD3DVideoTest : public CCorvaneOpenTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneOpenTest::SetUp();
+        ASSERT_EQ(mfOpenDriver(), 1);
+        mnSavedSquare = d3d_SquareTextures.mnValue;
+    }
+
+    void TearDown() override
+    {
+        d3d_SquareTextures.mnValue = mnSavedSquare;
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+        for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
+            ADD_FAILURE() << Text.c_str();
+        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+        CCorvaneOpenTest::TearDown();
+    }
+
+    static const uint8_t* mfTexel(int nSlot, int x, int y)
+    {
+        const STexPicD3D* pTex = fD3DTex(gTextures[nSlot]);
+        const SMipmap& Level = **pTex->mMips(0);
+        return Level.mData.mpData + 4 * (y * Level.mnWidth + x);
+    }
+
+    int mnSavedSquare = 1;
+};
+
+TEST_F(CD3DVideoTest, TextureSidesArePowersOfTwoWithinTheLimits)
+{
+    // The driver's largest side is 256.
+    ASSERT_EQ(gMaxTextureSize, 256);
+    struct SCase
+    {
+        int mnSquare, mnMovieWidth, mnMovieHeight, mnWidth, mnHeight;
+    };
+    const SCase Cases[] = {{1, 320, 240, 256, 256}, {0, 320, 240, 256, 256}, {0, 200, 100, 256, 128},
+                           {1, 200, 100, 256, 256}, {0, 64, 64, 64, 64}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mnMovieWidth * 2 + Case.mnSquare);
+        d3d_SquareTextures.mnValue = Case.mnSquare;
+        int w = 0, h = 0;
+        const int nSlot = mpRenderer->mfCreateVideoSurf(Case.mnMovieWidth, Case.mnMovieHeight, 16, &w, &h);
+        EXPECT_EQ(w, Case.mnWidth);
+        EXPECT_EQ(h, Case.mnHeight);
+        ASSERT_NE(gTextures[nSlot], nullptr);
+        EXPECT_STREQ(gTextures[nSlot]->msName, "$videoSurf");
+        EXPECT_EQ(fD3DTex(gTextures[nSlot])->mnSrcWidth, Case.mnWidth);
+        EXPECT_EQ(fD3DTex(gTextures[nSlot])->mnSrcHeight, Case.mnHeight);
+        mpRenderer->mfDeleteVideoSurf(nSlot);
+        EXPECT_EQ(gTextures[nSlot], nullptr);
+    }
+    int w = -1;
+    EXPECT_EQ(mpRenderer->mfCreateVideoSurf(320, 240, 8, &w, nullptr), 0);
+    EXPECT_EQ(w, -1);
+}
+
+TEST_F(CD3DVideoTest, FramesFillTheTextureBottomUpByDepth)
+{
+    int w = 0, h = 0;
+    const int nSlot = mpRenderer->mfCreateVideoSurf(4, 2, 16, &w, &h);
+    ASSERT_EQ(w, 4);
+    ASSERT_EQ(h, 4);
+    struct SCase
+    {
+        int mnBits;
+        uint8_t mFirstPixel[4];  // the frame's first pixel, as bytes
+        uint8_t mTexel[4];       // what the bottom-left texel becomes
+    };
+    const SCase Cases[] = {
+        {32, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {24, {10, 20, 30}, {10, 20, 30, 255}},
+        // 1-5-5-5 little-endian: blue 1, green 2, red 3.
+        {16, {0x41, 0x0C}, {8, 16, 24, 0}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mnBits);
+        const int nRow = 4 * Case.mnBits / 8;
+        std::vector<uint8_t> Frame(static_cast<size_t>(nRow) * 4, 0);
+        std::memcpy(Frame.data(), Case.mFirstPixel, Case.mnBits / 8);
+        Frame[static_cast<size_t>(nRow) * 3] = 0x77;  // first byte of the last row
+        mpRenderer->mfUpdateVideoSurf(nSlot, Case.mnBits, Frame.data());
+        EXPECT_EQ(std::memcmp(mfTexel(nSlot, 0, 3), Case.mTexel, 4), 0);
+        EXPECT_EQ(mfTexel(nSlot, 0, 0)[0], Case.mnBits == 16 ? (0x77 & 0x1F) << 3 : 0x77);
+    }
+    // Other depths leave the image as it was; unknown entries are ignored.
+    std::vector<uint8_t> Frame(64, 0xFF);
+    mpRenderer->mfUpdateVideoSurf(nSlot, 8, Frame.data());
+    EXPECT_EQ(mfTexel(nSlot, 0, 3)[0], 8);
+    mpRenderer->mfUpdateVideoSurf(MAX_TEXTURES - 1, 32, Frame.data());
+    mpRenderer->mfUpdateVideoSurf(-1, 32, Frame.data());
+    mpRenderer->mfDeleteVideoSurf(nSlot);
+}
+}  // namespace
