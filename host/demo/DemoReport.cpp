@@ -86,10 +86,11 @@ void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result, const SDemoO
     int nBlank = 0;
     for (const SDemoCapture& Capture : Result.mCaptures)
         nBlank += Capture.mnColours <= DEMO_BLANK_COLOURS;
-    std::fprintf(pOut, ", %d blank (%d distinct colours or fewer)\n", nBlank, DEMO_BLANK_COLOURS);
+    std::fprintf(pOut, ", %d blank (%d distinct colours or fewer)", nBlank, DEMO_BLANK_COLOURS);
     for (const SDemoCapture& Capture : Result.mCaptures)
         if (Capture.mnColours <= DEMO_BLANK_COLOURS)
-            std::fprintf(pOut, "    frame %03d: %d distinct colours\n", Capture.mnFrame, Capture.mnColours);
+            std::fprintf(pOut, " %03d:%d", Capture.mnFrame, Capture.mnColours);
+    std::fprintf(pOut, "\n");
     std::fprintf(pOut, "  %-22s %d, %d of them from slots not in this build\n", "fatal reports",
                  Result.mnFatalReports, Result.mnNotBuilt);
     for (const auto& Text : Result.mFatalTexts)
