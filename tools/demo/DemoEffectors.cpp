@@ -37,6 +37,9 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       fEfSection("Params", {"SkyBox = sky/demo"}) +
                           fMapLayer("level/clouds", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
                                                      "tcMod { ConstScroll { UScroll = 0.02 VScroll = 0.01 } }"}));
+    Script.mfEffector("textures/level/mirror",
+                      fEfSection("Params", {"Sort = Portal"}) +
+                          fMapLayer("level/wall", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "AlphaGen 'Fixed' (0.2)"}));
     Script.mfEffector("textures/level/fog",
                       fEfSection("Params", {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (0.4) }"}));
     Script.mfEffector("models/sample", fMapLayer("models/sample/body"));

@@ -25,6 +25,23 @@ SLargeLevelDesc fDemoWorldDesc()
     return Desc;
 }
 
+constexpr int DEMO_MIRROR_ROOM = 3;  // the last room of the camera's way
+constexpr const char* DEMO_MIRROR_EFFECTOR = "textures/level/mirror";
+
+// The level writer's grid with a mirror: the outer -x wall of the mirror
+// room (the third surface of the room, after floor and ceiling) gets an
+// effector of its own.
+SLargeLevel fDemoWorldWithMirror()
+{
+    SLargeLevel World = fWorldLargeLevel(fDemoWorldDesc());
+    SWorldFileSurface& Wall = World.mPack.mSurfaces[World.mRooms[DEMO_MIRROR_ROOM].mnFloorSurface + 2];
+    SWorldFileTexInfo Mirror = World.mPack.mTexInfos[Wall.mnTexInfo];
+    fWorldSetName(Mirror.mszName, DEMO_MIRROR_EFFECTOR);
+    Wall.mnTexInfo = int32_t(World.mPack.mTexInfos.size());
+    World.mPack.mTexInfos.push_back(Mirror);
+    return World;
+}
+
 const SLargeLevelDoor* fDoorBetween(const SLargeLevel& World, int nRoomA, int nRoomB)
 {
     for (const SLargeLevelDoor& Door : World.mDoors)
@@ -80,7 +97,7 @@ std::vector<SDemoModelPlacement> fModels(const SLargeLevel& World)
 
 const SLargeLevel& fDemoWorld()
 {
-    static const SLargeLevel World = fWorldLargeLevel(fDemoWorldDesc());
+    static const SLargeLevel World = fDemoWorldWithMirror();
     return World;
 }
 
