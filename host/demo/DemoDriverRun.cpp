@@ -12,6 +12,7 @@
 #include "host/DriverLoader.h"
 #include "host/demo/DemoCamera.h"
 #include "host/demo/DemoClock.h"
+#include "host/demo/DemoObjects.h"
 #include "host/demo/DemoSlots.h"
 
 namespace
@@ -63,28 +64,6 @@ THostString fPlugInName(const char* szPath)
     return Name.substr(0, Name.find('.'));
 }
 
-// Objects of the level's models, facing their yaw.
-THostVector<CCObject> fModelObjects(const SDemoLevel& Level, const THostVector<int>& Indices)
-{
-    THostVector<CCObject> Objects;
-    for (size_t i = 0; i < Level.mModels.size(); ++i)
-    {
-        if (Indices[i] <= 0)
-            continue;
-        CCObject Object;
-        std::memset(&Object, 0, sizeof(Object));
-        const SDemoModelPlacement& Place = Level.mModels[i];
-        Object.mnModel = uint8_t(Indices[i]);
-        std::memcpy(Object.mOrigin, Place.mOrigin, sizeof(Object.mOrigin));
-        const float fYaw = float(Place.mfYaw * DEMO_PI / 180.0);
-        const float fCos = std::cos(fYaw), fSin = std::sin(fYaw);
-        const float Axes[3][3] = {{fCos, fSin, 0.0f}, {fSin, -fCos, 0.0f}, {0.0f, 0.0f, 1.0f}};
-        std::memcpy(Object.mAxes, Axes, sizeof(Axes));
-        Objects.push_back(Object);
-    }
-    return Objects;
-}
-
 // The host's light styles at a time: the driver sets each style's text
 // (letters 'a' to 'z', 'm' the normal brightness) through the host; the
 // host steps through it ten letters a second.
@@ -132,8 +111,7 @@ private:
     const SDemoLevel& mLevel;
     const SDemoOptions& mOptions;
     SDemoDriverResult& mResult;
-    THostVector<CCObject> mObjects;
-    THostVector<CCObject*> mObjectList;
+    CDemoObjects mObjects;
     THostVector<SLightStyleValue> mLightStyles = THostVector<SLightStyleValue>(DEMO_LIGHT_STYLES);
     THostVector<uint8_t> mAreaBits = THostVector<uint8_t>(32, 0xFF);
     CDemoSpanClock mDriverClock;
@@ -172,9 +150,7 @@ void CDemoRun::mfLoadLevel(void* pRenderer)
         Indices.push_back(bLoaded && pfIndex ? pfIndex(Place.mszModel) : 0);
         mResult.mnModelsLoaded += Indices.back() > 0;
     }
-    mObjects = fModelObjects(mLevel, Indices);
-    for (CCObject& Object : mObjects)
-        mObjectList.push_back(&Object);
+    mObjects.mfPlace(mLevel, Indices, mHost.mfTable(), 0.0f);
 }
 
 void CDemoRun::mfDraw2D(void* pRenderer, int nFrame)
@@ -210,6 +186,9 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
     const float fTime = float(nFrame - 1) * mOptions.mfFrameSeconds;
     mHost.mfSetTime(fTime);
     fUpdateLightStyles(mHost, fTime, mLightStyles);
+    mfStartDriverSpan();
+    mObjects.mfAnimate(fTime);
+    mfStopDriverSpan();
     const SDemoCameraKey Pose = fDemoCameraAt(mLevel.mCamera, nFrame - 1, mOptions.mnFrames);
     SViewDef View;
     std::memset(&View, 0, sizeof(View));
@@ -222,8 +201,8 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
     View.mfTime = fTime;
     View.mpAreaBits = mAreaBits.data();
     View.mpLightStyles = mLightStyles.data();
-    View.mnNumObjects = int32_t(mObjectList.size());
-    View.mppObjects = mObjectList.empty() ? nullptr : mObjectList.data();
+    View.mnNumObjects = mObjects.mfCount();
+    View.mppObjects = mObjects.mfList();
 
     const bool bCapture = mOptions.mnCaptureEvery > 0 && nFrame % mOptions.mnCaptureEvery == 0;
     mfStartDriverSpan();

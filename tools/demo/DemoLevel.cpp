@@ -89,8 +89,8 @@ std::vector<SDemoModelPlacement> fModels(const SLargeLevel& World)
     const SLargeLevelRoom& First = World.mRooms[0];
     const SLargeLevelRoom& Fog = World.mRooms[4];
     return {
-        {"demo_walker.zmd", {First.mCenter[0] + 96.0f, First.mCenter[1] + 64.0f, First.mMins[2]}, 200.0f},
-        {"demo_walker.zmd", {Fog.mCenter[0] - 64.0f, Fog.mCenter[1] - 80.0f, Fog.mMins[2]}, 90.0f},
+        {"demo_walker.zmd", {First.mCenter[0] + 96.0f, First.mCenter[1] + 64.0f, First.mMins[2]}, 200.0f, "Idle", 9},
+        {"demo_walker.zmd", {Fog.mCenter[0] - 64.0f, Fog.mCenter[1] - 80.0f, Fog.mMins[2]}, 90.0f, "Nod", 4},
     };
 }
 }  // namespace

@@ -20,6 +20,8 @@ struct SDemoModelPlacement
     const char* mszModel;  // registry name, under the models root
     float mOrigin[3];
     float mfYaw;  // degrees
+    const char* mszAction;  // the action it plays, looping
+    int mnLastKey;          // from key 0 to this key
 };
 
 struct SDemoLevel

@@ -1,0 +1,74 @@
+#include "host/demo/DemoObjects.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/DriverLoader.h"
+
+namespace
+{
+constexpr double DEMO_PI = 3.14159265358979323846;
+
+// Model slots of the host's model interface.
+enum
+{
+    DEMO_MODEL_SLOT_PLAY_ACTION = 4,
+    DEMO_MODEL_SLOT_UPDATE_TIME = 6,
+};
+constexpr int DEMO_PLAY_LOOP = 0x4;  // play flag: the action loops
+
+// The model of a registry index, read through the table's two addresses.
+void* fRegistryModel(const SRenderHostTable& Table, int nIndex)
+{
+    if (!Table.mppModels || !Table.mpnModels || nIndex <= 0)
+        return nullptr;
+    void* const* pModels = *static_cast<void* const* const*>(Table.mppModels);
+    const int nModels = *static_cast<const int*>(Table.mpnModels);
+    return pModels && nIndex < nModels ? pModels[nIndex] : nullptr;
+}
+
+// Rows forward, right, up of a turn by fYaw degrees about the up axis.
+void fSetYaw(CCObject& rObject, float fYaw)
+{
+    const float fAngle = float(fYaw * DEMO_PI / 180.0);
+    const float fCos = std::cos(fAngle), fSin = std::sin(fAngle);
+    const float Axes[3][3] = {{fCos, fSin, 0.0f}, {fSin, -fCos, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    std::memcpy(rObject.mAxes, Axes, sizeof(Axes));
+}
+}  // namespace
+
+void CDemoObjects::mfPlace(const SDemoLevel& Level, const THostVector<int>& Indices, const SRenderHostTable& Table,
+                           float fTime)
+{
+    int nPlaced = 0;
+    for (int nIndex : Indices)
+        nPlaced += fRegistryModel(Table, nIndex) != nullptr;
+    mObjects.assign(size_t(nPlaced), SDemoObject());
+    mList.clear();
+    size_t n = 0;
+    for (size_t i = 0; i < Level.mModels.size() && i < Indices.size(); ++i)
+    {
+        void* pModel = fRegistryModel(Table, Indices[i]);
+        if (!pModel)
+            continue;
+        SDemoObject& rSlot = mObjects[n++];
+        std::memset(&rSlot, 0, sizeof(rSlot));
+        const SDemoModelPlacement& Place = Level.mModels[i];
+        rSlot.mpModel = pModel;
+        rSlot.mObject.mnModel = uint8_t(Indices[i]);
+        rSlot.mObject.mpEntity = rSlot.mEntity;
+        std::memcpy(rSlot.mObject.mOrigin, Place.mOrigin, sizeof(Place.mOrigin));
+        fSetYaw(rSlot.mObject, Place.mfYaw);
+        fCallSlot<int>(pModel, DEMO_MODEL_SLOT_PLAY_ACTION, static_cast<void*>(rSlot.mObject.mAnimState),
+                       Place.mszAction, DEMO_PLAY_LOOP, 0, Place.mnLastKey, -1, -1, static_cast<const void*>(nullptr),
+                       static_cast<void*>(nullptr), fTime);
+        mList.push_back(&rSlot.mObject);
+    }
+}
+
+void CDemoObjects::mfAnimate(float fTime)
+{
+    for (SDemoObject& rSlot : mObjects)
+        fCallSlot<int>(rSlot.mpModel, DEMO_MODEL_SLOT_UPDATE_TIME, static_cast<void*>(rSlot.mObject.mAnimState),
+                       static_cast<void*>(rSlot.mEventContext), fTime);
+}

@@ -1,0 +1,37 @@
+// The host's objects of the demo level, as the host keeps them for its
+// views: one per placed model, each with its entity record and animation
+// state, playing its looping action through the model's own slots.
+#pragma once
+
+#include "Core/HostRecords.h"
+#include "Core/HostTable.h"
+#include "host/HostMalloc.h"
+#include "tools/demo/DemoLevel.h"
+
+class CDemoObjects
+{
+public:
+    // One object for each placement whose model loaded (its registry index
+    // in Indices, 0 when it did not); each starts its action at fTime.
+    void mfPlace(const SDemoLevel& Level, const THostVector<int>& Indices, const SRenderHostTable& Table,
+                 float fTime);
+    // Every object's animation moved on to fTime.
+    void mfAnimate(float fTime);
+
+    int mfCount() const { return int(mList.size()); }
+    CCObject** mfList() { return mList.empty() ? nullptr : mList.data(); }
+
+private:
+    static constexpr int ENTITY_SIZE = 0x400;
+    static constexpr int EVENT_CONTEXT_SIZE = 256;
+    struct SDemoObject
+    {
+        CCObject mObject;
+        uint8_t mEntity[ENTITY_SIZE];
+        uint8_t mEventContext[EVENT_CONTEXT_SIZE];  // handed to the model's time slots
+        void* mpModel;
+    };
+
+    THostVector<SDemoObject> mObjects;  // sized once: the list points into it
+    THostVector<CCObject*> mList;
+};
