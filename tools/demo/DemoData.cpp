@@ -38,9 +38,7 @@ bool fWriteModels(const std::string& Root)
     std::filesystem::create_directories(Root + "/models", Error);
     bool bWritten = true;
     for (const SDemoModelPlacement& Place : fDemoLevel().mModels)
-        bWritten = fMotionWriteModelWithLevels(Root + "/models/" + Place.mszModel, fMotionSampleModel(),
-                                               {fMotionSampleLevel()}) &&
-                   bWritten;
+        bWritten = fMotionWriteAnimatedSample(Root + "/models/" + Place.mszModel) && bWritten;
     return bWritten;
 }
 }  // namespace

@@ -1,8 +1,9 @@
 // The demo level's Data tree: the world pack, the animated model with its
-// level of detail, the effector scripts (surfaces with several layers and
-// texture-coordinate modifiers, a sky box, a fog volume, a water procedure,
-// the light styles), the three bitmap fonts with their metric files, and the
-// textures the effectors name, the 2D picture among them.
+// two levels of detail and its compiled animations, the effector scripts
+// (surfaces with several layers and texture-coordinate modifiers, a sky box,
+// a fog volume, a water procedure, a mirror, the light styles), the three
+// bitmap fonts with their metric files, and the textures the effectors name,
+// the 2D picture among them.
 #pragma once
 
 #include <string>
