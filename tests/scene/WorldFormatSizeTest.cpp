@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "tests/scene/WorldFormatTestFixture.h"
@@ -230,6 +231,41 @@ TEST_F(WorldFormatSizeTest, ColoursShiftAndRescale)
         EXPECT_EQ(Rgb[0], Case.mOut[0]) << Case.mnShift;
         EXPECT_EQ(Rgb[1], Case.mOut[1]) << Case.mnShift;
         EXPECT_EQ(Rgb[2], Case.mOut[2]) << Case.mnShift;
+    }
+}
+// The rescale of every shift the loader meets equals integer division by
+// the largest component, for every pair of components (the third 0 or 255),
+// for colours and lightmap texels alike.
+TEST_F(WorldFormatSizeTest, RescaleMatchesIntegerDivision)
+{
+    for (int nShift = 1; nShift <= 5; ++nShift)
+    {
+        int nWrong = 0;
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                for (int c : {0, 255})
+                {
+                    const uint8_t Stored[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                               static_cast<uint8_t>(c)};
+                    uint8_t Rgb[3] = {Stored[0], Stored[1], Stored[2]};
+                    fWorldShiftColor(Rgb, nShift);
+                    // Lightmap texels: the same colour into RGBA, and with red and blue exchanged.
+                    uint8_t Texel[4] = {};
+                    uint8_t Swapped[4] = {};
+                    fWorldConvertTexels(Stored, Texel, 1, nShift, false);
+                    fWorldConvertTexels(Stored, Swapped, 1, nShift, true);
+                    const int In[3] = {a << nShift, b << nShift, c << nShift};
+                    const int nMax = std::max(In[0], std::max(In[1], In[2]));
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const int nExpected = nMax > 255 ? In[i] * 255 / nMax : In[i];
+                        nWrong += Rgb[i] != nExpected;
+                        nWrong += Texel[i] != nExpected;
+                        nWrong += Swapped[2 - i] != nExpected;
+                    }
+                    nWrong += Texel[3] != 255 || Swapped[3] != 255;
+                }
+        EXPECT_EQ(nWrong, 0) << nShift;
     }
 }
 }  // namespace

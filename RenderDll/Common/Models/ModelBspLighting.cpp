@@ -2,6 +2,7 @@
 // shifted by the overbright difference (or shown in false colour).
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelBspLighting.h"
@@ -14,9 +15,6 @@ namespace
 {
 constexpr int PAGE_TEXELS = WORLD_LIGHTMAP_SIZE * WORLD_LIGHTMAP_SIZE;
 constexpr int PAGE_RGBA_BYTES = PAGE_TEXELS * 4;
-
-// The work area one page is converted in.
-uint8_t gPageWork[PAGE_RGBA_BYTES];
 
 uint8_t fUnitByte(float f) { return static_cast<uint8_t>(f * 255.0f); }
 
@@ -62,7 +60,8 @@ bool CModelBsp::mfLoadLighting(const SWorldFileEntries& E)
     const int nPages = E.mnLightmaps;
     if (nPages > 0)
     {
-        mpLightmaps = fWorldAllocBlock(nPages * PAGE_RGBA_BYTES, mszName);
+        // Every page is converted into it, unless vertex lighting keeps it as made.
+        mpLightmaps = fWorldAllocBlock(nPages * PAGE_RGBA_BYTES, mszName, r_VertexLight.mnValue != 0);
         if (!mpLightmaps)
             return false;
     }
@@ -76,29 +75,22 @@ bool CModelBsp::mfLoadLighting(const SWorldFileEntries& E)
     for (int n = 0; n < nPages; ++n)
     {
         const uint8_t* pIn = E.mLighting.mpData + static_cast<size_t>(n) * WORLD_LIGHTMAP_BYTES;
-        for (int i = 0; i < PAGE_TEXELS; ++i, pIn += 3)
+        uint8_t* pPage = mpLightmaps + static_cast<size_t>(n) * PAGE_RGBA_BYTES;
+        if (!bFalseColor)
         {
-            uint8_t* pOut = gPageWork + i * 4;
-            if (bFalseColor)
-            {
-                const float fHue = fFalseColor(pIn, pOut);
-                if (fHue > fBrightest)
-                    fBrightest = fHue;
-            }
-            else
-            {
-                std::memcpy(pOut, pIn, 3);
-                fWorldShiftColor(pOut, nShift);
-            }
+            fWorldConvertTexels(pIn, pPage, PAGE_TEXELS, nShift, gSwapRB != 0);
+            continue;
+        }
+        uint8_t* pOut = pPage;
+        for (int i = 0; i < PAGE_TEXELS; ++i, pIn += 3, pOut += 4)
+        {
+            const float fHue = fFalseColor(pIn, pOut);
+            if (fHue > fBrightest)
+                fBrightest = fHue;
             pOut[3] = 255;
             if (gSwapRB)
-            {
-                const uint8_t nRed = pOut[0];
-                pOut[0] = pOut[2];
-                pOut[2] = nRed;
-            }
+                std::swap(pOut[0], pOut[2]);
         }
-        std::memcpy(mpLightmaps + static_cast<size_t>(n) * PAGE_RGBA_BYTES, gPageWork, PAGE_RGBA_BYTES);
     }
     if (bFalseColor)
         gHost.mConsole->mfLog(5, "Brightest lightmap value: %d\n", static_cast<int>(fBrightest) * 255);

@@ -15,7 +15,7 @@ bool fWorldNoMemory(const char* szWhat, const char* szModel)
     return false;
 }
 
-uint8_t* fWorldAllocBlock(int nBytes, const char* szModel)
+uint8_t* fWorldAllocBlock(int nBytes, const char* szModel, bool bZeroFill)
 {
     uint8_t* pBlock = static_cast<uint8_t*>(gHost.mMemory->mfAlloc(nBytes, "malloc"));
     if (!pBlock)
@@ -23,7 +23,8 @@ uint8_t* fWorldAllocBlock(int nBytes, const char* szModel)
         fWorldNoMemory("malloc", szModel);
         return nullptr;
     }
-    std::memset(pBlock, 0, static_cast<size_t>(nBytes));
+    if (bZeroFill)
+        std::memset(pBlock, 0, static_cast<size_t>(nBytes));
     return pBlock;
 }
 

@@ -27,9 +27,9 @@ bool fWorldAllocArray(TArray<T>& rArray, int nCount, const char* szModel)
     return true;
 }
 
-// A "malloc" block of nBytes, zero-filled; null after a failed allocation
-// (reported).
-uint8_t* fWorldAllocBlock(int nBytes, const char* szModel);
+// A "malloc" block of nBytes, zero-filled unless the caller writes all of
+// it; null after a failed allocation (reported).
+uint8_t* fWorldAllocBlock(int nBytes, const char* szModel, bool bZeroFill = true);
 
 // The left shift of stored light colours: r_MapOverbrightBits minus the
 // overbright bits the renderer uses.

@@ -1,6 +1,7 @@
 // The world's loaders for leaf faces, submodels, leaves, nodes, visibility,
 // the light grid and the entity text.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
@@ -173,14 +174,12 @@ bool CModelBsp::mfLoadGridPoints(const SWorldFileEntries& E)
     if (!fWorldAllocArray(mGridPoints, nCount, mszName))
         return false;
     mnNumGridPoints = nCount;
-    const int nShift = fWorldLightShift();
     for (int i = 0; i < nCount; ++i)
-    {
-        SWorldGridPoint& rPoint = mGridPoints.mpData[i];
-        rPoint = E.mGridPoints[i];
-        fWorldShiftColor(rPoint.mAmbient, nShift);
-        fWorldShiftColor(rPoint.mDirected, nShift);
-    }
+        mGridPoints.mpData[i] = E.mGridPoints[i];
+    const int nShift = fWorldLightShift();
+    uint8_t* pFirst = mGridPoints.mpData[0].mAmbient;
+    fWorldShiftColors(pFirst, nCount, sizeof(SWorldGridPoint), nShift);
+    fWorldShiftColors(pFirst + offsetof(SWorldGridPoint, mDirected), nCount, sizeof(SWorldGridPoint), nShift);
     return true;
 }
 

@@ -299,21 +299,105 @@ void fWorldConvertVisibilityHeader(uint8_t* pCopy)
     }
 }
 
-void fWorldShiftColor(uint8_t* pRgb, int nShift)
+namespace
 {
-    int Rgb[3];
-    int nMax = 0;
-    for (int i = 0; i < 3; ++i)
+// A colour shifted left whose largest component m (before the shift) passes
+// 255 is scaled to c * 255 / m: the shift cancels, so the result depends on
+// the stored bytes c <= m alone. Entry m holds ceil(255 * 2^16 / m), and
+// (c * entry) >> 16 is c * 255 / m exactly, since c * m < 2^16.
+const uint32_t* fRescaleTable()
+{
+    static uint32_t Table[256];
+    static bool bBuilt = false;
+    if (!bBuilt)
     {
-        Rgb[i] = nShift >= 0 ? pRgb[i] << (nShift < 23 ? nShift : 23) : pRgb[i] >> (-nShift < 8 ? -nShift : 8);
-        if (Rgb[i] > nMax)
-            nMax = Rgb[i];
+        for (uint32_t m = 1; m < 256; ++m)
+            Table[m] = ((255u << 16) + m - 1) / m;
+        bBuilt = true;
     }
-    if (nMax > 255)
+    return Table;
+}
+}  // namespace
+
+void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift)
+{
+    if (nShift == 0)
+        return;
+    if (nShift < 0)
     {
-        for (int i = 0; i < 3; ++i)
-            Rgb[i] = static_cast<int>(static_cast<int64_t>(Rgb[i]) * 255 / nMax);
+        const int nRight = -nShift < 8 ? -nShift : 8;
+        for (int i = 0; i < nCount; ++i, pRgb += nStride)
+            for (int c = 0; c < 3; ++c)
+                pRgb[c] = static_cast<uint8_t>(pRgb[c] >> nRight);
+        return;
     }
-    for (int i = 0; i < 3; ++i)
-        pRgb[i] = static_cast<uint8_t>(Rgb[i]);
+    const uint32_t* pTable = fRescaleTable();
+    const int nLeft = nShift < 8 ? nShift : 8;  // any byte but 0 passes 255 by then
+    for (int i = 0; i < nCount; ++i, pRgb += nStride)
+    {
+        const uint32_t r = pRgb[0], g = pRgb[1], b = pRgb[2];
+        uint32_t m = r > g ? r : g;
+        m = b > m ? b : m;
+        if ((m << nLeft) > 255)
+        {
+            const uint32_t nScale = pTable[m];
+            pRgb[0] = static_cast<uint8_t>((r * nScale) >> 16);
+            pRgb[1] = static_cast<uint8_t>((g * nScale) >> 16);
+            pRgb[2] = static_cast<uint8_t>((b * nScale) >> 16);
+        }
+        else
+        {
+            pRgb[0] = static_cast<uint8_t>(r << nLeft);
+            pRgb[1] = static_cast<uint8_t>(g << nLeft);
+            pRgb[2] = static_cast<uint8_t>(b << nLeft);
+        }
+    }
+}
+
+void fWorldShiftColor(uint8_t* pRgb, int nShift) { fWorldShiftColors(pRgb, 1, 3, nShift); }
+
+namespace
+{
+template <bool bSwap>
+void fConvertShifted(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nLeft)
+{
+    const uint32_t* pTable = fRescaleTable();
+    constexpr int RED = bSwap ? 2 : 0;
+    constexpr int BLUE = 2 - RED;
+    for (int i = 0; i < nTexels; ++i, pIn += 3, pOut += 4)
+    {
+        uint32_t r = pIn[0], g = pIn[1], b = pIn[2];
+        uint32_t m = r > g ? r : g;
+        m = b > m ? b : m;
+        if ((m << nLeft) > 255)
+        {
+            const uint32_t nScale = pTable[m];
+            r = (r * nScale) >> 16;
+            g = (g * nScale) >> 16;
+            b = (b * nScale) >> 16;
+        }
+        else
+        {
+            r <<= nLeft;
+            g <<= nLeft;
+            b <<= nLeft;
+        }
+        pOut[RED] = static_cast<uint8_t>(r);
+        pOut[1] = static_cast<uint8_t>(g);
+        pOut[BLUE] = static_cast<uint8_t>(b);
+        pOut[3] = 255;
+    }
+}
+}  // namespace
+
+void fWorldConvertTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nShift, bool bSwap)
+{
+    // A shift of 0 or less is a shift of 0 here, the right shift after.
+    const int nLeft = nShift <= 0 ? 0 : nShift < 8 ? nShift : 8;
+    if (bSwap)
+        fConvertShifted<true>(pIn, pOut, nTexels, nLeft);
+    else
+        fConvertShifted<false>(pIn, pOut, nTexels, nLeft);
+    if (nShift < 0)
+        fWorldShiftColors(pOut, nTexels, 4, nShift);
 }

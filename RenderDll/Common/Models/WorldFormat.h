@@ -345,3 +345,8 @@ void fWorldConvertVisibilityHeader(uint8_t* pCopy);
 // colours): each component shifted left by nShift (right when negative);
 // when one exceeds 255 all three are scaled so the largest becomes 255.
 void fWorldShiftColor(uint8_t* pRgb, int nShift);
+// The same for nCount colours stored nStride bytes apart.
+void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift);
+// Stored RGB texels to RGBA (alpha 255), shifted and rescaled; red and blue
+// exchanged when bSwap.
+void fWorldConvertTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nShift, bool bSwap);
