@@ -1,6 +1,8 @@
 // Writer of motion models (.zmd): the records of every entry, given as the
 // file holds them, stored into a ZPCK resource pack. Counts in the header are
-// written as given; fMotionSetCounts fills them from the records.
+// written as given; fMotionSetCounts fills them from the records. The
+// records are held in the driver's record types, but every byte is placed
+// by the writer's own table of the documented offsets.
 #pragma once
 
 #include <cstring>
@@ -40,8 +42,8 @@ struct SMotionPackEntry
     TPackBytes mBytes;
 };
 
-// One bone record in a layout (fMotionBoneLayout(nFormat).mnSize bytes, the
-// unnamed bytes 0).
+// One bone record in format 0, 1 or 2 (284, 292 or 324 bytes, the unnamed
+// bytes 0).
 TPackBytes fMotionEncodeBone(const SMotionFileBone& Bone, int nFormat);
 
 // The encoded entries in the loader's order; entries without data are left
