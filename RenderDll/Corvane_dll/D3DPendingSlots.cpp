@@ -12,19 +12,9 @@ void fNotBuilt(const char* szMethod)
 }
 }  // namespace
 
-void CRender3DD3D::mfSetupPortalFrustum(SPortal*) { fNotBuilt("CRender3DD3D::mfSetupPortalFrustum"); }
-
 void CRender3DD3D::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DD3D::mfRenderFrame"); }
 
 void CRender3DD3D::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DD3D::mfUpdateCoronas"); }
-
-void CRender3DD3D::mfSetupView(int) { fNotBuilt("CRender3DD3D::mfSetupView"); }
-
-int CRender3DD3D::mfGetScreenRect(SPortal*, int*, int*, int*, int*, float*)
-{
-    fNotBuilt("CRender3DD3D::mfGetScreenRect");
-    return 0;
-}
 
 int CRender3DD3D::mfRenderWarpZone(SPortal*, SRenderView*)
 {

@@ -44,6 +44,7 @@ struct SStageCacheEntry
     int mbMipFilter;
 };
 
+struct SDynLight;
 struct STexPicD3D;
 struct STexPool;
 struct STexResident;
@@ -189,6 +190,11 @@ public:
     void mfSwapBuffers();
     void mfSet2DState();
     void mfSetupFog();
+    // View set-up (D3DView.cpp): the projection of gCurView for the depth
+    // range, the view's world transform, the glow of a dynamic light.
+    void mfSetupProjection(float fNear, float fFar);
+    void mfSetupWorldMatrix();
+    void mfDrawSmoothDLight(SDynLight* pLight);
 
     // Members of the Direct3D part, in layout order.
     char mTitle[80]{};
@@ -228,6 +234,7 @@ public:
     unsigned char mGammaTable[256]{};
     unsigned char mIntensityTable[256]{};
     unsigned int mnStateWord{};    // render-state word applied last
+    int mnZBias{};                 // D3DRENDERSTATE_ZBIAS of the views
     int mnCurStage{};              // texture stage the next bind goes to
     int mbNoNewSurfaces{};         // a texture surface could not be created since the set-up
     int mnVideoTextureBytes{};     // bytes of the texture surfaces created since the set-up
@@ -311,6 +318,8 @@ extern D3DDRAWPRIMITIVESTRIDEDDATA gRBStrided;
 extern int gbD3DMirrorView;
 // D3DRENDERSTATE_CULLMODE for an effector cull mode (ECULL_...).
 DWORD fD3DCullMode(int nCull, int bMirror);
+// The engine's axes (forward, left, up) as device axes.
+extern const D3DMATRIX gAxisConversion;
 // The argument of the last mfClose: a failed open closes with it.
 extern int gLastCloseArg;
 // Result of the last DirectDraw or Direct3D call whose result is tested.

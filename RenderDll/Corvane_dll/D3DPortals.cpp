@@ -1,0 +1,248 @@
+// Portal screen rectangles (slot 79) and the clip planes of a portal view
+// from its screen corners (slot 0).
+#include <cmath>
+#include <cstring>
+
+#include "Core/Fatal.h"
+#include "Core/Guard.h"
+#include "Core/HostRecords.h"
+#include "Core/HostTable.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Corvane_dll/D3DPortals.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+
+namespace
+{
+constexpr int MAX_VB_VERTS = 256;
+constexpr float EXTENT_SNAP = 0.001f;
+
+float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
+}  // namespace
+
+// Gauss-Jordan elimination with partial pivoting; 0 and the result as it was
+// when a pivot is zero.
+int InvertMatrix(const float* pSource, float* pResult)
+{
+    double A[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j)
+            A[i][j] = j < 4 ? pSource[i * 4 + j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int c = 0; c < 4; ++c)
+    {
+        int nPivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(A[r][c]) > std::fabs(A[nPivot][c]))
+                nPivot = r;
+        if (A[nPivot][c] == 0.0)
+            return 0;
+        if (nPivot != c)
+            for (int j = 0; j < 8; ++j)
+            {
+                double t = A[c][j];
+                A[c][j] = A[nPivot][j];
+                A[nPivot][j] = t;
+            }
+        const double fInv = 1.0 / A[c][c];
+        for (int j = 0; j < 8; ++j)
+            A[c][j] *= fInv;
+        for (int r = 0; r < 4; ++r)
+            if (r != c && A[r][c] != 0.0)
+            {
+                const double f = A[r][c];
+                for (int j = 0; j < 8; ++j)
+                    A[r][j] -= f * A[c][j];
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            pResult[i * 4 + j] = static_cast<float>(A[i][j + 4]);
+    return 1;
+}
+
+int UnProject(float x, float y, float fDepth, const float* pModelView, const float* pProjection,
+              const D3DVIEWPORT7& Viewport, float* pOut)
+{
+    const float In[4] = {2.0f * (x - static_cast<float>(Viewport.dwX)) / static_cast<float>(Viewport.dwWidth) - 1.0f,
+                         2.0f * (y - static_cast<float>(Viewport.dwY)) / static_cast<float>(Viewport.dwHeight) - 1.0f,
+                         2.0f * fDepth - 1.0f, 1.0f};
+    float A[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            float f = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                f += pModelView[i * 4 + k] * pProjection[k * 4 + j];
+            A[i * 4 + j] = f;
+        }
+    float Inverse[16];
+    std::memcpy(Inverse, A, sizeof Inverse);
+    InvertMatrix(A, Inverse);
+    float Out[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        float f = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            f += In[k] * Inverse[k * 4 + j];
+        Out[j] = f;
+    }
+    if (Out[3] == 0.0f)
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        pOut[i] = Out[i] / Out[3];
+    return 1;
+}
+
+namespace
+{
+#define D3DVB_MODULE "..\\..\\RenderDll/Corvane_dll/DriverD3D"
+
+// The object-to-view matrix of an object of the view: its axes (rows) and
+// origin, then the view matrix.
+void fObjectModelView(const CCObject* pObject, float* pOut)
+{
+    float Object[16] = {};
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 3; ++c)
+            Object[r * 4 + c] = pObject->mAxes[r][c];
+        Object[12 + r] = pObject->mOrigin[r];
+    }
+    Object[15] = 1.0f;
+    const float* v = gCurView.mTransform.mModelView;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            float f = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                f += Object[i * 4 + k] * v[k * 4 + j];
+            pOut[i * 4 + j] = f;
+        }
+}
+
+// Room for n vertices in the vertex buffer, after the last ones while they
+// fit, else from vertex 0 of a discarded buffer; null after a reported
+// failure. *pFirst is the first vertex given.
+D3DLVERTEX* fReserve(SVertexBuffer& VB, int n, int* pFirst)
+{
+    const bool bAppend = VB.VertPos + n <= VB_NUM_VERTS;
+    *pFirst = bAppend ? VB.VertPos : 0;
+    HRESULT nResult = VB.VertexBuffer7->Lock(bAppend ? DDLOCK_NOOVERWRITE : DDLOCK_DISCARDCONTENTS, &VB.Verts7, nullptr);
+    if (FAILED(nResult))
+    {
+        fAssertReport(bAppend ? "!FAILED(VertexBuffer7->Lock(DDLOCK_NOOVERWRITE,(void**)&Verts7,NULL))"
+                              : "!FAILED(VertexBuffer7->Lock(DDLOCK_DISCARDCONTENTS,(void**)&Verts7,NULL))",
+                      D3DVB_MODULE, bAppend ? 257 : 263);
+        return nullptr;
+    }
+    VB.VertPos = *pFirst + n;
+    return static_cast<D3DLVERTEX*>(VB.Verts7) + *pFirst;
+}
+}  // namespace
+
+int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidth, int* pHeight, float* pCorners)
+{
+    GUARDED_BEGIN
+    mfSetupView(1);
+    // A failure of the view set-up released every device object.
+    IDirect3DDevice7* pDevice = mDirect3DDevice7;
+    if (!pDevice || !mVB.VertexBuffer7 || !mTransformVertexBuffer7)
+        return 0;
+    float ModelView[16];
+    const CCObject* pObject = nullptr;
+    if (pPortal->mnObject >= 0 && pPortal->mnObject < gViewDef.mnNumObjects && gViewDef.mppObjects)
+        pObject = gViewDef.mppObjects[pPortal->mnObject];
+    if (pObject)
+        fObjectModelView(pObject, ModelView);
+    else
+        std::memcpy(ModelView, gCurView.mTransform.mModelView, sizeof ModelView);
+    D3DMATRIX View;
+    std::memcpy(&View, ModelView, sizeof View);
+    pDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &View);
+
+    pDevice->SetRenderState(D3DRENDERSTATE_EXTENTS, TRUE);
+    D3DCLIPSTATUS Clip = {};
+    Clip.dwFlags = D3DCLIPSTATUS_EXTENTS2;
+    gLastResult = pDevice->SetClipStatus(&Clip);
+    if (FAILED(gLastResult))
+    {
+        mfError("SetClipStatus failed\n", gLastResult);
+        return 0;
+    }
+    const int nSurfaces = pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
+    for (int s = 0; s < nSurfaces; ++s)
+    {
+        const SWorldSurface* pSurface = pPortal->mpSurfaces[s];
+        const CREPoly* pPoly = pSurface ? static_cast<const CREPoly*>(pSurface->mpElement) : nullptr;
+        if (!pPoly || !pPoly->mpVerts)
+            continue;
+        // A surface larger than the vertex buffer is measured in pieces.
+        for (int nDone = 0; nDone < pPoly->mnNumVerts; nDone += VB_NUM_VERTS)
+        {
+            const int n = pPoly->mnNumVerts - nDone < VB_NUM_VERTS ? pPoly->mnNumVerts - nDone : VB_NUM_VERTS;
+            int nFirst = 0;
+            D3DLVERTEX* pOut = fReserve(mVB, n, &nFirst);
+            if (!pOut)
+                return 0;
+            for (int i = 0; i < n; ++i)
+            {
+                pOut[i].x = pPoly->mpVerts[nDone + i].mXYZ[0];
+                pOut[i].y = pPoly->mpVerts[nDone + i].mXYZ[1];
+                pOut[i].z = pPoly->mpVerts[nDone + i].mXYZ[2];
+            }
+            if (FAILED(mVB.VertexBuffer7->Unlock()))
+            {
+                fAssertReport("!FAILED(VertexBuffer7->Unlock())", D3DVB_MODULE, 269);
+                return 0;
+            }
+            mTransformVertexBuffer7->ProcessVertices(D3DVOP_TRANSFORM | D3DVOP_CLIP | D3DVOP_EXTENTS, 0, n,
+                                                     mVB.VertexBuffer7, nFirst, pDevice, D3DPV_DONOTCOPYDATA);
+        }
+    }
+    pDevice->GetClipStatus(&Clip);
+    pDevice->SetRenderState(D3DRENDERSTATE_EXTENTS, FALSE);
+    const float x0 = fSnap(Clip.minx), x1 = fSnap(Clip.maxx), y0 = fSnap(Clip.miny), y1 = fSnap(Clip.maxy);
+    const float Corners[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
+    if (pCorners)
+        std::memcpy(pCorners, Corners, sizeof Corners);
+    const int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
+    const int w = static_cast<int>(std::ceil(x1) - x), h = static_cast<int>(std::ceil(y1) - y);
+    *pX = x;
+    *pY = y;
+    *pWidth = w;
+    *pHeight = h;
+    return x >= 0 && y >= 0 && w > 0 && h > 0;
+    GUARDED_END("CRender3DD3D::mfGetScreenRect")
+}
+
+void CRender3DD3D::mfSetupPortalFrustum(SPortal* pPortal)
+{
+    GUARDED_BEGIN
+    if (!mDirect3DDevice7 || !pPortal)
+        return;
+    D3DVIEWPORT7 Viewport;
+    mDirect3DDevice7->GetViewport(&Viewport);
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = pPortal->mCorners[2 * k], y = pPortal->mCorners[2 * k + 1];
+        float Near[3], Far[3];
+        if (!UnProject(x, y, 0.0f, gCurView.mTransform.mModelView, gCurView.mProjection, Viewport, Near) ||
+            !UnProject(x, y, 1.0f, gCurView.mTransform.mModelView, gCurView.mProjection, Viewport, Far))
+            continue;
+        SPlane& Plane = gCurView.mFrustum[k];
+        float n[3] = {Far[0] - Near[0], Far[1] - Near[1], Far[2] - Near[2]};
+        const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (fLength != 0.0f)
+            for (float& f : n)
+                f /= fLength;
+        Plane.mNormal.x = n[0];
+        Plane.mNormal.y = n[1];
+        Plane.mNormal.z = n[2];
+        Plane.mfDist = Near[0] * n[0] + Near[1] * n[1] + Near[2] * n[2];
+        Plane.mnType = 5;
+        Plane.mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
+    }
+    GUARDED_END("CRender3DD3D::mfSetupPortalFrustum")
+}

@@ -1,0 +1,156 @@
+// Portal screen rectangles measured through the device's extents (slot 79)
+// and the clip planes built from a portal's screen corners (slot 0).
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
+#include "tests/corvane/CorvaneDeviceFixture.h"
+
+namespace
+{
+// A square portal surface 100 ahead of the eye, its corners given as
+// (left, up) offsets; the eye looks down +x with left +y and up +z.
+struct SPortalQuad
+{
+    SPortalQuad(float fLeft0, float fLeft1, float fUp0, float fUp1)
+    {
+        const float Corners[4][2] = {{fLeft0, fUp0}, {fLeft0, fUp1}, {fLeft1, fUp1}, {fLeft1, fUp0}};
+        mPoly.mnNumVerts = 4;
+        mPoly.mpVerts = mVerts;
+        std::memset(mVerts, 0, sizeof mVerts);
+        for (int i = 0; i < 4; ++i)
+        {
+            mVerts[i].mXYZ[0] = 100.0f;
+            mVerts[i].mXYZ[1] = Corners[i][0];
+            mVerts[i].mXYZ[2] = Corners[i][1];
+        }
+        std::memset(&mSurface, 0, sizeof mSurface);
+        mSurface.mpElement = &mPoly;
+    }
+    ~SPortalQuad() { mPoly.mpVerts = nullptr; }
+
+    SWorldVertex mVerts[4];
+    CREPoly mPoly;
+    SWorldSurface mSurface;
+};
+
+class CD3DPortalsTest : public CCorvaneDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneDeviceTest::SetUp();
+        ASSERT_EQ(mfOpen("Corvane"), 1);
+        mfConsole().mfClear();
+        std::memset(&gCurView, 0, sizeof gCurView);
+        gCurView.mForward[0] = gCurView.mLeft[1] = gCurView.mUp[2] = 1.0f;
+        const int16_t Rect[4] = {0, 0, 640, 480};
+        std::memcpy(gCurView.mClipRect, Rect, sizeof Rect);
+        gViewDef.mfFovX = gViewDef.mfFovY = 90.0f;
+        gViewDef.mnNumObjects = 0;
+        mpRenderer->mbFirstViewDone = 1;
+        mpRenderer->mfSetupProjection(4.0f, 4096.0f);
+        mpRenderer->mfSetupWorldMatrix();
+        mpRenderer->mVB.VertPos = 0;
+        fStandinClearLog();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+        std::memset(&gCurView, 0, sizeof gCurView);
+        CCorvaneDeviceTest::TearDown();
+    }
+
+    int mfMeasure(SPortal& Portal, int* pRect)
+    {
+        return mpRenderer->mfGetScreenRect(&Portal, &pRect[0], &pRect[1], &pRect[2], &pRect[3], Portal.mCorners);
+    }
+
+    static SPortal mfPortal(std::initializer_list<SWorldSurface*> Surfaces)
+    {
+        SPortal Portal;
+        std::memset(&Portal, 0, sizeof Portal);
+        Portal.mnObject = -1;
+        for (SWorldSurface* p : Surfaces)
+            Portal.mpSurfaces[Portal.mnNumSurfaces++] = p;
+        return Portal;
+    }
+};
+
+TEST_F(CD3DPortalsTest, ScreenRectangleGrowsFromTheOriginAndRejectsPortalsOffScreen)
+{
+    // Left 50 .. right 50, down 50 .. up 50 at distance 100: x 160 .. 480,
+    // y 120 .. 360; the extents start at 0, so the rectangle does too.
+    SPortalQuad Centre(50.0f, -50.0f, -50.0f, 50.0f);
+    SPortal Portal = mfPortal({&Centre.mSurface});
+    int Rect[4];
+    ASSERT_EQ(mfMeasure(Portal, Rect), 1);
+    EXPECT_EQ(Rect[0], 0);
+    EXPECT_EQ(Rect[1], 0);
+    EXPECT_EQ(Rect[2], 480);
+    EXPECT_EQ(Rect[3], 360);
+    const float Corners[8] = {0, 0, 0, 360, 480, 360, 480, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(Portal.mCorners[i], Corners[i], 0.01f) << i;
+    EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_EXTENTS], 0u);
+    EXPECT_EQ(mpRenderer->mVB.VertPos, 4);
+
+    // Wholly left of the screen: the rectangle begins left of it.
+    SPortalQuad Left(2000.0f, 1000.0f, -50.0f, 50.0f);
+    SPortal Outside = mfPortal({&Left.mSurface});
+    EXPECT_EQ(mfMeasure(Outside, Rect), 0);
+    EXPECT_EQ(Rect[0], -6080);
+
+    // The vertex buffer is appended to until it is full, then refilled from 0.
+    EXPECT_EQ(mpRenderer->mVB.VertPos, 8);
+    mpRenderer->mVB.VertPos = 254;
+    EXPECT_EQ(mfMeasure(Portal, Rect), 1);
+    EXPECT_EQ(mpRenderer->mVB.VertPos, 4);
+}
+
+TEST_F(CD3DPortalsTest, FailedClipStatusGoesThroughTheErrorExit)
+{
+    SPortalQuad Centre(50.0f, -50.0f, -50.0f, 50.0f);
+    SPortal Portal = mfPortal({&Centre.mSurface});
+    // Slot 78's clip status passes, the portal's own fails.
+    fStandinFailOnce("IDirect3DDevice7::SetClipStatus", DDERR_GENERIC, 1);
+    int Rect[4] = {};
+    EXPECT_EQ(mfMeasure(Portal, Rect), 0);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleLog, "SetClipStatus failed\n (DDERR_GENERIC)\n"));
+    EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+
+    // With the device gone slot 79 measures nothing, slot 78 sets nothing.
+    EXPECT_EQ(mfMeasure(Portal, Rect), 0);
+}
+
+TEST_F(CD3DPortalsTest, PortalPlanesRunFromTheEyeThroughEachCorner)
+{
+    SPortal Portal = mfPortal({});
+    // Corner k at viewport point (480, 360): device coordinates (0.5, 0.5),
+    // the ray ahead, 0.5 to the right and 0.5 up.
+    for (int k = 0; k < 4; ++k)
+    {
+        Portal.mCorners[2 * k] = 480.0f;
+        Portal.mCorners[2 * k + 1] = 360.0f;
+    }
+    Portal.mCorners[0] = 160.0f;  // corner 0: 0.5 to the left
+    mpRenderer->mfSetupPortalFrustum(&Portal);
+    const float s = 1.0f / std::sqrt(1.5f);
+    const SPlane& Right = gCurView.mFrustum[1];
+    EXPECT_NEAR(Right.mNormal.x, s, 1e-4f);
+    EXPECT_NEAR(Right.mNormal.y, -0.5f * s, 1e-4f);
+    EXPECT_NEAR(Right.mNormal.z, 0.5f * s, 1e-4f);
+    EXPECT_EQ(Right.mnType, 5);
+    EXPECT_EQ(Right.mnSignBits, 2);
+    // The near point lies on the ray: its distance is its length along it.
+    EXPECT_GT(Right.mfDist, 0.0f);
+    const SPlane& Left = gCurView.mFrustum[0];
+    EXPECT_NEAR(Left.mNormal.y, 0.5f * s, 1e-4f);
+    EXPECT_EQ(Left.mnSignBits, 0);
+}
+}  // namespace

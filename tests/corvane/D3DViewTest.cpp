@@ -1,0 +1,161 @@
+// The per-view device state: projection, the view's world transform and the
+// state slot 78 sets before the first item of a view.
+#include <cmath>
+#include <cstring>
+
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
+#include "tests/corvane/CorvaneDeviceFixture.h"
+
+namespace
+{
+class CD3DViewTest : public CCorvaneDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneDeviceTest::SetUp();
+        ASSERT_EQ(mfOpen("Corvane"), 1);
+        mfConsole().mfClear();
+        // A view at (1, 2, 3) looking down +x, left +y, up +z, on the lower
+        // half of a 640 x 480 screen (y from the bottom).
+        std::memset(&gCurView, 0, sizeof gCurView);
+        const float Origin[3] = {1, 2, 3};
+        std::memcpy(gCurView.mOrigin, Origin, sizeof Origin);
+        gCurView.mForward[0] = gCurView.mLeft[1] = gCurView.mUp[2] = 1.0f;
+        const int16_t Rect[4] = {0, 0, 640, 240};
+        std::memcpy(gCurView.mClipRect, Rect, sizeof Rect);
+        std::memcpy(gCurView.mViewport, Rect, sizeof Rect);
+        gViewDef.mfFovX = 90.0f;
+        gViewDef.mfFovY = 60.0f;
+        mpRenderer->mbFirstViewDone = 0;
+        mpRenderer->mnFogMode = 0;
+        mpRenderer->mfSetupWorldMatrix();
+        fStandinClearLog();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+        r_SkyFlat.mnValue = 0;
+        std::memset(&gCurView, 0, sizeof gCurView);
+        gbD3DMirrorView = 0;
+        CCorvaneDeviceTest::TearDown();
+    }
+
+    static std::vector<SStandinEvent> mfEvents(EStandinEvent eKind)
+    {
+        std::vector<SStandinEvent> Events;
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+            if (Event.meKind == eKind)
+                Events.push_back(Event);
+        return Events;
+    }
+};
+
+TEST_F(CD3DViewTest, ProjectionAndWorldMatrixFollowTheViewAndItsAxes)
+{
+    mpRenderer->mfSetupProjection(4.0f, 4096.0f);
+    const float* m = gCurView.mProjection;
+    EXPECT_NEAR(m[0], 1.0f, 1e-5f);                      // 1 / tan(45)
+    EXPECT_NEAR(m[5], 1.0f / std::tan(30.0 * M_PI / 180.0), 1e-5);
+    EXPECT_NEAR(m[10], -4100.0f / 4092.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(m[11], -1.0f);
+    EXPECT_NEAR(m[14], -2.0f * 4096.0f * 4.0f / 4092.0f, 1e-4f);
+    EXPECT_EQ(m[1] + m[4] + m[15], 0.0f);
+    EXPECT_EQ(std::memcmp(&fStandinLog().mTransforms[D3DTRANSFORMSTATE_PROJECTION], m, 64), 0);
+
+    // A point 10 ahead, 2 to the left and 5 up of the eye lands at device
+    // x = -2 (left is -x), y = 5, z = -10 (ahead is -z).
+    const float* v = gCurView.mTransform.mModelView;
+    const float P[4] = {11, 4, 8, 1};
+    float Out[4];
+    for (int j = 0; j < 4; ++j)
+        Out[j] = P[0] * v[j] + P[1] * v[4 + j] + P[2] * v[8 + j] + P[3] * v[12 + j];
+    EXPECT_NEAR(Out[0], -2.0f, 1e-5f);
+    EXPECT_NEAR(Out[1], 5.0f, 1e-5f);
+    EXPECT_NEAR(Out[2], -10.0f, 1e-5f);
+    EXPECT_NEAR(Out[3], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(gCurView.mTransform.mViewOrigin[2], 3.0f);
+    EXPECT_FLOAT_EQ(gCurView.mTransform.mAxes[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(gViewOrigin[1], 2.0f);
+}
+
+TEST_F(CD3DViewTest, FirstViewClearsDepthOnceWithTheSkyColourWhenFlat)
+{
+    r_SkyFlat.mnValue = 1;
+    gSkyColor = {1.0f, 0.5f, 0.0f, 1.0f};
+    mpRenderer->mfSetupView(1);
+    mpRenderer->mfSetupView(1);
+    std::vector<SStandinEvent> Clears = mfEvents(SEV_CLEAR);
+    ASSERT_EQ(Clears.size(), 1u);
+    EXPECT_EQ(Clears[0].mnState, DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET));
+    EXPECT_EQ(Clears[0].mnValue, 0xFFFF7F00u);
+    EXPECT_EQ(mpRenderer->mbFirstViewDone, 1);
+
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_EQ(Log.mClipStatus.maxx, 640.0f);
+    EXPECT_EQ(Log.mClipStatus.maxy, 240.0f);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_CW));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CLIPPLANEENABLE], 0u);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZBIAS], 0u);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_TRUE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZWRITEENABLE], 1u);
+    EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
+    EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
+}
+
+TEST_F(CD3DViewTest, MirrorAndPortalViewsReverseCullingAndClipAtThePortalPlane)
+{
+    mpRenderer->mbFirstViewDone = 1;
+    gCurView.mbMirror = 1;
+    gCurView.mbPortal = 1;
+    gCurView.mClipNormal[0] = 1.0f;   // the plane x = 5 in world space
+    gCurView.mfClipDist = 5.0f;
+    mpRenderer->mfSetupView(1);
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_EQ(mfEvents(SEV_CLEAR).size(), 0u);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_CCW));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CLIPPLANEENABLE], 1u);
+    std::vector<SStandinEvent> Planes = mfEvents(SEV_CLIPPLANE);
+    ASSERT_EQ(Planes.size(), 1u);
+    // (f.n, l.n, u.n, o.n - d) with the eye at x = 1.
+    EXPECT_FLOAT_EQ(Planes[0].mPlane[0], 1.0f);
+    EXPECT_FLOAT_EQ(Planes[0].mPlane[1], 0.0f);
+    EXPECT_FLOAT_EQ(Planes[0].mPlane[3], -4.0f);
+    // The plane is given under the axis conversion alone; the view matrix follows.
+    std::vector<SStandinEvent> Views = mfEvents(SEV_TRANSFORM);
+    ASSERT_EQ(Views.size(), 2u);
+    EXPECT_EQ(std::memcmp(&Views[0].mMatrix, &gAxisConversion, 64), 0);
+    EXPECT_EQ(std::memcmp(&Views[1].mMatrix, gCurView.mTransform.mModelView, 64), 0);
+    EXPECT_EQ(gbD3DMirrorView, 1);
+}
+
+TEST_F(CD3DViewTest, SmoothLightGlowIsAFanFromTheLitCentreToADarkRim)
+{
+    mpRenderer->mDirect3DDevice7->BeginScene();
+    SDynLight Light = {};
+    Light.mOrigin[0] = 20.0f;
+    Light.mColor[0] = 1.0f;
+    Light.mColor[1] = 0.5f;
+    Light.mfRadius = 100.0f;
+    mpRenderer->mfDrawSmoothDLight(&Light);
+    mpRenderer->mDirect3DDevice7->EndScene();
+    ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
+    const SStandinDraw& Draw = fStandinLog().mDraws[0];
+    EXPECT_EQ(Draw.meType, D3DPT_TRIANGLEFAN);
+    EXPECT_EQ(Draw.mnFVF, D3DFVF_LVERTEX);
+    ASSERT_EQ(Draw.mnVertices, 18u);
+    uint32_t nColor;
+    std::memcpy(&nColor, &Draw.mfVertex(0)[4], 4);
+    EXPECT_EQ(nColor, 0x00FF7F00u);
+    EXPECT_FLOAT_EQ(Draw.mfVertex(0)[0], 20.0f - 35.0f);  // towards the eye
+    // k = 16 first: angle 2 pi, the point r behind the left axis.
+    EXPECT_NEAR(Draw.mfVertex(1)[1], -35.0f, 1e-3f);
+    EXPECT_NEAR(Draw.mfVertex(5)[2], -35.0f, 1e-3f);      // k = 12: straight down
+    EXPECT_NEAR(Draw.mfVertex(13)[2], 35.0f, 1e-3f);      // k = 4: straight up
+    std::memcpy(&nColor, &Draw.mfVertex(9)[4], 4);
+    EXPECT_EQ(nColor, 0u);
+}
+}  // namespace
