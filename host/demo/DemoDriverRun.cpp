@@ -151,6 +151,7 @@ void CDemoRun::mfLoadLevel(void* pRenderer)
         mResult.mnModelsLoaded += Indices.back() > 0;
     }
     mObjects.mfPlace(mLevel, Indices, mHost.mfTable(), 0.0f);
+    mObjects.mfPlaceEffects(pRenderer, mLevel);
 }
 
 void CDemoRun::mfDraw2D(void* pRenderer, int nFrame)

@@ -16,6 +16,8 @@ enum
     DEMO_MODEL_SLOT_UPDATE_TIME = 6,
 };
 constexpr int DEMO_PLAY_LOOP = 0x4;  // play flag: the action loops
+constexpr int DEMO_SLOT_EFFECTOR_FOR_NAME = 61;
+constexpr int DEMO_EFFECTOR_WORLD_EFFECT = 2;  // slot 61's kind of a world effect
 
 // The model of a registry index, read through the table's two addresses.
 void* fRegistryModel(const SRenderHostTable& Table, int nIndex)
@@ -71,4 +73,29 @@ void CDemoObjects::mfAnimate(float fTime)
     for (SDemoObject& rSlot : mObjects)
         fCallSlot<int>(rSlot.mpModel, DEMO_MODEL_SLOT_UPDATE_TIME, static_cast<void*>(rSlot.mObject.mAnimState),
                        static_cast<void*>(rSlot.mEventContext), fTime);
+}
+
+void CDemoObjects::mfPlaceEffects(void* pRenderer, const SDemoLevel& Level)
+{
+    mEffects.assign(Level.mEffects.size() + 1, CCObject());
+    for (size_t i = 0; i < Level.mEffects.size(); ++i)
+    {
+        const SDemoEffectPlacement& Place = Level.mEffects[i];
+        CCObject& rObject = mEffects[i];
+        std::memset(&rObject, 0, sizeof(rObject));
+        rObject.mpClientEffect = fCallSlot<SEffector*>(pRenderer, DEMO_SLOT_EFFECTOR_FOR_NAME, Place.mszEffector, -1,
+                                                       DEMO_EFFECTOR_WORLD_EFFECT, 0);
+        std::memcpy(rObject.mOrigin, Place.mOrigin, sizeof(Place.mOrigin));
+        std::memcpy(rObject.mSourcePoint, Place.mOrigin, sizeof(Place.mOrigin));
+        fSetYaw(rObject, 0.0f);
+        if (rObject.mpClientEffect)
+            mList.push_back(&rObject);
+    }
+    CCObject& rSun = mEffects.back();
+    std::memset(&rSun, 0, sizeof(rSun));
+    rSun.mnFlags = COF_SUN;
+    rSun.mOrigin[0] = Level.mSunOffset[0];
+    rSun.mOrigin[1] = Level.mSunOffset[1];
+    fSetYaw(rSun, 0.0f);
+    mList.push_back(&rSun);
 }

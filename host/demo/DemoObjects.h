@@ -1,6 +1,8 @@
 // The host's objects of the demo level, as the host keeps them for its
 // views: one per placed model, each with its entity record and animation
-// state, playing its looping action through the model's own slots.
+// state, playing its looping action through the model's own slots; one per
+// placed effect, carrying the effector whose client effect it shows; and
+// the sun.
 #pragma once
 
 #include "Core/HostRecords.h"
@@ -15,6 +17,10 @@ public:
     // in Indices, 0 when it did not); each starts its action at fTime.
     void mfPlace(const SDemoLevel& Level, const THostVector<int>& Indices, const SRenderHostTable& Table,
                  float fTime);
+    // Adds the level's effect objects and the sun: each effect's effector
+    // comes from the renderer's slot 61 (an effect it gives no effector
+    // for is left out). Call after mfPlace.
+    void mfPlaceEffects(void* pRenderer, const SDemoLevel& Level);
     // Every object's animation moved on to fTime.
     void mfAnimate(float fTime);
 
@@ -33,5 +39,6 @@ private:
     };
 
     THostVector<SDemoObject> mObjects;  // sized once: the list points into it
+    THostVector<CCObject> mEffects;     // sized once, as well
     THostVector<CCObject*> mList;
 };

@@ -46,6 +46,24 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
     Script.mfEffector("models/sample/body", fMapLayer("models/sample/body"));
     Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
 
+    Script.mfEffector("effects/sparks",
+                      "  ClientEffect 'ParticleSpray'\n  {\n"
+                      "    TotalParticles = 600 Emits = 8 VarEmits = 3 Life = -1\n"
+                      "    Particle {\n"
+                      "      Yaw = 0 VarYaw = 360 Pitch = 75 VarPitch = 12\n"
+                      "      Speed = 3 VarSpeed = 1 Life = 45 VarLife = 10\n"
+                      "      StartSize = 3 EndSize = 1 Polygons\n"
+                      "      StartColor (1 0.85 0.3 1) EndColor (1 0.2 0 0)\n"
+                      "      Force (0 0 -0.09)\n"
+                      "    }\n  }\n" +
+                          fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
+    Script.mfEffector("SunFlares",
+                      "  SunFlares 'Demo'\n  {\n"
+                      "    Flare { Name = flares/halo Location = 0 Scale = 6 Color (1 0.95 0.8 1) }\n"
+                      "    Flare { Name = flares/ring Location = 0.45 Scale = 3 Color (0.6 0.8 1 0.6) }\n"
+                      "    Flare { Name = flares/dot Location = 0.8 Scale = 1.5 Color (1 0.6 0.3 0.7) }\n"
+                      "    Flare { Name = flares/ring Location = 1.3 Scale = 2 Color (0.5 1 0.6 0.5) }\n"
+                      "  }\n  CurFlare = Demo\n");
     Script.mfEffector("Models/<Default>", fMapLayer("models/sample/body"));
     Script.mfEffector("Materials", fEfSection("DeclareMaterial", {"Type = Stone", "Friction = 0.8"}, "demo_stone"));
     Script.mfEffector("Orients", fEfSection("Orient", {"X (1 0 0)", "Y (0 1 0)", "Origin (0 0 0)"}, "0"));

@@ -93,6 +93,12 @@ std::vector<SDemoModelPlacement> fModels(const SLargeLevel& World)
         {"demo_walker.zmd", {Fog.mCenter[0] - 64.0f, Fog.mCenter[1] - 80.0f, Fog.mMins[2]}, 90.0f, "Nod", 4},
     };
 }
+// A spray of sparks from the floor of the sky room, where the camera turns.
+std::vector<SDemoEffectPlacement> fEffects(const SLargeLevel& World)
+{
+    const SLargeLevelRoom& Sky = World.mRooms[2];
+    return {{"effects/sparks", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 8.0f}}};
+}
 }  // namespace
 
 const SLargeLevel& fDemoWorld()
@@ -106,6 +112,8 @@ const SDemoLevel& fDemoLevel()
     static const SDemoLevel Level = {
         "demo.zlv",
         fModels(fDemoWorld()),
+        fEffects(fDemoWorld()),
+        {4000.0f, 1000.0f},
         fCameraPath(fDemoWorld()),
         "pics/demo",
         {496, 16, 128, 64},

@@ -24,10 +24,22 @@ struct SDemoModelPlacement
     int mnLastKey;          // from key 0 to this key
 };
 
+// A host object that carries an effector's client effect (a particle
+// spray) at a point.
+struct SDemoEffectPlacement
+{
+    const char* mszEffector;  // a world-effect effector
+    float mOrigin[3];
+};
+
 struct SDemoLevel
 {
     const char* mszWorld;  // registry name, under the worlds root
     std::vector<SDemoModelPlacement> mModels;
+    std::vector<SDemoEffectPlacement> mEffects;
+    // The sun object: the sun stands at the eye plus this offset along x
+    // and y, 2000 units above the eye.
+    float mSunOffset[2];
     // The path through the level: the camera moves from key to key at an
     // even pace over the frames of a run.
     std::vector<SDemoCameraKey> mCamera;

@@ -91,6 +91,18 @@ uint32_t fSkySide(int, int y) { return fRgb(70 + y, 110 + y, 220 - y / 4); }
 uint32_t fSkyUp(int x, int y) { return fRgb(60 + fGrain(x, y) / 2, 100, 225); }
 uint32_t fSkyDown(int x, int y) { return fRgb(50 + fGrain(x, y), 45, 40); }
 
+// Round white glows with alpha: a soft spot, a thin ring, a small dot.
+uint32_t fGlow(double fAlpha) { return uint32_t(fAlpha <= 0.0 ? 0 : fAlpha >= 1.0 ? 255 : fAlpha * 255.0) << 24 | 0xFFFFFFu; }
+double fRadius(int x, int y) { return std::sqrt(double((x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5))) / 32.0; }
+uint32_t fHalo(int x, int y) { return fGlow(1.0 - fRadius(x, y)); }
+uint32_t fRing(int x, int y) { return fGlow(1.0 - std::fabs(fRadius(x, y) - 0.8) * 8.0); }
+uint32_t fFlareDot(int x, int y) { return fGlow((0.5 - fRadius(x, y)) * 4.0); }
+uint32_t fSpark(int x, int y)
+{
+    const double f = 1.0 - fRadius(x * 4, y * 4);
+    return fRgb(int(255 * f), int(200 * f), int(80 * f));
+}
+
 uint32_t fSkin(int x, int y)
 {
     return (x / 4 + y / 4) & 1 ? fRgb(200, 60, 160) : fRgb(90, 40, 200);
@@ -118,6 +130,10 @@ std::vector<SDemoTexture> fDemoTextures()
         {"level/clouds", fImage(64, 64, 32, fClouds)},
         {"models/sample/body", fImage(32, 32, 24, fSkin)},
         {"pics/demo", fImage(128, 64, 32, fPicture)},
+        {"effects/spark", fImage(16, 16, 24, fSpark)},
+        {"flares/halo", fImage(64, 64, 32, fHalo)},
+        {"flares/ring", fImage(64, 64, 32, fRing)},
+        {"flares/dot", fImage(64, 64, 32, fFlareDot)},
     };
     for (const char* szSide : {"rt", "bk", "lf", "ft"})
         Textures.push_back({std::string("sky/demo_") + szSide, fImage(64, 64, 24, fSkySide)});
