@@ -57,6 +57,9 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       "      Force (0 0 -0.09)\n"
                       "    }\n  }\n" +
                           fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
+    Script.mfEffector("effects/lamp", "  Flare { Flare = effects/glow RgbStyle 'Fixed' (1 0.9 0.6 1) EmitType = Point }\n");
+    Script.mfEffector("effects/glow", "  ClientEffect 'PolyBlend' { Scale = 32 }\n" +
+                                          fMapLayer("flares/halo", {"Blend (ONE ONE)"}));
     Script.mfEffector("SunFlares",
                       "  SunFlares 'Demo'\n  {\n"
                       "    Flare { Name = flares/halo Location = 0 Scale = 6 Color (1 0.95 0.8 1) }\n"

@@ -1,8 +1,9 @@
 // The demo level: the world the demo Data tree holds (a grid of rooms joined
 // by door tunnels, tools/world/LargeLevelWorld.h, with a sky, a fog room,
-// light styles, patches, crates and a mirror wall) and what the demo host
-// needs to know to play it: the world and model names to load, where the
-// models stand, the camera path, the light styles and the 2D overlay.
+// light styles, patches, crates, a mirror wall and a lamp with a corona)
+// and what the demo host needs to know to play it: the world and model
+// names to load, where the models and effects stand, the sun, the camera
+// path and the 2D overlay.
 #pragma once
 
 #include <vector>
