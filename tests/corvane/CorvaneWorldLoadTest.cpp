@@ -10,55 +10,25 @@
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "host/DriverLoader.h"
-#include "tests/corvane/CorvaneDeviceFixture.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/fonts/FontMetricsWriter.h"
-#include "tools/packs/PackFolder.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
 #include "tools/world/LargeLevelWorld.h"
 
 namespace
 {
-const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
-
-class CCorvaneWorldLoadTest : public CCorvaneDeviceTest
+class CCorvaneWorldLoadTest : public CCorvaneOpenTest
 {
 protected:
     void SetUp() override
     {
-        CCorvaneDeviceTest::SetUp();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        CEffectorScript Script;
-        for (const char* szName : kFontNames)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
-        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
-        for (const char* szName : kFontNames)
-            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
-                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        CCorvaneOpenTest::SetUp();
         {
             const SLargeLevel Level = fWorldLargeLevel();
             ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/rooms.zlv"), Level.mPack));
             mnPages = static_cast<int>(Level.mPack.mLighting.size()) / WORLD_LIGHTMAP_BYTES;
             mnSurfaces = static_cast<int>(Level.mPack.mSurfaces.size());
         }
-        mfSetVideo(SVideoRequest());
-        mfHost().mfSetDriverName("Corvane");
-        gLastCloseArg = 0;
-        ASSERT_EQ(mpRenderer->mfOpen("Corvane"), 1);
+        ASSERT_EQ(mfOpenDriver(), 1);
         mfConsole().mfClear();  // what the load says, only
-    }
-
-    void TearDown() override
-    {
-        if (mpRenderer)
-            mpRenderer->mfClose(0);
-        CEffector::mfShutdown();
-        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
-        {
-            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
-            gTextures[i] = nullptr;
-        }
-        gNumTextures = 0;
-        CCorvaneDeviceTest::TearDown();
     }
 
     static const uint8_t* mfLevel0(int nBlock)
@@ -67,7 +37,6 @@ protected:
         return pTex && pTex->mMips.Num() > 0 ? (*pTex->mMips(0))->mData.mpData : nullptr;
     }
 
-    CPackFolder mFolder;
     int mnPages = 0;
     int mnSurfaces = 0;
 };

@@ -8,7 +8,7 @@
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
-#include "tests/corvane/CorvaneDeviceFixture.h"
+#include "tests/corvane/CorvaneViewFixture.h"
 
 namespace
 {
@@ -38,32 +38,17 @@ struct SPortalQuad
     SWorldSurface mSurface;
 };
 
-class CD3DPortalsTest : public CCorvaneDeviceTest
+class CD3DPortalsTest : public CCorvaneViewTest
 {
 protected:
     void SetUp() override
     {
-        CCorvaneDeviceTest::SetUp();
-        ASSERT_EQ(mfOpen("Corvane"), 1);
-        mfConsole().mfClear();
-        std::memset(&gCurView, 0, sizeof gCurView);
-        gCurView.mForward[0] = gCurView.mLeft[1] = gCurView.mUp[2] = 1.0f;
-        const int16_t Rect[4] = {0, 0, 640, 480};
-        std::memcpy(gCurView.mClipRect, Rect, sizeof Rect);
-        gViewDef.mfFovX = gViewDef.mfFovY = 90.0f;
-        gViewDef.mnNumObjects = 0;
+        CCorvaneViewTest::SetUp();
+        mfOpenView(SViewRequest());
         mpRenderer->mbFirstViewDone = 1;
         mpRenderer->mfSetupProjection(4.0f, 4096.0f);
-        mpRenderer->mfSetupWorldMatrix();
         mpRenderer->mVB.VertPos = 0;
         fStandinClearLog();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
-        std::memset(&gCurView, 0, sizeof gCurView);
-        CCorvaneDeviceTest::TearDown();
     }
 
     int mfMeasure(SPortal& Portal, int* pRect)

@@ -6,42 +6,31 @@
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderView.h"
-#include "tests/corvane/CorvaneDeviceFixture.h"
+#include "tests/corvane/CorvaneViewFixture.h"
 
 namespace
 {
-class CD3DViewTest : public CCorvaneDeviceTest
+class CD3DViewTest : public CCorvaneViewTest
 {
 protected:
     void SetUp() override
     {
-        CCorvaneDeviceTest::SetUp();
-        ASSERT_EQ(mfOpen("Corvane"), 1);
-        mfConsole().mfClear();
-        // A view at (1, 2, 3) looking down +x, left +y, up +z, on the lower
-        // half of a 640 x 480 screen (y from the bottom).
-        std::memset(&gCurView, 0, sizeof gCurView);
-        const float Origin[3] = {1, 2, 3};
-        std::memcpy(gCurView.mOrigin, Origin, sizeof Origin);
-        gCurView.mForward[0] = gCurView.mLeft[1] = gCurView.mUp[2] = 1.0f;
-        const int16_t Rect[4] = {0, 0, 640, 240};
-        std::memcpy(gCurView.mClipRect, Rect, sizeof Rect);
-        std::memcpy(gCurView.mViewport, Rect, sizeof Rect);
-        gViewDef.mfFovX = 90.0f;
-        gViewDef.mfFovY = 60.0f;
+        CCorvaneViewTest::SetUp();
+        // A view at (1, 2, 3) on the lower half of a 640 x 480 screen.
+        SViewRequest View;
+        View.mOrigin[0] = 1;
+        View.mOrigin[1] = 2;
+        View.mOrigin[2] = 3;
+        View.mRect[3] = 240;
+        View.mfFovY = 60.0f;
+        mfOpenView(View);
         mpRenderer->mbFirstViewDone = 0;
-        mpRenderer->mnFogMode = 0;
-        mpRenderer->mfSetupWorldMatrix();
-        fStandinClearLog();
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
         r_SkyFlat.mnValue = 0;
-        std::memset(&gCurView, 0, sizeof gCurView);
-        gbD3DMirrorView = 0;
-        CCorvaneDeviceTest::TearDown();
+        CCorvaneViewTest::TearDown();
     }
 
     static std::vector<SStandinEvent> mfEvents(EStandinEvent eKind)

@@ -1,23 +1,11 @@
 // What Corvane draws in 2D against Wine's real Direct3D 7, read back through
 // the driver's own screen-read slot after the frame is presented: a cleared
 // screen, a picture at its rectangle, a partial picture in its colour.
-#include <windows.h>
-
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
-#include "RenderDll/Corvane_dll/D3DTexRecords.h"
-#include "RenderDll/Corvane_dll/Render3DD3D.h"
-#include "tests/support/TestHost.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/fonts/FontMetricsWriter.h"
-#include "tools/packs/PackFolder.h"
-
-extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
+#include "tests/wine/CorvaneWineFixture.h"
 
 namespace
 {
@@ -25,29 +13,14 @@ namespace
 // precision (16-bit desktops keep 5 or 6 bits a channel).
 constexpr int TOLERANCE = 8;
 
-class CCorvaneDrawTest : public CHostTest
+class CCorvaneDrawTest : public CCorvaneWineTest
 {
 protected:
     void SetUp() override
     {
-        CHostTest::SetUp();
-        const char* const Fonts[] = {"Font_medium", "Font_large", "Font_Menu"};
-        CEffectorScript Script;
-        for (const char* szName : Fonts)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
-        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
-        for (const char* szName : Fonts)
-            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
-                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        mfHost().mfSetInstance(GetModuleHandleA(nullptr));
-        mfHost().mfSetWndProc(reinterpret_cast<void*>(&DefWindowProcA));
-        mfHost().mfSetDriverName("Corvane.primary");
-        mfVars().mfSet("vid_fullscreen", "0");
+        CCorvaneWineTest::SetUp();
         mfVars().mfSet("vid_width", "320");
         mfVars().mfSet("vid_height", "240");
-        mfVars().mfSet("vid_colordepth", "16");
-        gLastCloseArg = 0;
         mpRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
         ASSERT_NE(mpRenderer, nullptr);
         ASSERT_NE(mpRenderer->mfOpen("Corvane pictures"), 0);
@@ -60,19 +33,10 @@ protected:
             mpRenderer->mfClose(0);
             mpRenderer->mfDestroy(1);
         }
-        CEffector::mfShutdown();
-        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
-        {
-            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
-            gTextures[i] = nullptr;
-        }
-        gNumTextures = 0;
-        delete static_cast<CLightD3D*>(gLight);
-        gLight = nullptr;
         for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
             ADD_FAILURE() << "fatal report: " << Text.c_str();
         EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
-        CHostTest::TearDown();
+        CCorvaneWineTest::TearDown();
     }
 
     // A flat texture of the colour (blue, green, red, alpha in memory).
@@ -107,7 +71,6 @@ protected:
                 << "pixel (" << x << ", " << y << ") channel " << c << ": " << Got[c] << " for " << Want[c];
     }
 
-    CPackFolder mFolder;
     CRender3DD3D* mpRenderer = nullptr;
 };
 }  // namespace

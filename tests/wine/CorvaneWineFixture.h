@@ -1,0 +1,63 @@
+// Corvane against Wine's real DirectDraw 7 / Direct3D 7, windowed on the
+// virtual desktop, with a data root holding the font effectors and their
+// metric files; the teardown gives back what the library's unload would
+// (effectors, texture records, aliases of texture 0 before slot 0, the
+// lightmap manager).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Corvane_dll/D3DLight.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+#include "tests/support/TestHost.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+#include "tools/fonts/FontMetricsWriter.h"
+#include "tools/packs/PackFolder.h"
+
+extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
+
+class CCorvaneWineTest : public CHostTest
+{
+protected:
+    void SetUp() override
+    {
+        CHostTest::SetUp();
+        const char* const Fonts[] = {"Font_medium", "Font_large", "Font_Menu"};
+        CEffectorScript Script;
+        for (const char* szName : Fonts)
+            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
+        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
+        for (const char* szName : Fonts)
+            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
+                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+        mfHost().mfSetInstance(GetModuleHandleA(nullptr));
+        mfHost().mfSetWndProc(reinterpret_cast<void*>(&DefWindowProcA));
+        mfHost().mfSetDriverName("Corvane.primary");
+        mfVars().mfSet("vid_fullscreen", "0");
+        mfVars().mfSet("vid_width", "640");
+        mfVars().mfSet("vid_height", "480");
+        mfVars().mfSet("vid_colordepth", "16");
+        gLastCloseArg = 0;  // as in a library just loaded
+    }
+
+    void TearDown() override
+    {
+        CEffector::mfShutdown();
+        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
+        {
+            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
+            gTextures[i] = nullptr;
+        }
+        gNumTextures = 0;
+        delete static_cast<CLightD3D*>(gLight);
+        gLight = nullptr;
+        CHostTest::TearDown();
+    }
+
+    CPackFolder mFolder;
+};
