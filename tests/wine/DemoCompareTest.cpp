@@ -16,11 +16,12 @@ namespace
 {
 // Mean absolute difference per channel (0 to 255) allowed between the two
 // drivers' pictures of one frame. The drivers draw the same render items
-// with the same effectors, but not the same pixels: Corvane keeps textures
-// and lightmaps in the device's 16-bit formats where the device offers them,
-// Miraxel uploads 8 bits a channel; Corvane's fog is the device's table fog,
-// Miraxel's the GL fog; and the two rasterisers fill edges and filter
-// texels each by their own rules.
+// with the same effectors, but not the same pixels: with r_TextureBits at
+// its default Corvane keeps textures and lightmaps in the device's 16-bit
+// formats (4444 with alpha, 565 without) where Miraxel uploads three or four
+// 8-bit components; Corvane's fog is the device's table fog, Miraxel's the
+// GL fog; and the two rasterisers fill edges and filter texels each by
+// their own rules.
 constexpr double MAX_CHANNEL_DIFF = 12.0;
 
 constexpr int DEMO_TEST_FRAMES = 3;
