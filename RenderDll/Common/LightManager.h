@@ -6,23 +6,9 @@
 #include <cstdint>
 
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/SurfaceLightStyle.h"
 
-// One light style of a world surface (built by the world loader): the
-// style's contribution to a rectangle of the surface's lightmap block, and
-// the colour it was last applied with.
-struct SSurfaceLightStyle
-{
-    int32_t mnStyle;
-    float mfRed;     // multipliers of the contribution
-    float mfGreen;
-    float mfBlue;
-    int32_t mnX;     // top-left texel inside the block
-    int32_t mnY;
-    int32_t mnWidth;
-    int32_t mnHeight;
-    uint8_t* mpData;  // R, G, B per texel, rows of mnWidth texels
-    SSurfaceLightStyle* mpNext;  // next record of a pending list
-};
+struct SWorldSurface;
 
 class CLight
 {
@@ -33,6 +19,12 @@ public:
     virtual void mfEndBuild() = 0;                                            // 2
     // 1 when part of the block's texture was rewritten.
     virtual int mfUpdateBlock(int nBlock, int nTexture, SSurfaceLightStyle* pList) = 0;  // 3
+
+    // Stores the view's current light-style colours in the surface's records
+    // when any changed, and queues each switched-on record on its lightmap
+    // block's gDynLightLists entry for the stage binder. Uses no other state
+    // of the manager.
+    void mfUpdateSurfaceLightStyles(SWorldSurface* pSurface);
 
 protected:
     ~CLight() = default;

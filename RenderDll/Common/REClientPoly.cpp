@@ -7,6 +7,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
 
 CREClientPoly gClientPolys[MAX_CLIENT_POLYS];
 int gNumClientPolys = 0;
@@ -98,4 +99,10 @@ void CREClientPoly::mfPrintStatus()
     Print();
     snprintf(szLine, sizeof(szLine), "\nClient Polygons status info:\n");
     Print();
+}
+
+int CREClientPoly::mfCullBox(const float* pMins, const float* pMaxs)
+{
+    ++gClientPolyStats.mnOccluded;
+    return CullBox(pMins, pMaxs);
 }

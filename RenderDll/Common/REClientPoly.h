@@ -39,6 +39,9 @@ public:
     // The page of the render status (printed bottom line first).
     static void mfPrintStatus();
 
+    // 1 when the box lies outside the view's frustum; counted on the page.
+    static int mfCullBox(const float* pMins, const float* pMaxs);
+
     SEffector* mpEffector = nullptr;
     int16_t mnNumVerts = 0;
     int16_t mnNumIndices = 0;

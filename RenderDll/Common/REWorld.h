@@ -90,6 +90,8 @@ public:
 
     CRendElement* mfDestroy(unsigned int nFlags) override;  // 0
     int mfDraw() override;                                  // 1
+    // Sphere, then box; the argument is not used.
+    int mfCull(int nArg) override;                          // 3
     CRendElement* mfCopy() override;                        // 6
 
     static void mfPrintStatus();
@@ -115,6 +117,8 @@ public:
 
     CRendElement* mfDestroy(unsigned int nFlags) override;  // 0
     int mfDraw() override;                                  // 1
+    // Sphere, then box, counted on the status page; the argument is not used.
+    int mfCull(int nArg) override;                          // 3
     void mfMarkLights(SWorldSurface* pSurface, uint32_t nMask) override;  // 5
     CRendElement* mfCopy() override;                        // 6
 

@@ -8,6 +8,7 @@
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderView.h"
 
 namespace
 {
@@ -104,19 +105,21 @@ void fAddSprite(const SSpriteDef& Sprite, const float* pR, const float* pU)
 }
 }  // namespace
 
-void fAddViewSprites(const SViewDef* pView, const float* pForward, const float* pRight,
-                     const float* pUp)
+void CRender3D::mfAddSprites()
 {
     GUARDED_BEGIN
-    for (int i = 0; i < pView->mnNumSprites; ++i)
+    const float* pForward = gView.mForward;
+    const float* pUp = gView.mUp;
+    const float Right[3] = {-gView.mLeft[0], -gView.mLeft[1], -gView.mLeft[2]};
+    for (int i = 0; gViewDef.mppSprites && i < gViewDef.mnNumSprites; ++i)
     {
-        const SSpriteDef& Sprite = *pView->mppSprites[i];
+        const SSpriteDef& Sprite = *gViewDef.mppSprites[i];
         float R[3];
         float U[3];
         if (Sprite.mfAngle == 0.0f)
         {
             memcpy(U, pUp, sizeof(U));
-            memcpy(R, pRight, sizeof(R));
+            memcpy(R, Right, sizeof(R));
         }
         else
         {
@@ -135,5 +138,5 @@ void fAddViewSprites(const SViewDef* pView, const float* pForward, const float* 
         else
             fAddSprite(Sprite, R, U);
     }
-    GUARDED_END("fAddViewSprites")
+    GUARDED_END("CRender3D::mfAddSprites")
 }

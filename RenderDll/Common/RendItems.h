@@ -10,7 +10,6 @@
 
 #include "RenderDll/Common/RenderDecls.h"
 
-struct SViewDef;
 
 constexpr int MAX_REND_ITEMS = 0x10000;
 constexpr int REND_ITEM_NO_OBJECT = 1023;
@@ -69,8 +68,3 @@ void SortRendItems(void* pBase, int nCount, int nWidth);
 
 // -1, 0 or 1 comparing two items' keys as unsigned numbers (for qsort).
 int RendItemCompare(const void* pA, const void* pB);
-
-// Queues the sprites and beams of the view as client polygons (slot 65),
-// facing the view with the given forward, right and up axes.
-void fAddViewSprites(const SViewDef* pView, const float* pForward, const float* pRight,
-                     const float* pUp);

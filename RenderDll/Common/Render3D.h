@@ -166,6 +166,32 @@ public:
     void mfRegisterVariables();
     void mfUnRegisterVariables();
 
+    // The view's front end; RenderView.h gives the order a backend calls it.
+    // Frame start: empties the item list, zeroes the frame counters and the
+    // portal state, takes the host's objects into the view's object list.
+    void mfResetFrameCounters();
+    void mfSetupFrustum();
+    // Queues what the view sees: world, objects, sprites, client polygons.
+    void mfOccludeScene();
+    void mfOccludeBspWorld();
+    void mfOccludeObjects();
+    void mfAddSprites();
+    void mfMarkLeaves();
+    void mfRecursiveWorldNode(SWorldNode* pNode, int nClip, uint32_t nMask);
+    void mfAddLeafSurfaces(SWorldLeaf* pLeaf, uint32_t nMask);
+    // Renders the portal items at the head of the sorted items through slot
+    // 80 (one nested view per plane and object); gives the items consumed.
+    int mfRenderPortals(SRendItem* pItems, int nCount);
+    void mfAddPortal(const SPortalCandidate& Candidate, int* pnEntries, SPortal* pEntries);
+    int mfGetPortalOrientation(CRendElement* pElement, int nObject, SOrientation* pSurface,
+                               SOrientation* pCamera, float* pVisOrigin, int* pbMirror);
+    // The light-grid and dynamic-light values at a world point (RenderBuffer.h).
+    void mfLightForPoint(const float* pPoint);
+    // r_LightLevel from the light at the view origin.
+    void mfCalcViewLightLevel();
+    // Tiles r_BorderTexture around a view smaller than the screen.
+    void mfDrawViewBorder();
+
     // Members the front end and the backends share by name.
     TUArray<char> mDeviceText;  // device text the backends fill
     TString mDriverDesc;
@@ -195,7 +221,7 @@ public:
     int mbFirstViewDone = 0;
 
     // Visibility.
-    int mnViewCluster = 0;  // -1 makes the next view recompute its visible set
+    int mnViewCluster = -1;  // -1 makes the next view recompute its visible set
     SWorldLeaf* mpViewLeaf = nullptr;
     float mVisMins[3] = {};
     float mVisMaxs[3] = {};

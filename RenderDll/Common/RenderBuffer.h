@@ -106,12 +106,26 @@ extern SViewDef gViewDef;                        // the current view (flags)
 extern SDynLight* gViewLights[MAX_VIEW_LIGHTS];  // the view's light list
 extern int gNumViewLights;                       // entries of gViewLights in use
 extern int gNumActiveDLights;                    // lights carried into object space
-extern float gObjOrigin[3];
-extern float gObjAxes[3][3];                     // rows
-extern float gModelViewMatrix[16];
-extern float gViewOrigin[3];                     // eye in object space
-extern float gSpecularLightDir[3];               // object space
-extern float gDiffuseLightDir[3];                // object space
+
+// The current object's transform, in object space where not said otherwise.
+// A backend saves and restores it whole (the world's is kept in the view).
+struct SObjectTransform
+{
+    float mOrigin[3];         // world space
+    float mAxes[3][3];        // rows, world space
+    float mViewOrigin[3];     // the eye
+    float mLightVector[3];    // specular light direction
+    float mDiffuseLightDir[3];
+    float mModelView[16];     // view matrix times object matrix
+};
+extern SObjectTransform gCurTransform;
+// Its fields under the names the evaluators use.
+extern float (&gObjOrigin)[3];
+extern float (&gObjAxes)[3][3];
+extern float (&gModelViewMatrix)[16];
+extern float (&gViewOrigin)[3];
+extern float (&gSpecularLightDir)[3];
+extern float (&gDiffuseLightDir)[3];
 extern float gAmbientColor[3];                   // 0..255, channel order by gSwapRB
 extern float gDirectedColor[3];
 extern SRBColor gAmbientPacked;                  // alpha 255

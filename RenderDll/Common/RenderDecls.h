@@ -18,6 +18,10 @@ struct SRenderView;
 struct SViewDef;
 struct SWorldFog;
 struct SWorldLeaf;
+struct SWorldNode;
+struct SRendItem;
+struct SPortalCandidate;
+struct SOrientation;
 
 // An effector's render routine: the backend's draw of one working layer of
 // the current batch (renderer slot 66 hands them out, slot 77 calls them).

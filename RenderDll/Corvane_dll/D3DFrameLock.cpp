@@ -11,7 +11,6 @@
 
 int gDeviceLost;
 int gLastKey;
-SColorRGBA gSkyColor;
 
 namespace
 {

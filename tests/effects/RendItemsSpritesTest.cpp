@@ -1,14 +1,16 @@
 // Sprites and beams of a view turned into client polygons facing the view.
 #include <cmath>
+#include <cstring>
 
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/RenderView.h"
 #include "tests/effects/RendItemsTest.h"
 
 namespace
 {
 // The view looks along +x with right -y and up +z.
 const float kForward[3] = {1.0f, 0.0f, 0.0f};
-const float kRight[3] = {0.0f, -1.0f, 0.0f};
+const float kLeft[3] = {0.0f, 1.0f, 0.0f};
 const float kUp[3] = {0.0f, 0.0f, 1.0f};
 
 void fExpectVert(const SClientPolyVertex& Vert, float fX, float fY, float fZ, float fS, float fT,
@@ -46,10 +48,15 @@ protected:
         SSpriteDef* Pointers[MAX_SPRITES];
         for (int i = 0; i < mnSprites; ++i)
             Pointers[i] = &mSprites[i];
-        SViewDef View = {};
-        View.mnNumSprites = mnSprites;
-        View.mppSprites = Pointers;
-        fAddViewSprites(&View, kForward, kRight, kUp);
+        gViewDef = SViewDef{};
+        gViewDef.mnNumSprites = mnSprites;
+        gViewDef.mppSprites = Pointers;
+        gView = SRenderView{};
+        std::memcpy(gView.mForward, kForward, sizeof(kForward));
+        std::memcpy(gView.mLeft, kLeft, sizeof(kLeft));
+        std::memcpy(gView.mUp, kUp, sizeof(kUp));
+        mpRenderer->mfAddSprites();
+        gViewDef = SViewDef{};
     }
 
     static constexpr int MAX_SPRITES = 2;

@@ -96,15 +96,6 @@ struct SWorldNode
 inline bool fWorldIsNode(const SWorldNode* pNode) { return pNode->mnContents == WORLD_NODE_MARKER; }
 inline SWorldLeaf* fWorldAsLeaf(SWorldNode* pNode) { return reinterpret_cast<SWorldLeaf*>(pNode); }
 
-struct SWorldLightStyle
-{
-    int32_t mnStyle;
-    float mColor[3];  // last applied by the light-style refresh
-    int32_t mnX, mnY, mnWidth, mnHeight;  // rectangle in the lightmap
-    uint8_t* mpData;                      // into the light-style data
-    SWorldLightStyle* mpNext;             // the refresh's chain per lightmap
-};
-
 // Not used by the driver; kept zero-filled for the host.
 struct SWorldArea
 {

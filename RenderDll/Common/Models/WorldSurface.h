@@ -5,17 +5,21 @@
 
 #include <cstdint>
 
+#include "RenderDll/Common/SurfaceLightStyle.h"
+
 struct SPlane;
 struct SEffector;
 class CCObject;
 struct SWorldTexInfo;
-struct SWorldLightStyle;
 class CRendElement;
 
 enum : int32_t
 {
     WSF_KEEPTEXCOORDS = 0x1,  // texture coordinates stay as stored
 };
+
+// A surface's light styles are the lightmap managers' records.
+using SWorldLightStyle = SSurfaceLightStyle;
 
 struct SWorldSurface
 {

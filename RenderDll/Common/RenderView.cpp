@@ -1,5 +1,0 @@
-#include "RenderDll/Common/RenderView.h"
-
-SRenderView gCurView;
-SRenderView gMainView;
-int gNumViews;
