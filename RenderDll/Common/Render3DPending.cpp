@@ -1,5 +1,5 @@
 // Base slots whose bodies belong to parts of the front end that are not in
-// the build yet (status pages, effector manager, flares). Each reports
+// the build yet (flares). Each reports
 // through the fatal service that it was reached and answers nothing. A part that brings the real body removes its
 // functions from here; the file goes when it is empty.
 #include "Core/HostTable.h"
@@ -12,10 +12,6 @@ void fNotBuilt(const char* szMethod)
     gHost.mConsole->mfFatal("%s: not in this build\n", szMethod);
 }
 }  // namespace
-
-void CRender3D::mfPrintRenderStatus(int) { fNotBuilt("CRender3D::mfPrintRenderStatus"); }
-
-void CRender3D::mfPrintEchoReply(int) { fNotBuilt("CRender3D::mfPrintEchoReply"); }
 
 void* CRender3D::mfGetFlares()
 {
