@@ -108,9 +108,9 @@ void fAddSprite(const SSpriteDef& Sprite, const float* pR, const float* pU)
 void CRender3D::mfAddSprites()
 {
     GUARDED_BEGIN
-    const float* pForward = gView.mForward;
-    const float* pUp = gView.mUp;
-    const float Right[3] = {-gView.mLeft[0], -gView.mLeft[1], -gView.mLeft[2]};
+    const float* pForward = gCurView.mForward;
+    const float* pUp = gCurView.mUp;
+    const float Right[3] = {-gCurView.mLeft[0], -gCurView.mLeft[1], -gCurView.mLeft[2]};
     for (int i = 0; gViewDef.mppSprites && i < gViewDef.mnNumSprites; ++i)
     {
         const SSpriteDef& Sprite = *gViewDef.mppSprites[i];

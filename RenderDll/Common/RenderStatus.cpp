@@ -120,7 +120,7 @@ void CRender3D::mfPrintRenderStatus(int)
     }
     if (gWorldModel)
     {
-        const SWorldLeaf* pLeaf = gWorldModel->mfPointInLeaf(gView.mOrigin);
+        const SWorldLeaf* pLeaf = gWorldModel->mfPointInLeaf(gCurView.mOrigin);
         if (pLeaf)
             fStatusLine("Leaf Occlude: %d\n", int(pLeaf - gWorldModel->mLeafs.mpData));
     }

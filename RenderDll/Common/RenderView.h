@@ -6,14 +6,14 @@
 //     copy the host's SViewDef into gViewDef
 //     gRenderer->mfResetFrameCounters()          frame start: lists and counters
 //     fill an SRenderView and render it:
-//       gView = the view (also gMainView outside portal views)
+//       gCurView = the view (also gMainView outside portal views)
 //       gSurfVisFrame += 1
 //       RotateForObject(world origin 0, identity)  world as the current object,
-//         then keep gCurTransform as gView.mTransform
+//         then keep gCurTransform as gCurView.mTransform
 //       gRenderer->mfSetupFrustum()
 //       gRenderer->mfOccludeScene()               fills gRendItems
 //       SortRendItems(...); n = gRenderer->mfRenderPortals(items, count)
-//         (nested views come back through slot 80 with gView saved/restored)
+//         (nested views come back through slot 80 with gCurView saved/restored)
 //       per item: RotateForObject / mfLightForPoint / TransformDLights[Identity]
 //       glows: gViewLights[0 .. gNumViewLights - 1]
 //     gRenderer->mfCalcViewLightLevel()
@@ -51,9 +51,9 @@ struct SRenderView
 };
 
 // The view being rendered, and the last one that was not a portal view.
-extern SRenderView gView;
+extern SRenderView gCurView;
 extern SRenderView gMainView;
-// gView's frustum: planes 0 and 1 from the horizontal field of view, 2 and
+// gCurView's frustum: planes 0 and 1 from the horizontal field of view, 2 and
 // 3 from the vertical one.
 extern SPlane (&gFrustum)[4];
 // Views rendered since the library loaded (main and portal views).
@@ -124,7 +124,7 @@ void ClipToScreen(const float* pClip, const float* pUnused, float* pNormalized, 
 
 // The current object: origin and axes (rows) in world space. Sets the
 // object-space state (gCurTransform, gViewOrigin, the light directions and
-// the model-view matrix = gView's view matrix times the object matrix).
+// the model-view matrix = gCurView's view matrix times the object matrix).
 void RotateForObject(const float* pOrigin, const float (*pAxes)[3]);
 // Carries the view's lights into the current object's space
 // (gNumActiveDLights); the Identity form copies the world origins.

@@ -15,8 +15,8 @@ float fDot(const float* pA, const float* pB) { return pA[0] * pB[0] + pA[1] * pB
 
 void fSetFrustumPlane(SPlane& Plane, const float* pAxis, float fDegrees)
 {
-    RotateAroundAxis(Plane.mNormal, pAxis, gView.mForward, fDegrees);
-    Plane.mfDist = fDot(Plane.mNormal, gView.mOrigin);
+    RotateAroundAxis(Plane.mNormal, pAxis, gCurView.mForward, fDegrees);
+    Plane.mfDist = fDot(Plane.mNormal, gCurView.mOrigin);
     Plane.mnType = FRUSTUM_PLANE_TYPE;
     PlaneSignBits(&Plane);
 }
@@ -25,7 +25,7 @@ void fSetFrustumPlane(SPlane& Plane, const float* pAxis, float fDegrees)
 void CRender3D::mfSetupFrustum()
 {
     GUARDED_BEGIN
-    if (gView.mbPortal && r_PortalsClip.mnValue)
+    if (gCurView.mbPortal && r_PortalsClip.mnValue)
     {
         mfSetupPortalFrustum(mpCurPortal);
         return;
@@ -33,9 +33,9 @@ void CRender3D::mfSetupFrustum()
     // Whole degrees: a field of view of 75 turns the planes by 52.
     const float fA = float(int(180.0f - gViewDef.mfFovX) / 2);
     const float fB = float(int(180.0f - gViewDef.mfFovY) / 2);
-    const float Right[3] = {-gView.mLeft[0], -gView.mLeft[1], -gView.mLeft[2]};
-    fSetFrustumPlane(gFrustum[0], gView.mUp, fA);
-    fSetFrustumPlane(gFrustum[1], gView.mUp, -fA);
+    const float Right[3] = {-gCurView.mLeft[0], -gCurView.mLeft[1], -gCurView.mLeft[2]};
+    fSetFrustumPlane(gFrustum[0], gCurView.mUp, fA);
+    fSetFrustumPlane(gFrustum[1], gCurView.mUp, -fA);
     fSetFrustumPlane(gFrustum[2], Right, fB);
     fSetFrustumPlane(gFrustum[3], Right, -fB);
     GUARDED_END("CRender3D::mfSetupFrustum")
@@ -118,7 +118,7 @@ void ClipToScreen(const float* pClip, const float*, float* pNormalized, float* p
     pNormalized[0] = pClip[0] / fW;
     pNormalized[1] = pClip[1] / fW;
     pNormalized[2] = (pClip[2] + fW) / (2.0f * fW + pClip[2]);
-    pScreen[0] = float(int((pNormalized[0] + 1.0f) * float(gView.mViewport[2]) * 0.5f + 0.5f));
-    pScreen[1] = float(int((pNormalized[1] + 1.0f) * float(gView.mViewport[3]) * 0.5f + 0.5f));
+    pScreen[0] = float(int((pNormalized[0] + 1.0f) * float(gCurView.mViewport[2]) * 0.5f + 0.5f));
+    pScreen[1] = float(int((pNormalized[1] + 1.0f) * float(gCurView.mViewport[3]) * 0.5f + 0.5f));
     pScreen[2] = pNormalized[2];
 }

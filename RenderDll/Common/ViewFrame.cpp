@@ -9,9 +9,9 @@
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderView.h"
 
-SRenderView gView = {};
+SRenderView gCurView = {};
 SRenderView gMainView = {};
-SPlane (&gFrustum)[4] = gView.mFrustum;
+SPlane (&gFrustum)[4] = gCurView.mFrustum;
 int gNumViews = 0;
 int gVisFrame = 0;
 int gSurfVisFrame = 0;

@@ -147,9 +147,9 @@ void RotateForObject(const float* pOrigin, const float (*pAxes)[3])
         Object[12 + i] = pOrigin[i];
     }
     Object[15] = 1.0f;
-    Mat4Multiply(gView.mTransform.mModelView, Object, gModelViewMatrix);
-    const float Eye[3] = {gView.mOrigin[0] - pOrigin[0], gView.mOrigin[1] - pOrigin[1],
-                          gView.mOrigin[2] - pOrigin[2]};
+    Mat4Multiply(gCurView.mTransform.mModelView, Object, gModelViewMatrix);
+    const float Eye[3] = {gCurView.mOrigin[0] - pOrigin[0], gCurView.mOrigin[1] - pOrigin[1],
+                          gCurView.mOrigin[2] - pOrigin[2]};
     fToObject(Eye, gViewOrigin);
     fToObject(gLightVector, gSpecularLightDir);
     fToObject(gDiffuseLightWorld, gDiffuseLightDir);
@@ -244,7 +244,7 @@ void CRender3D::mfCalcViewLightLevel()
     GUARDED_BEGIN
     if (gViewDef.mnFlags & VDF_NOWORLD)
         return;
-    mfLightForPoint(gView.mOrigin);
+    mfLightForPoint(gCurView.mOrigin);
     const float fR = gDirectedColor[0];
     const float fG = gDirectedColor[1];
     const float fB = gDirectedColor[2];

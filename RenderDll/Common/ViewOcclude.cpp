@@ -27,9 +27,9 @@ void fQueueClientEffect(SEffector* pEffector, int nObject)
 
 void fTakeSun(const CCObject& Object)
 {
-    gSunOrigin[0] = Object.mOrigin[0] + gView.mOrigin[0];
-    gSunOrigin[1] = Object.mOrigin[1] + gView.mOrigin[1];
-    gSunOrigin[2] = gView.mOrigin[2] + SUN_HEIGHT;
+    gSunOrigin[0] = Object.mOrigin[0] + gCurView.mOrigin[0];
+    gSunOrigin[1] = Object.mOrigin[1] + gCurView.mOrigin[1];
+    gSunOrigin[2] = gCurView.mOrigin[2] + SUN_HEIGHT;
     SVec3 Dir = {gSunOrigin[0], gSunOrigin[1], gSunOrigin[2]};
     Dir.mfNormalize();
     gLightVector[0] = Dir.x;
@@ -125,7 +125,7 @@ void CRender3D::mfOccludeObjects()
             continue;
         SEffector* pEffect = pObject->mpClientEffect;
         CRendElement* pElement = pEffect ? pEffect->mpClientEffect : nullptr;
-        if ((pObject->mnFlags & (COF_VIEWENTITY | COF_VIEWENTITY2)) && !gView.mbPortal)
+        if ((pObject->mnFlags & (COF_VIEWENTITY | COF_VIEWENTITY2)) && !gCurView.mbPortal)
         {
             gOwnViewObject = pObject;
             if (pElement)

@@ -63,7 +63,7 @@ int CRender3D::mfRenderPortals(SRendItem* pItems, int nCount)
     if (!nCandidates)
         return nWalked;
 
-    SRenderView Saved = gView;
+    SRenderView Saved = gCurView;
     SPortal Entries[MAX_PORTALS];
     int nEntries = 0;
     for (int i = 0; i < nCandidates; ++i)
@@ -75,7 +75,7 @@ int CRender3D::mfRenderPortals(SRendItem* pItems, int nCount)
         if (!mfRenderWarpZone(&Entries[i], &Saved))
             --mnPortalsPending;
     --mnPortalLevel;
-    gView = Saved;
+    gCurView = Saved;
     return nWalked;
     GUARDED_END("CRender3D::mfRenderPortals")
 }
@@ -151,7 +151,7 @@ int CRender3D::mfGetPortalOrientation(CRendElement* pElement, int nObject, SOrie
         return 1;
     }
 
-    const float* pV = gView.mOrigin;
+    const float* pV = gCurView.mOrigin;
     const float fSide = fDot(N, pV) - fD;
     for (int k = 0; k < 3; ++k)
     {

@@ -82,7 +82,7 @@ void fBuildLightList(int bDetailTextures)
     {
         gDetailLight = SDynLight{};
         for (int k = 0; k < 3; ++k)
-            gDetailLight.mOrigin[k] = gView.mOrigin[k];
+            gDetailLight.mOrigin[k] = gCurView.mOrigin[k];
         gDetailLight.mfRadius = r_DetailDistance.mfValue;
         gDetailLight.mnDetail = 1;
         gViewLights[gNumViewLights++] = &gDetailLight;
@@ -116,7 +116,7 @@ void CRender3D::mfMarkLeaves()
     if (r_LockPVS.mnValue)
         return;
     CModelBsp& World = *gWorldModel;
-    SWorldLeaf* pLeaf = World.mfPointInLeaf(gView.mVisOrigin);
+    SWorldLeaf* pLeaf = World.mfPointInLeaf(gCurView.mVisOrigin);
     if (!pLeaf)
         return;
     const int nCluster = pLeaf->mnCluster;

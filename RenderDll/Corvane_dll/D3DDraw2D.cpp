@@ -41,7 +41,7 @@ STexRect fSourceRect(int* pSource, int nWidth, int nHeight)
 void fDrawPicture(IDirect3DDevice7* pDevice, int nX, int nY, int nWidth, int nHeight, const STexRect& Tex,
                   uint32_t nColor, DWORD nFlags)
 {
-    const float fZ = gView.mProjection[10] + gView.mProjection[14];
+    const float fZ = gCurView.mProjection[10] + gCurView.mProjection[14];
     const float fX0 = static_cast<float>(nX), fY0 = static_cast<float>(nY);
     const float fX1 = static_cast<float>(nX + nWidth), fY1 = static_cast<float>(nY + nHeight);
     D3DTLVERTEX Verts[4] = {};

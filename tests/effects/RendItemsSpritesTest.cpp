@@ -51,10 +51,10 @@ protected:
         gViewDef = SViewDef{};
         gViewDef.mnNumSprites = mnSprites;
         gViewDef.mppSprites = Pointers;
-        gView = SRenderView{};
-        std::memcpy(gView.mForward, kForward, sizeof(kForward));
-        std::memcpy(gView.mLeft, kLeft, sizeof(kLeft));
-        std::memcpy(gView.mUp, kUp, sizeof(kUp));
+        gCurView = SRenderView{};
+        std::memcpy(gCurView.mForward, kForward, sizeof(kForward));
+        std::memcpy(gCurView.mLeft, kLeft, sizeof(kLeft));
+        std::memcpy(gCurView.mUp, kUp, sizeof(kUp));
         mpRenderer->mfAddSprites();
         gViewDef = SViewDef{};
     }

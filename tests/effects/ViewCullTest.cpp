@@ -23,14 +23,14 @@ protected:
     {
         CHostTest::SetUp();
         mpRenderer = CTestRenderer::mfCreate();
-        gView = SRenderView{};
-        gView.mForward[0] = 1.0f;
-        gView.mLeft[1] = 1.0f;
-        gView.mUp[2] = 1.0f;
+        gCurView = SRenderView{};
+        gCurView.mForward[0] = 1.0f;
+        gCurView.mLeft[1] = 1.0f;
+        gCurView.mUp[2] = 1.0f;
         gViewDef = SViewDef{};
         gViewDef.mfFovX = 90.0f;
         gViewDef.mfFovY = 90.0f;
-        std::memcpy(gView.mTransform.mModelView, gIdentity4, sizeof(gIdentity4));
+        std::memcpy(gCurView.mTransform.mModelView, gIdentity4, sizeof(gIdentity4));
         RotateForObject(kZero, kIdentity);
         mpRenderer->mfSetupFrustum();
     }
@@ -52,7 +52,7 @@ TEST_F(CViewCullTest, FrustumPlanesTurnByWholeDegreesOfTheFieldOfView)
 {
     gViewDef.mfFovX = 75.0f;  // (180 - 75) / 2 = 52.5: 52 whole degrees
     gViewDef.mfFovY = 60.0f;
-    gView.mOrigin[0] = 10.0f;
+    gCurView.mOrigin[0] = 10.0f;
     mpRenderer->mfSetupFrustum();
     for (int i = 0; i < 2; ++i)
     {
@@ -75,7 +75,7 @@ TEST_F(CViewCullTest, FrustumPlanesTurnByWholeDegreesOfTheFieldOfView)
 
 TEST_F(CViewCullTest, APortalViewWithPortalClippingAsksTheBackendForItsFrustum)
 {
-    gView.mbPortal = 1;
+    gCurView.mbPortal = 1;
     r_PortalsClip.mnValue = 1;
     mpRenderer->mfClearCalls();
     mpRenderer->mfSetupFrustum();
@@ -181,8 +181,8 @@ TEST_F(CViewCullTest, ProjectedPointsLandInViewportPixels)
     Projection[5] = 1.0f;
     Projection[10] = 1.0f;
     Projection[15] = 2.0f;
-    gView.mViewport[2] = 640;
-    gView.mViewport[3] = 480;
+    gCurView.mViewport[2] = 640;
+    gCurView.mViewport[3] = 480;
     const float kPoint[3] = {1.0f, -1.0f, 0.5f};
     float Eye[4];
     float Clip[4];

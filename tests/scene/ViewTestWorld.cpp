@@ -82,20 +82,20 @@ void CViewRenderer::mfRenderFrame(SViewDef* pView)
 
 void CViewRenderer::mfRenderView(const SRenderView& View)
 {
-    gView = View;
+    gCurView = View;
     if (!View.mbPortal)
         gMainView = View;
     ++gNumViews;
     ++gSurfVisFrame;
-    fViewMatrix(gView, gView.mTransform.mModelView);
+    fViewMatrix(gCurView, gCurView.mTransform.mModelView);
     RotateForObject(kZero, kIdentity);
-    gView.mTransform = gCurTransform;
+    gCurView.mTransform = gCurTransform;
     mfSetupFrustum();
     const int nFirst = gNumRendItems;
     mfOccludeScene();
     const int nCount = gNumRendItems - nFirst;
     SortRendItems(&gRendItems[nFirst], nCount, sizeof(SRendItem));
-    mViews.push_back({mnPortalLevel, gView,
+    mViews.push_back({mnPortalLevel, gCurView,
                       std::vector<SRendItem>(gRendItems + nFirst, gRendItems + nFirst + nCount)});
     mfRenderPortals(&gRendItems[nFirst], nCount);
 }
