@@ -12,15 +12,7 @@ void fNotBuilt(const char* szMethod)
 }
 }  // namespace
 
-void CRender3DD3D::mfRenderFrame(SViewDef*) { fNotBuilt("CRender3DD3D::mfRenderFrame"); }
-
 void CRender3DD3D::mfUpdateCoronas(float*, CCObject*) { fNotBuilt("CRender3DD3D::mfUpdateCoronas"); }
-
-int CRender3DD3D::mfRenderWarpZone(SPortal*, SRenderView*)
-{
-    fNotBuilt("CRender3DD3D::mfRenderWarpZone");
-    return 0;
-}
 
 int CRender3DD3D::mfDrawParticles(SParticleInfo*, int)
 {

@@ -10,6 +10,7 @@
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
@@ -18,6 +19,7 @@ namespace
 {
 constexpr int MAX_VB_VERTS = 256;
 constexpr float EXTENT_SNAP = 0.001f;
+constexpr int MAX_PORTAL_GROUPS = 8;
 
 float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
 }  // namespace
@@ -99,29 +101,6 @@ namespace
 {
 #define D3DVB_MODULE "..\\..\\RenderDll/Corvane_dll/DriverD3D"
 
-// The object-to-view matrix of an object of the view: its axes (rows) and
-// origin, then the view matrix.
-void fObjectModelView(const CCObject* pObject, float* pOut)
-{
-    float Object[16] = {};
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 3; ++c)
-            Object[r * 4 + c] = pObject->mAxes[r][c];
-        Object[12 + r] = pObject->mOrigin[r];
-    }
-    Object[15] = 1.0f;
-    const float* v = gCurView.mTransform.mModelView;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-        {
-            float f = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                f += Object[i * 4 + k] * v[k * 4 + j];
-            pOut[i * 4 + j] = f;
-        }
-}
-
 // Room for n vertices in the vertex buffer, after the last ones while they
 // fit, else from vertex 0 of a discarded buffer; null after a reported
 // failure. *pFirst is the first vertex given.
@@ -150,17 +129,7 @@ int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidt
     IDirect3DDevice7* pDevice = mDirect3DDevice7;
     if (!pDevice || !mVB.VertexBuffer7 || !mTransformVertexBuffer7)
         return 0;
-    float ModelView[16];
-    const CCObject* pObject = nullptr;
-    if (pPortal->mnObject >= 0 && pPortal->mnObject < gViewDef.mnNumObjects && gViewDef.mppObjects)
-        pObject = gViewDef.mppObjects[pPortal->mnObject];
-    if (pObject)
-        fObjectModelView(pObject, ModelView);
-    else
-        std::memcpy(ModelView, gCurView.mTransform.mModelView, sizeof ModelView);
-    D3DMATRIX View;
-    std::memcpy(&View, ModelView, sizeof View);
-    pDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &View);
+    mfPortalObjectView(pPortal);
 
     pDevice->SetRenderState(D3DRENDERSTATE_EXTENTS, TRUE);
     D3DCLIPSTATUS Clip = {};
@@ -245,4 +214,91 @@ void CRender3DD3D::mfSetupPortalFrustum(SPortal* pPortal)
         Plane.mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
     }
     GUARDED_END("CRender3DD3D::mfSetupPortalFrustum")
+}
+
+void CRender3DD3D::mfPortalObjectView(SPortal* pPortal)
+{
+    const float* pModelView = gCurView.mTransform.mModelView;
+    if (pPortal->mnObject >= 0 && pPortal->mnObject < gRBNumObjects)
+    {
+        const CCObject* pObject = gRBObjects[pPortal->mnObject];
+        RotateForObject(pObject->mOrigin, pObject->mAxes);
+        pModelView = gCurTransform.mModelView;
+    }
+    D3DMATRIX View;
+    std::memcpy(&View, pModelView, sizeof View);
+    mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_VIEW, &View);
+}
+
+int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
+{
+    GUARDED_BEGIN
+    if (!pPortal || pPortal->mnNumSurfaces <= 0 || !pPortal->mpSurfaces[0])
+        return 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
+        return 0;
+    SRenderView View = *pSaved;
+    View.mbPortal = 1;
+    SOrientation Surface, Camera;
+    if (!mfGetPortalOrientation(pPortal->mpSurfaces[0]->mpElement, pPortal->mnObject, &Surface, &Camera,
+                                View.mVisOrigin, &View.mbMirror))
+        return 0;
+    mfLogPrintf("    ********** Start Render Portal **********\n");
+    MirrorPoint(pSaved->mOrigin, &Surface, &Camera, View.mOrigin);
+    for (int i = 0; i < 3; ++i)
+        View.mClipNormal[i] = -Camera.mAxes[0][i];
+    View.mfClipDist = Camera.mOrigin[0] * View.mClipNormal[0] + Camera.mOrigin[1] * View.mClipNormal[1] +
+                      Camera.mOrigin[2] * View.mClipNormal[2];
+    MirrorVector(pSaved->mForward, &Surface, &Camera, View.mForward);
+    MirrorVector(pSaved->mLeft, &Surface, &Camera, View.mLeft);
+    MirrorVector(pSaved->mUp, &Surface, &Camera, View.mUp);
+    mpCurPortal = pPortal;
+    const int16_t Rect[4] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                             static_cast<int16_t>(h)};
+    std::memcpy(View.mClipRect, Rect, sizeof Rect);
+    mfRenderView(&View);
+    mfLogPrintf("    ********** End Render Portal **********\n");
+    gCurView = *pSaved;
+    if (!mDirect3DDevice7)
+        return 0;
+    mfSetupView(0);
+    if (!mDirect3DDevice7)
+        return 0;
+    mfPortalObjectView(pPortal);
+    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);
+
+    // The portal's surfaces over the nested view, a batch per effector (at
+    // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
+    // the last surface seen first within a group.
+    SEffector* Groups[MAX_PORTAL_GROUPS] = {};
+    int nGroups = 0;
+    const int nSurfaces = pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
+    for (int s = 0; s < nSurfaces; ++s)
+    {
+        SEffector* pEffector = pPortal->mpSurfaces[s] ? pPortal->mpSurfaces[s]->mpEffector : nullptr;
+        bool bKnown = !pEffector;
+        for (int g = 0; g < nGroups && !bKnown; ++g)
+            bKnown = Groups[g] == pEffector;
+        if (!bKnown && nGroups < MAX_PORTAL_GROUPS)
+            Groups[nGroups++] = pEffector;
+    }
+    for (int g = 0; g < nGroups && mDirect3DDevice7; ++g)
+    {
+        SEffector* pEffector = Groups[g];
+        mfRB_BeginEffector(pEffector, nullptr);
+        TfRenderRoutine pfOwn = pEffector->mpfRender;
+        pEffector->mpfRender = &CRender3DD3D::mfRenderPortalEffector;
+        for (int s = nSurfaces - 1; s >= 0; --s)
+        {
+            SWorldSurface* pSurface = pPortal->mpSurfaces[s];
+            if (pSurface && pSurface->mpEffector == pEffector && pSurface->mpElement)
+                pSurface->mpElement->mfDraw();
+        }
+        mfRB_End();
+        pEffector->mpfRender = pfOwn;
+    }
+    --mnPortalsPending;
+    return 1;
+    GUARDED_END("CRender3DD3D::mfRenderWarpZone")
 }

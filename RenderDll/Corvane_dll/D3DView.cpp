@@ -19,7 +19,6 @@ const D3DMATRIX gAxisConversion = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0
 
 namespace
 {
-constexpr float WORLD_LIGHT_VECTOR[3] = {0.441835f, 0.568070f, 0.694313f};
 constexpr float PI = 3.14159265358979f;
 
 float fDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -80,19 +79,15 @@ void CRender3DD3D::mfSetupWorldMatrix()
     {
         T.mAxes[i][i] = 1.0f;
         T.mViewOrigin[i] = gCurView.mOrigin[i];
-        T.mLightVector[i] = WORLD_LIGHT_VECTOR[i];
+        T.mLightVector[i] = gLightVector[i];
     }
     const float *f = gCurView.mForward, *l = gCurView.mLeft, *u = gCurView.mUp, *o = gCurView.mOrigin;
     const float View[16] = {f[0], l[0], u[0], 0.0f, f[1], l[1], u[1], 0.0f, f[2], l[2], u[2], 0.0f,
                             -fDot(f, o), -fDot(l, o), -fDot(u, o), 1.0f};
     fMultiply(View, &gAxisConversion._11, T.mModelView);
 
-    // The evaluators' form of the current transform.
-    std::memcpy(gObjOrigin, T.mOrigin, sizeof gObjOrigin);
-    std::memcpy(gObjAxes, T.mAxes, sizeof gObjAxes);
-    std::memcpy(gViewOrigin, T.mViewOrigin, sizeof gViewOrigin);
-    std::memcpy(gSpecularLightDir, T.mLightVector, sizeof gSpecularLightDir);
-    std::memcpy(gModelViewMatrix, T.mModelView, sizeof gModelViewMatrix);
+    std::memcpy(T.mDiffuseLightDir, gDiffuseLightWorld, sizeof T.mDiffuseLightDir);
+    gCurTransform = T;
     GUARDED_END("CRender3DD3D::mfSetupWorldMatrix")
 }
 

@@ -195,6 +195,17 @@ public:
     void mfSetupProjection(float fNear, float fFar);
     void mfSetupWorldMatrix();
     void mfDrawSmoothDLight(SDynLight* pLight);
+    // One 3D view (D3DFrameRender.cpp): slot 19's frame start and end, and
+    // the view's rendering, also entered by the nested views of portals.
+    void mfStartRenderFrame();
+    void mfEndRenderFrame();
+    void mfRenderView(SRenderView* pView);
+    // Draws render items nFirst .. nLast - 1 of the view (D3DDrawAll.cpp).
+    void mfRB_DrawAll(int nFirst, int nLast);
+    // The sky of the view before its items (D3DSky.cpp).
+    void mfDrawSky();
+    // The view transform of a portal: its object's, or the view's own.
+    void mfPortalObjectView(SPortal* pPortal);
 
     // Members of the Direct3D part, in layout order.
     char mTitle[80]{};
@@ -235,6 +246,7 @@ public:
     unsigned char mIntensityTable[256]{};
     unsigned int mnStateWord{};    // render-state word applied last
     int mnZBias{};                 // D3DRENDERSTATE_ZBIAS of the views
+    float mDepthFar = 1.0f;        // far bound of the views' depth range
     int mnCurStage{};              // texture stage the next bind goes to
     int mbNoNewSurfaces{};         // a texture surface could not be created since the set-up
     int mnVideoTextureBytes{};     // bytes of the texture surfaces created since the set-up

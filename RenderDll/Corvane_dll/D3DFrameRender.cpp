@@ -1,0 +1,133 @@
+// One 3D view of the host (slot 19): frame start, the view record, the
+// view's rendering and the frame end.
+#include <cstring>
+#include <x86intrin.h>
+
+#include "Core/Guard.h"
+#include "Core/HostRecords.h"
+#include "Core/HostTable.h"
+#include "Geometry/MathLib.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/RendItems.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Corvane_dll/D3DState.h"
+#include "RenderDll/Corvane_dll/D3DTexPic.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+
+namespace
+{
+constexpr float WORLD_LIGHT_VECTOR[3] = {0.441835f, 0.568070f, 0.694313f};
+
+int fNowMs()
+{
+    return static_cast<int>(static_cast<double>(__rdtsc()) * gHost.mSecondsPerTick * 1000.0);
+}
+}  // namespace
+
+void CRender3DD3D::mfRenderFrame(SViewDef* pView)
+{
+    GUARDED_BEGIN
+    mfLogPrintf("\n--Start Render frame %i\n", gFrameCounter);
+    const int t0 = mpLogFile ? fNowMs() : 0;
+    std::memcpy(&gViewDef, pView, sizeof gViewDef);
+    mfStartRenderFrame();
+
+    SRenderView View;
+    std::memset(&View, 0, sizeof View);
+    float Right[3];
+    std::memcpy(View.mOrigin, gViewDef.mOrigin, sizeof View.mOrigin);
+    AnglesToAxes(gViewDef.mAngles, View.mForward, Right, View.mUp);
+    for (int i = 0; i < 3; ++i)
+        View.mLeft[i] = -Right[i];
+    std::memcpy(View.mVisOrigin, gViewDef.mOrigin, sizeof View.mVisOrigin);
+    const int16_t Rect[4] = {static_cast<int16_t>(gViewDef.mnX),
+                             static_cast<int16_t>(mnScreenHeight - gViewDef.mnY - gViewDef.mnHeight),
+                             static_cast<int16_t>(gViewDef.mnWidth), static_cast<int16_t>(gViewDef.mnHeight)};
+    std::memcpy(View.mViewport, Rect, sizeof Rect);
+    std::memcpy(View.mClipRect, Rect, sizeof Rect);
+    mfRenderView(&View);
+
+    mfCalcViewLightLevel();
+    mfSet2DState();
+    mfEndRenderFrame();
+    mfClearRendItems();
+    pView->mnVisFrame = gVisFrame;
+    pView->mnFlags = gViewDef.mnFlags;
+    const int t1 = mpLogFile ? fNowMs() : 0;
+    mfLogPrintf("TotalTime 'RenderWorld': %d ms\n", t1 - t0);
+    mfLogPrintf("--End Render frame\n");
+    GUARDED_END("CRender3DD3D::mfRenderFrame")
+}
+
+void CRender3DD3D::mfStartRenderFrame()
+{
+    mnPortalLevel = 0;
+    std::memcpy(gLightVector, WORLD_LIGHT_VECTOR, sizeof gLightVector);
+    gRBCurModel = gWorldModel;
+    gRBCurObject = gViewDef.mnNumObjects > 0 && gViewDef.mppObjects ? gViewDef.mppObjects[0] : nullptr;
+    gRBCurObjectIndex = -1;
+    mfResetFrameCounters();
+}
+
+void CRender3DD3D::mfEndRenderFrame()
+{
+    if (r_MeasureOverdraw.mnValue && mnScreenWidth > 0 && mnScreenHeight > 0)
+    {
+        const int nBytes = mnScreenWidth * mnScreenHeight;
+        if (uint8_t* pCounts = static_cast<uint8_t*>(gHost.mMemory->mfAlloc(nBytes, "Renderer")))
+        {
+            std::memset(pCounts, 0, nBytes);
+            float fSum = 0.0f;
+            for (int i = 0; i < nBytes; ++i)
+                fSum += pCounts[i];
+            mOverdrawSum += fSum;
+            gHost.mMemory->mfFree(pCounts);
+        }
+    }
+    mfDrawViewBorder();
+}
+
+void CRender3DD3D::mfRenderView(SRenderView* pView)
+{
+    GUARDED_BEGIN
+    if (!gWorldModel)
+    {
+        gHost.mConsole->mfFatal("CRender3DD3D::mfRenderView: NULL world model");
+        return;
+    }
+    gCurView = *pView;
+    if (!pView->mbPortal)
+        gMainView = *pView;
+    ++gNumViews;
+    ++gSurfVisFrame;
+    const int nFirst = gNumRendItems;
+    mfSetupProjection(r_ZNear.mfValue, r_ZFar.mfValue);
+    if (!mDirect3DDevice7)
+        return;
+    D3DVIEWPORT7 Viewport = {static_cast<DWORD>(gCurView.mViewport[0]), static_cast<DWORD>(gCurView.mViewport[1]),
+                             static_cast<DWORD>(gCurView.mViewport[2]), static_cast<DWORD>(gCurView.mViewport[3]), 0.0f,
+                             1.0f};
+    gLastResult = mDirect3DDevice7->SetViewport(&Viewport);
+    if (FAILED(gLastResult))
+    {
+        mfError("SetViewport failed\n", gLastResult);
+        return;
+    }
+    mfSetupWorldMatrix();
+    mfSetupFrustum();
+    mfOccludeScene();
+    mfRB_DrawAll(nFirst, gNumRendItems);
+    if (r_SmoothDlights.mnValue && mDirect3DDevice7)
+    {
+        if (mpWhiteTexture)
+            mfBindTexture(fD3DTex(mpWhiteTexture)->mnBind, 0);
+        mfState(STATE_WORD_GLOW);
+        for (int i = 0; i < gNumViewLights; ++i)
+            mfDrawSmoothDLight(gViewLights[i]);
+        mfState(STATE_WORD_3D);
+    }
+    GUARDED_END("CRender3DD3D::mfRenderView")
+}

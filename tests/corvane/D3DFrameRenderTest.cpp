@@ -1,0 +1,202 @@
+// Whole frames of a one-room level as the host draws them: slot 15, slot 19
+// with a view of the room, 2D, slot 16; the draw calls, states and
+// transforms the stand-in device records.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "host/DriverLoader.h"
+#include "RenderDll/Common/RendItems.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
+#include "tools/world/LargeLevelWorld.h"
+
+namespace
+{
+// One room of 512 x 384 x 256 without patches, light styles or crates; its
+// floor, ceiling and walls each have their own effector.
+class CD3DFrameRenderTest : public CCorvaneOpenTest
+{
+protected:
+
+    void SetUp() override
+    {
+        CCorvaneOpenTest::SetUp();
+        SLargeLevelDesc Desc;
+        Desc.mnRoomsX = Desc.mnRoomsY = 1;
+        Desc.mPatchRooms.clear();
+        Desc.mLightStyleRooms.clear();
+        Desc.mnSubmodels = 0;
+        {
+            const SLargeLevel Level = fWorldLargeLevel(Desc);
+            ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/room.zlv"), Level.mPack));
+            std::memcpy(mCentre, Level.mRooms[0].mCenter, sizeof mCentre);
+        }
+        ASSERT_EQ(mfOpenDriver(), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
+        mfConsole().mfClear();
+    }
+
+    void TearDown() override
+    {
+        for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
+            ADD_FAILURE() << "fatal report: " << Text.c_str();
+        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+        CCorvaneOpenTest::TearDown();
+    }
+
+    // A view of the whole screen from the room's centre at the angles.
+    SViewDef mfView(float fPitch, float fYaw) const
+    {
+        SViewDef View;
+        std::memset(&View, 0, sizeof View);
+        View.mnWidth = 640;
+        View.mnHeight = 480;
+        View.mfFovX = 90.0f;
+        View.mfFovY = 73.74f;
+        std::memcpy(View.mOrigin, mCentre, sizeof View.mOrigin);
+        View.mAngles[0] = fPitch;
+        View.mAngles[1] = fYaw;
+        return View;
+    }
+
+    // Frame through the slots; the device's draws of the 3D view.
+    std::vector<SStandinDraw> mfFrame(SViewDef& View)
+    {
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        fStandinClearLog();
+        fCallSlot<void>(mpRenderer, 19, &View);
+        std::vector<SStandinDraw> Draws(fStandinLog().mDraws.begin(), fStandinLog().mDraws.end());
+        fCallSlot<void>(mpRenderer, 16);
+        return Draws;
+    }
+
+    float mCentre[3] = {};
+};
+
+// A frame looking along +x: the room's six surfaces arrive as three batches,
+// one per effector (floor, ceiling, the four walls), each one strided draw
+// of its base texture and lightmap.
+TEST_F(CD3DFrameRenderTest, ViewOfTheRoomDrawsOneBatchPerEffector)
+{
+    SViewDef View = mfView(0, 0);
+    std::vector<SStandinDraw> Draws = mfFrame(View);
+    EXPECT_EQ(mpRenderer->mnRendElements, 6);
+    EXPECT_EQ(mpRenderer->mnRendEffectors, 3);
+    EXPECT_EQ(mpRenderer->mnRendVerts, 24);
+    const struct
+    {
+        DWORD mnVertices;
+        size_t mnIndices;
+    } Batches[] = {{4, 6}, {4, 6}, {16, 24}};
+    ASSERT_EQ(Draws.size(), 3u);
+    std::multiset<DWORD> Sizes, Expected;
+    for (size_t i = 0; i < Draws.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(Draws[i].mbRejected);
+        EXPECT_TRUE(Draws[i].mbStrided && Draws[i].mbIndexed);
+        EXPECT_EQ(Draws[i].meType, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(Draws[i].mnFVF, DWORD(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2));
+        EXPECT_EQ(Draws[i].mIndices.size(), Draws[i].mnVertices * 3 / 2);
+        Sizes.insert(Draws[i].mnVertices);
+        Expected.insert(Batches[i].mnVertices);
+    }
+    EXPECT_EQ(Sizes, Expected);
+    // Back in the host's record: the visibility counter of the frame.
+    EXPECT_EQ(View.mnVisFrame, gVisFrame);
+}
+
+TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnce)
+{
+    SViewDef View = mfView(0, 90);
+    View.mnHeight = 400;  // the view's viewport counts y from the bottom: 480 - 0 - 400
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    fStandinClearLog();
+    fCallSlot<void>(mpRenderer, 19, &View);
+    const SStandinLog& Log = fStandinLog();
+    int nClears = 0, nViewports = 0;
+    for (const SStandinEvent& Event : Log.mEvents)
+    {
+        if (Event.meKind == SEV_CLEAR)
+        {
+            ++nClears;
+            EXPECT_EQ(Event.mnState, DWORD(D3DCLEAR_ZBUFFER));
+        }
+        if (Event.meKind == SEV_VIEWPORT && !nViewports++)
+        {
+            EXPECT_EQ(Event.mViewport.dwY, 80u);
+            EXPECT_EQ(Event.mViewport.dwHeight, 400u);
+        }
+    }
+    EXPECT_EQ(nClears, 1);
+    // The projection of the field of view, the view matrix of the eye, and
+    // the 2D state once the view is done.
+    EXPECT_NEAR(Log.mTransforms[D3DTRANSFORMSTATE_PROJECTION]._11, 1.0f, 1e-5f);
+    EXPECT_EQ(Log.mTransforms[D3DTRANSFORMSTATE_PROJECTION]._34, -1.0f);
+    EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_NONE));
+    EXPECT_EQ(Log.mViewport.dwHeight, 480u);
+
+    // A second view in the same frame clears again at its own first item.
+    fCallSlot<void>(mpRenderer, 19, &View);
+    EXPECT_EQ(fStandinLog().mfCount(SEV_CLEAR), 2);
+    fCallSlot<void>(mpRenderer, 16);
+}
+
+TEST_F(CD3DFrameRenderTest, TwoDimensionalDrawingAfterTheViewRecordsItsQuads)
+{
+    SViewDef View = mfView(0, 0);
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    fCallSlot<void>(mpRenderer, 19, &View);
+    fStandinClearLog();
+    const int nWhite = mpRenderer->mpWhiteTexture->mnSlot;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 28, nWhite, 10, 20, 64, 32, 0), 1);
+    mfHost().mfSetTextCursor(8, 8);
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 2, "Hi", 0, 1), 1);
+    mpRenderer->mfFlushRendItems(0);
+    const auto& Draws = fStandinLog().mDraws;
+    ASSERT_GE(Draws.size(), 2u);
+    EXPECT_EQ(Draws[0].mnFVF, D3DFVF_TLVERTEX);
+    EXPECT_FLOAT_EQ(Draws[0].mfVertex(2)[0], 74.0f);
+    int nGlyphQuads = 0;
+    for (size_t i = 1; i < Draws.size(); ++i)
+        nGlyphQuads += static_cast<int>(Draws[i].mIndices.size()) / 6;
+    EXPECT_EQ(nGlyphQuads, 2);
+    fCallSlot<void>(mpRenderer, 16);
+}
+
+TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
+{
+    SDynLight Lights[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::memcpy(Lights[i].mOrigin, mCentre, sizeof mCentre);
+        Lights[i].mOrigin[0] += 100.0f;
+        Lights[i].mColor[i] = 1.0f;
+        Lights[i].mfRadius = 50.0f;
+    }
+    SViewDef View = mfView(0, 0);
+    View.mnNumLights = 2;
+    View.mpLights = Lights;
+    r_SmoothDlights.mnValue = 1;
+    std::vector<SStandinDraw> Draws = mfFrame(View);
+    r_SmoothDlights.mnValue = 0;
+    int nGlows = 0;
+    for (const SStandinDraw& Draw : Draws)
+        nGlows += Draw.meType == D3DPT_TRIANGLEFAN && Draw.mnVertices == 18;
+    EXPECT_EQ(nGlows, 2);
+}
+
+TEST_F(CD3DFrameRenderTest, ViewWithoutAWorldIsReportedAndDrawsNothing)
+{
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 1), 1);
+    SViewDef View = mfView(0, 0);
+    std::vector<SStandinDraw> Draws = mfFrame(View);
+    EXPECT_TRUE(Draws.empty());
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DD3D::mfRenderView: NULL world model"));
+    mfConsole().mfClear();
+}
+}  // namespace
