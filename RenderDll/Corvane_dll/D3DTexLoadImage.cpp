@@ -1,11 +1,14 @@
 #include <cstring>
 
+#include <utility>
+
 #include "Core/Fatal.h"
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Core/ImageFile.h"
 #include "Core/PathHelpers.h"
 #include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/TexHelpers.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexLoadImage.h"
@@ -108,6 +111,10 @@ bool fFillFromImage(STexPicD3D* pTex, CImageFile* pImage, const char* szName, ui
     }
     else if (pTexels && fImageTexels(pBlock, nBlockSize, Header.PixelType, w * h, nFlags, pTexels))
     {
+        // Decoded images come red first; this driver's texels are blue first.
+        if (gSwapRB)
+            for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+                std::swap(pTexels[4 * i], pTexels[4 * i + 2]);
         int w2, h2;
         fD3DTextureSize(w, h, &w2, &h2);
         pTex->mnWidth = w2;

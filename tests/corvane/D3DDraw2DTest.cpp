@@ -7,6 +7,7 @@
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
+#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -331,6 +332,21 @@ TEST_F(CD3DDraw2DTest, TextLineBecomesScreenQuadsAtTheCursor)
     EXPECT_FLOAT_EQ(fMinX, 100.0f);
     EXPECT_FLOAT_EQ(fMinY, 50.0f);
     mpRenderer->mfClearRendItems();
+}
+
+// A picture loaded by name from an image file holds its texels blue first,
+// as the device's 32-bit textures take them.
+TEST_F(CD3DDraw2DTest, PictureFromAnImageFileHoldsBlueFirstTexels)
+{
+    STgaWriteSpec Tga;
+    Tga.mnWidth = Tga.mnHeight = 4;
+    Tga.mPixels.assign(16, 0xFFC01020u);  // red 0xC0, green 0x10, blue 0x20
+    mFolder.mfWrite("textures/flat/tone.tga", fWriteTga(Tga));
+    const int nSlot = mpRenderer->mfFindPic("flat/tone", 0);
+    ASSERT_GT(nSlot, 0);
+    const SMipmap& Level = **fD3DTex(gTextures[nSlot])->mMips(0);
+    const uint8_t Expected[4] = {0x20, 0x10, 0xC0, 0xFF};
+    EXPECT_EQ(std::memcmp(Level.mData.mpData, Expected, 4), 0);
 }
 
 class CD3DScreenReadTest : public CD3DDraw2DTest

@@ -13,12 +13,12 @@ namespace
 // precision (16-bit desktops keep 5 or 6 bits a channel).
 constexpr int TOLERANCE = 8;
 
-class CCorvaneDrawTest : public CCorvaneWineTest
+class CCorvaneDrawTest : public CCorvaneWineDriverTest
 {
 protected:
     void SetUp() override
     {
-        CCorvaneWineTest::SetUp();
+        CCorvaneWineDriverTest::SetUp();
         mfVars().mfSet("vid_width", "320");
         mfVars().mfSet("vid_height", "240");
         mpRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
@@ -36,7 +36,7 @@ protected:
         for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
             ADD_FAILURE() << "fatal report: " << Text.c_str();
         EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
-        CCorvaneWineTest::TearDown();
+        CCorvaneWineDriverTest::TearDown();
     }
 
     // A flat texture of the colour (blue, green, red, alpha in memory).

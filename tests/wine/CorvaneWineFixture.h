@@ -20,7 +20,7 @@
 
 extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
 
-class CCorvaneWineTest : public CHostTest
+class CCorvaneWineDriverTest : public CHostTest
 {
 protected:
     void SetUp() override
