@@ -8,70 +8,20 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Render3D.h"
 #include "bench/BenchHost.h"
-#include "host/CHost.h"
+#include "bench/BenchWorld.h"
 #include "tests/support/TestRenderer.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/packs/PackFolder.h"
-#include "tools/world/LargeLevelWorld.h"
 
 namespace
 {
-const char kLevel[] = "bench.zlv";
-
-// A data folder with the level (8 x 6 rooms, entries LZSS-packed), a test
-// renderer and the effector system.
-class CWorldScene
-{
-public:
-    CWorldScene()
-    {
-        SLargeLevelDesc Desc;
-        Desc.mnRoomsX = 8;
-        Desc.mnRoomsY = 6;
-        Desc.mPatchRooms.clear();
-        for (int k = 0; k < Desc.mnRoomsX * Desc.mnRoomsY; k += 2)
-            Desc.mPatchRooms.push_back(k);
-        Desc.mFogEffector = "bench/fog";
-        Desc.mnSubmodels = 8;
-        const SLargeLevel Level = fWorldLargeLevel(Desc);
-        fWorldWritePack(mFolder.mfPath(std::string("worlds/") + kLevel), Level.mPack, true);
-        for (const SWorldPackEntry& Entry : fWorldPackEntries(Level.mPack))
-            mEntryNames.push_back(Entry.mName);
-        CEffectorScript Script;
-        Script.mfEffector("bench/fog", fEfSection("Params", {"FogParms { Color (0.5 0.5 0.6) Density (2) Axis (1) }"}));
-        mFolder.mfWrite("effectors/bench.zes", fBytesOf(Script.mfEnd().mfText()));
-        fBenchHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        mpRenderer = CTestRenderer::mfCreate();
-        mpRenderer->mpWhiteTexture = mpRenderer->mfLoadTexture("T00/white", 0, 0);
-        gEfManager.mfInit();
-    }
-    ~CWorldScene()
-    {
-        CModel::mfClearAll();
-        CEffector::mfShutdown();
-        fResCacheEmptyAll();
-        mpRenderer->mfDestroy(1);
-    }
-    CWorldScene(const CWorldScene&) = delete;
-    CWorldScene& operator=(const CWorldScene&) = delete;
-
-    std::string mfPackPath() const { return mFolder.mfPath(std::string("worlds/") + kLevel); }
-
-    CPackFolder mFolder;
-    std::vector<std::string> mEntryNames;
-    CTestRenderer* mpRenderer = nullptr;
-};
-
 void fWorldLoad(benchmark::State& State)
 {
-    CWorldScene Scene;
+    CBenchWorld Scene;
     for (auto _ : State)
     {
-        CModel* pWorld = gRenderer->mfLoadModel(kLevel, 1);
+        CModel* pWorld = gRenderer->mfLoadModel(kBenchLevel, 1);
         if (!pWorld || !pWorld->mbLoaded)
         {
             State.SkipWithError("the level did not load");
@@ -87,7 +37,7 @@ void fWorldLoad(benchmark::State& State)
 
 void fWorldPackRead(benchmark::State& State)
 {
-    CWorldScene Scene;
+    CBenchWorld Scene;
     const std::string Path = Scene.mfPackPath();
     for (auto _ : State)
     {

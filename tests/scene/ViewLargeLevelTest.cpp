@@ -1,0 +1,97 @@
+// The view over a loaded level: the large level of rooms joined by doors,
+// read from its pack through renderer slot 20, seen from each room.
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "RenderDll/Common/RenderVars.h"
+#include "tests/scene/ViewTestWorld.h"
+#include "tests/scene/WorldLoadTestFixture.h"
+#include "tools/world/LargeLevelWorld.h"
+
+namespace
+{
+class CViewLargeLevelTest : public CWorldLoadTest
+{
+protected:
+    void SetUp() override
+    {
+        CWorldLoadTest::SetUp();
+        mfStartEffectors();
+        mpLevel.reset(new SLargeLevel(fWorldLargeLevel(mDesc)));
+        mfWriteWorld("rooms.zlv", mpLevel->mPack, true);
+        mpWorld = mfLoad("rooms.zlv");
+        // The view runs on a backend that keeps each view's items.
+        mpView = new CViewRenderer;
+        gRenderer = mpView;
+        mpView->mLightScale = 1.0f;
+        mpView->mnLightScale255 = 255;
+    }
+    void TearDown() override
+    {
+        gNumRendItems = 0;
+        gViewDef = SViewDef{};
+        mpView->mfDestroy(1);
+        gRenderer = mpRenderer;
+        mpLevel.reset();
+        CWorldLoadTest::TearDown();
+    }
+
+    // Rooms side by side along x or y share a door.
+    std::set<int> mfRoomsSeenFrom(int nRoom) const
+    {
+        const int nX = mDesc.mnRoomsX;
+        const int nY = mDesc.mnRoomsY;
+        const int i = nRoom % nX;
+        const int j = nRoom / nX;
+        std::set<int> Rooms = {nRoom};
+        if (i > 0)
+            Rooms.insert(nRoom - 1);
+        if (i < nX - 1)
+            Rooms.insert(nRoom + 1);
+        if (j > 0)
+            Rooms.insert(nRoom - nX);
+        if (j < nY - 1)
+            Rooms.insert(nRoom + nX);
+        return Rooms;
+    }
+
+    SLargeLevelDesc mDesc;
+    std::unique_ptr<SLargeLevel> mpLevel;
+    CModelBsp* mpWorld = nullptr;
+    CViewRenderer* mpView = nullptr;
+};
+
+TEST_F(CViewLargeLevelTest, FromEachRoomTheFloorsOfTheRoomsThroughItsDoorsAreSubmitted)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    // No frustum: what the eye's cluster sees decides alone.
+    r_NoCull.mnValue = 1;
+    for (size_t k = 0; k < mpLevel->mRooms.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const float* pEye = mpLevel->mRooms[k].mCenter;
+        SViewDef View = fViewAt(pEye[0], pEye[1], pEye[2], 0.0f);
+        mpView->mViews.clear();
+        mpView->mfRenderFrame(&View);
+        ASSERT_FALSE(mpView->mViews.empty());
+        std::set<int> Floors;
+        for (const SRendItem& Item : mpView->mViews[0].mItems)
+            for (size_t r = 0; r < mpLevel->mRooms.size(); ++r)
+                if (mpWorld->mSurfaces.mpData[mpLevel->mRooms[r].mnFloorSurface].mpElement == Item.mpElement)
+                    Floors.insert(int(r));
+        EXPECT_EQ(Floors, mfRoomsSeenFrom(int(k)));
+        EXPECT_EQ(View.mnVisFrame, gVisFrame);
+    }
+    r_NoCull.mnValue = 0;
+
+    // Looking along +x from room 0 the rooms behind the eye's back wall are
+    // not walked, and nothing is live or reported after the frames.
+    const float* pEye = mpLevel->mRooms[0].mCenter;
+    SViewDef View = fViewAt(pEye[0], pEye[1], pEye[2], 180.0f);
+    mpView->mViews.clear();
+    mpView->mfRenderFrame(&View);
+    EXPECT_LT(mpView->mViews[0].mItems.size(), size_t(mpLevel->mnWorldSurfaces));
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+}
+}  // namespace
