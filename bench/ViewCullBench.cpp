@@ -63,20 +63,33 @@ int fCullAndMark(CRender3D* pRenderer, const SViewDef& View)
     return gNumRendItems;
 }
 
+// The loaded level and the view of both benchmarks.
+struct SViewScene
+{
+    CBenchWorld mWorld;
+    SViewDef mView;
+    SDynLight mLights[4];
+
+    bool mfLoad(benchmark::State& State)
+    {
+        if (!gRenderer->mfLoadModel(kBenchLevel, 1) || !gWorldModel)
+        {
+            State.SkipWithError("the level did not load");
+            return false;
+        }
+        fSetView(mWorld.mLevel, mView, mLights, 4);
+        return true;
+    }
+};
+
 void fViewCull(benchmark::State& State)
 {
-    CBenchWorld Scene;
-    if (!gRenderer->mfLoadModel(kBenchLevel, 1) || !gWorldModel)
-    {
-        State.SkipWithError("the level did not load");
+    SViewScene Scene;
+    if (!Scene.mfLoad(State))
         return;
-    }
-    SViewDef View;
-    SDynLight Lights[4];
-    fSetView(Scene.mLevel, View, Lights, 4);
     int nItems = 0;
     for (auto _ : State)
-        benchmark::DoNotOptimize(nItems = fCullAndMark(gRenderer, View));
+        benchmark::DoNotOptimize(nItems = fCullAndMark(gRenderer, Scene.mView));
     State.counters["items"] = nItems;
     State.counters["per surface"] = benchmark::Counter(double(nItems) * double(State.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -85,16 +98,10 @@ void fViewCull(benchmark::State& State)
 
 void fQueueItems(benchmark::State& State)
 {
-    CBenchWorld Scene;
-    if (!gRenderer->mfLoadModel(kBenchLevel, 1) || !gWorldModel)
-    {
-        State.SkipWithError("the level did not load");
+    SViewScene Scene;
+    if (!Scene.mfLoad(State))
         return;
-    }
-    SViewDef View;
-    SDynLight Lights[4];
-    fSetView(Scene.mLevel, View, Lights, 4);
-    const int nItems = fCullAndMark(gRenderer, View);
+    const int nItems = fCullAndMark(gRenderer, Scene.mView);
     for (auto _ : State)
     {
         gNumRendItems = 0;
