@@ -301,21 +301,58 @@ void fWorldConvertVisibilityHeader(uint8_t* pCopy)
 
 namespace
 {
-// A colour shifted left whose largest component m (before the shift) passes
-// 255 is scaled to c * 255 / m: the shift cancels, so the result depends on
-// the stored bytes c <= m alone. Entry m holds ceil(255 * 2^16 / m), and
-// (c * entry) >> 16 is c * 255 / m exactly, since c * m < 2^16.
-const uint32_t* fRescaleTable()
+// Multipliers of a left shift by nLeft (1 to 8) with its rescale. A colour
+// whose largest stored component m passes 255 once shifted is scaled to
+// c * 255 / m (the shift cancels); entry m is then ceil(255 * 2^16 / m),
+// else 2^(16 + nLeft). Either way (c * entry) >> 16 is the result exactly,
+// since c <= m and so c * m < 2^16.
+const uint32_t* fShiftFactors(int nLeft)
 {
-    static uint32_t Table[256];
-    static bool bBuilt = false;
-    if (!bBuilt)
+    static uint32_t Tables[8][256];
+    static bool Built[8];
+    uint32_t* pTable = Tables[nLeft - 1];
+    if (!Built[nLeft - 1])
     {
-        for (uint32_t m = 1; m < 256; ++m)
-            Table[m] = ((255u << 16) + m - 1) / m;
-        bBuilt = true;
+        for (uint32_t m = 0; m < 256; ++m)
+            pTable[m] = (m << nLeft) > 255 ? ((255u << 16) + m - 1) / m : 1u << (16 + nLeft);
+        Built[nLeft - 1] = true;
     }
-    return Table;
+    return pTable;
+}
+
+inline uint32_t fMax3(uint32_t a, uint32_t b, uint32_t c)
+{
+    const uint32_t m = a > b ? a : b;
+    return c > m ? c : m;
+}
+
+template <bool bSwap>
+void fConvertShifted(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nLeft)
+{
+    const uint32_t* pFactors = fShiftFactors(nLeft);
+    constexpr int RED = bSwap ? 16 : 0;
+    constexpr int BLUE = bSwap ? 0 : 16;
+    for (int i = 0; i < nTexels; ++i, pIn += 3, pOut += 4)
+    {
+        const uint32_t r = pIn[0], g = pIn[1], b = pIn[2];
+        const uint32_t nFactor = pFactors[fMax3(r, g, b)];
+        const uint32_t nTexel = ((r * nFactor) >> 16) << RED | ((g * nFactor) >> 16) << 8 |
+                                ((b * nFactor) >> 16) << BLUE | 0xFF000000u;
+        // Both builds are little-endian: the word's bytes are R, G, B, A in memory.
+        std::memcpy(pOut, &nTexel, 4);
+    }
+}
+
+void fCopyTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, bool bSwap)
+{
+    const int nRed = bSwap ? 2 : 0;
+    for (int i = 0; i < nTexels; ++i, pIn += 3, pOut += 4)
+    {
+        pOut[nRed] = pIn[0];
+        pOut[1] = pIn[1];
+        pOut[2 - nRed] = pIn[2];
+        pOut[3] = 255;
+    }
 }
 }  // namespace
 
@@ -331,73 +368,29 @@ void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift)
                 pRgb[c] = static_cast<uint8_t>(pRgb[c] >> nRight);
         return;
     }
-    const uint32_t* pTable = fRescaleTable();
-    const int nLeft = nShift < 8 ? nShift : 8;  // any byte but 0 passes 255 by then
+    // Past 8 bits every non-zero byte passes 255: the same as 8.
+    const uint32_t* pFactors = fShiftFactors(nShift < 8 ? nShift : 8);
     for (int i = 0; i < nCount; ++i, pRgb += nStride)
     {
-        const uint32_t r = pRgb[0], g = pRgb[1], b = pRgb[2];
-        uint32_t m = r > g ? r : g;
-        m = b > m ? b : m;
-        if ((m << nLeft) > 255)
-        {
-            const uint32_t nScale = pTable[m];
-            pRgb[0] = static_cast<uint8_t>((r * nScale) >> 16);
-            pRgb[1] = static_cast<uint8_t>((g * nScale) >> 16);
-            pRgb[2] = static_cast<uint8_t>((b * nScale) >> 16);
-        }
-        else
-        {
-            pRgb[0] = static_cast<uint8_t>(r << nLeft);
-            pRgb[1] = static_cast<uint8_t>(g << nLeft);
-            pRgb[2] = static_cast<uint8_t>(b << nLeft);
-        }
+        const uint32_t nFactor = pFactors[fMax3(pRgb[0], pRgb[1], pRgb[2])];
+        for (int c = 0; c < 3; ++c)
+            pRgb[c] = static_cast<uint8_t>((pRgb[c] * nFactor) >> 16);
     }
 }
 
 void fWorldShiftColor(uint8_t* pRgb, int nShift) { fWorldShiftColors(pRgb, 1, 3, nShift); }
 
-namespace
-{
-template <bool bSwap>
-void fConvertShifted(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nLeft)
-{
-    const uint32_t* pTable = fRescaleTable();
-    constexpr int RED = bSwap ? 2 : 0;
-    constexpr int BLUE = 2 - RED;
-    for (int i = 0; i < nTexels; ++i, pIn += 3, pOut += 4)
-    {
-        uint32_t r = pIn[0], g = pIn[1], b = pIn[2];
-        uint32_t m = r > g ? r : g;
-        m = b > m ? b : m;
-        if ((m << nLeft) > 255)
-        {
-            const uint32_t nScale = pTable[m];
-            r = (r * nScale) >> 16;
-            g = (g * nScale) >> 16;
-            b = (b * nScale) >> 16;
-        }
-        else
-        {
-            r <<= nLeft;
-            g <<= nLeft;
-            b <<= nLeft;
-        }
-        pOut[RED] = static_cast<uint8_t>(r);
-        pOut[1] = static_cast<uint8_t>(g);
-        pOut[BLUE] = static_cast<uint8_t>(b);
-        pOut[3] = 255;
-    }
-}
-}  // namespace
-
 void fWorldConvertTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nShift, bool bSwap)
 {
-    // A shift of 0 or less is a shift of 0 here, the right shift after.
-    const int nLeft = nShift <= 0 ? 0 : nShift < 8 ? nShift : 8;
+    if (nShift <= 0)
+    {
+        fCopyTexels(pIn, pOut, nTexels, bSwap);
+        fWorldShiftColors(pOut, nTexels, 4, nShift);
+        return;
+    }
+    const int nLeft = nShift < 8 ? nShift : 8;
     if (bSwap)
         fConvertShifted<true>(pIn, pOut, nTexels, nLeft);
     else
         fConvertShifted<false>(pIn, pOut, nTexels, nLeft);
-    if (nShift < 0)
-        fWorldShiftColors(pOut, nTexels, 4, nShift);
 }
