@@ -53,24 +53,6 @@ void fOccludeModel(CCObject& Object)
     pModel->mfOcclude();
 }
 
-// The first fog volume of the world, from 1 on, that overlaps the box on
-// every axis; 0 for none.
-int fFogForBox(const float* pMins, const float* pMaxs)
-{
-    if (!gWorldModel)
-        return 0;
-    for (int i = 1; i < gWorldModel->mnNumFogs && i < gWorldModel->mFogs.mnUse; ++i)
-    {
-        const SWorldFog& Fog = gWorldModel->mFogs.mpData[i];
-        bool bOverlap = true;
-        for (int k = 0; k < 3 && bOverlap; ++k)
-            bOverlap = Fog.mMins[k] < pMaxs[k] && Fog.mMaxs[k] > pMins[k];
-        if (bOverlap)
-            return i;
-    }
-    return 0;
-}
-
 void fOccludeClientPolys()
 {
     for (int i = 0; i < gNumClientPolys; ++i)
@@ -91,7 +73,7 @@ void fOccludeClientPolys()
             continue;
         SEffector* pEffector = Poly.mpEffector;
         fAppendRendItem(fRendItemKey(pEffector->meSort, REND_ITEM_NO_OBJECT, pEffector->mnId,
-                                     fFogForBox(Mins, Maxs), 0),
+                                     fWorldFogForBox(Mins, Maxs), 0),
                         &Poly);
     }
 }

@@ -17,22 +17,10 @@ protected:
     {
         CWorldLoadTest::SetUp();
         mfStartEffectors();
-        SLargeLevelDesc Desc;
-        Desc.mFogEffector = "fog/mist";
-        mpLevel.reset(new SLargeLevel(fWorldLargeLevel(Desc)));
-        mfWriteWorld("rooms.zlv", mpLevel->mPack, true);
-        mpWorld = mfLoad("rooms.zlv");
-    }
-    void TearDown() override
-    {
-        mpLevel.reset();
-        CWorldLoadTest::TearDown();
+        mfLoadRooms(true);
     }
 
     bool mfInRow(const uint8_t* pRow, int nCluster) { return (pRow[nCluster / 8] >> (nCluster % 8)) & 1; }
-
-    std::unique_ptr<SLargeLevel> mpLevel;
-    CModelBsp* mpWorld = nullptr;
 };
 
 int fCount(size_t n) { return static_cast<int>(n); }

@@ -36,6 +36,7 @@ void CWorldLoadTest::SetUp()
 
 void CWorldLoadTest::TearDown()
 {
+    mpLevel.reset();
     CModel::mfClearAll();
     CEffector::mfShutdown();
     fResCacheEmptyAll();
@@ -69,6 +70,15 @@ void CWorldLoadTest::mfWriteWorld(const char* szName, const SWorldPackDesc& Desc
 void CWorldLoadTest::mfWriteEntries(const char* szName, const std::vector<SWorldPackEntry>& Entries)
 {
     mFolder.mfWrite(std::string("worlds/") + szName, fWorldPackFromEntries(Entries));
+}
+
+void CWorldLoadTest::mfLoadRooms(bool bPacked)
+{
+    SLargeLevelDesc Desc;
+    Desc.mFogEffector = "fog/mist";
+    mpLevel.reset(new SLargeLevel(fWorldLargeLevel(Desc)));
+    mfWriteWorld("rooms.zlv", mpLevel->mPack, bPacked);
+    mpWorld = mfLoad("rooms.zlv");
 }
 
 CModelBsp* CWorldLoadTest::mfLoad(const char* szName)

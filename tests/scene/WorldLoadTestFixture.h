@@ -3,6 +3,7 @@
 // the effector system up and a lightmap manager that records what reaches it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/packs/PackFolder.h"
 #include "tools/world/BoxRoomWorld.h"
+#include "tools/world/LargeLevelWorld.h"
 
 // Records the calls of the four lightmap-manager slots; each uploaded page
 // gets a lightmap texture of the test backend, as the drivers make one.
@@ -54,12 +56,19 @@ protected:
     // Renderer slot 20 with flags 1 (not required), as the host callback asks.
     CModelBsp* mfLoad(const char* szName);
 
+    // The large level with a fog volume ("fog/mist" over room 1's floor),
+    // written as worlds/rooms.zlv and loaded into mpWorld (null when it
+    // did not load); the effectors must be started.
+    void mfLoadRooms(bool bPacked = false);
+
     bool mfLogged(const char* szText) { return mfConsole().mfContains(eConsoleLog, szText); }
     bool mfFatal(const char* szText) { return mfConsole().mfContains(eConsoleFatal, szText); }
 
     CPackFolder mFolder;
     CTestRenderer* mpRenderer = nullptr;
     CRecordingLight mLight;
+    std::unique_ptr<SLargeLevel> mpLevel;  // set by mfLoadRooms
+    CModelBsp* mpWorld = nullptr;
 };
 
 // A little-endian 32-bit word written into entry bytes at a byte offset.

@@ -10,6 +10,9 @@ class CModelBrush : public CModel
 public:
     CModelBrush();
     CModel* mfDestroy(unsigned int nFlags) override;  // 0
+    // Queues the surfaces of the run that face the view, for the current
+    // object (gRBCurObject), unless its box lies outside the view.
+    void mfOcclude() override;  // 2
 
     int32_t mnFirstSurface = 0;
     int32_t mnNumSurfaces = 0;

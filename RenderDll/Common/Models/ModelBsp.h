@@ -111,6 +111,9 @@ static_assert(sizeof(CModelBsp) == sizeof(CModel) + 320, "world members");
 
 // The current world; null when none. Cleared by the world's destructor.
 extern CModelBsp* gWorldModel;
+// The first fog volume of the current world, from 1 on, whose bounds overlap
+// the box strictly on every axis; 0 for none (or no world).
+int fWorldFogForBox(const float* pMins, const float* pMaxs);
 // The surface whose effector the post-load is making; null otherwise.
 extern SWorldSurface* gCurSurface;
 // The decoded rows of mfClusterPVS and mfClusterPHS.

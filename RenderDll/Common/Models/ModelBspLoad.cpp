@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
 #include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 
 bool fWorldNoMemory(const char* szWhat, const char* szModel)
@@ -53,6 +54,11 @@ void CModelBsp::mfLoadModel()
     {
         if (gWorldModel == this)
             gWorldModel = nullptr;
+        if (gWorldFogs && gWorldFogs == mFogs.mpData)
+        {
+            gWorldFogs = nullptr;
+            gNumWorldFogs = 0;
+        }
         return;
     }
     mfPostLoad();

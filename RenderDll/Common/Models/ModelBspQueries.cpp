@@ -78,3 +78,20 @@ uint8_t* CModelBsp::mfClusterRow(int nCluster, EWorldVisSet eSet, uint8_t* pRow)
 uint8_t* CModelBsp::mfClusterPVS(int nCluster) { return mfClusterRow(nCluster, WVS_VISIBLE, gPVSRow); }
 
 uint8_t* CModelBsp::mfClusterPHS(int nCluster) { return mfClusterRow(nCluster, WVS_HEARABLE, gPHSRow); }
+
+int fWorldFogForBox(const float* pMins, const float* pMaxs)
+{
+    const CModelBsp* pWorld = gWorldModel;
+    if (!pWorld)
+        return 0;
+    for (int i = 1; i < pWorld->mnNumFogs && i < pWorld->mFogs.mnUse; ++i)
+    {
+        const SWorldFog& Fog = pWorld->mFogs.mpData[i];
+        bool bOverlap = true;
+        for (int k = 0; k < 3 && bOverlap; ++k)
+            bOverlap = pMins[k] < Fog.mMaxs[k] && pMaxs[k] > Fog.mMins[k];
+        if (bOverlap)
+            return i;
+    }
+    return 0;
+}
