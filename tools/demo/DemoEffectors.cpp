@@ -20,7 +20,7 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
     CEffectorScript Script;
     for (const char* szName : pszFontNames)
         Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName,
-                                                       "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+                                                       "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "NoDepthTest"}));
 
     Script.mfEffector("textures/level/floor", fMapLayer("level/floor") + kLightmapLayer);
     Script.mfEffector("textures/level/ceiling", fMapLayer("level/ceiling") + kLightmapLayer);
@@ -44,7 +44,7 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       fEfSection("Params", {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (0.4) }"}));
     Script.mfEffector("models/sample", fMapLayer("models/sample/body"));
     Script.mfEffector("models/sample/body", fMapLayer("models/sample/body"));
-    Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+    Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "NoDepthTest"}));
 
     Script.mfEffector("effects/sparks",
                       "  ClientEffect 'ParticleSpray'\n  {\n"

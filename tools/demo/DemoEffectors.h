@@ -3,9 +3,10 @@
 // doors' stripes scrolling, the patches rippling through a water
 // procedure, the crates turning, the mirror), the lamp and its corona, the
 // spray of sparks, the sky box with a moving cloud layer, the fog volume,
-// the models' skin, the 2D picture, and the system effectors for the light
-// styles (a flickering and a pulsing one), the procedures, the sun-flare
-// set, the materials, the orients and the models' default.
+// the models' skin, the 2D picture (it and the fonts drawn over the view,
+// without depth test), and the system effectors for the light styles (a
+// flickering and a pulsing one), the procedures, the sun-flare set, the
+// materials, the orients and the models' default.
 #pragma once
 
 #include <string>
