@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderView.h"
@@ -156,6 +157,46 @@ TEST_F(CViewCullTest, AnOrientedBoxTurnsWithItsObject)
     const float kTurned[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}};
     RotateForObject(kOrigin, kTurned);
     EXPECT_EQ(CullOrientedBox(kBounds), CULL_OUTSIDE);
+}
+
+struct SCurveCase
+{
+    const char* mszName;
+    float mCentre[3];
+    float mfRadius;
+    float mfHalf;  // of the box about the centre
+    int mnCulled;
+    int SCurveStats::*mpCounter;  // the page line it counts in
+};
+
+TEST_F(CViewCullTest, CurvesTestTheirSphereThenTheirBoxAndCountEachOutcome)
+{
+    const SCurveCase kCases[] = {
+        {"sphere inside", {100, 0, 0}, 10, 5, 0, &SCurveStats::mnSphereIn},
+        {"sphere outside", {-100, 0, 0}, 10, 5, 1, &SCurveStats::mnSphereOut},
+        {"sphere across, box inside", {60, 50, 0}, 10, 2, 0, &SCurveStats::mnBoxIn},
+        {"sphere across, box across", {50, 50, 0}, 10, 5, 0, &SCurveStats::mnBoxClip},
+        {"sphere across, box outside", {50, 60, 0}, 10, 2, 1, &SCurveStats::mnBoxOut},
+    };
+    CRECurve Curve;
+    for (const SCurveCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        fResetWorldElementStats();
+        for (int k = 0; k < 3; ++k)
+        {
+            Curve.mCenter[k] = Case.mCentre[k];
+            Curve.mMins[k] = Case.mCentre[k] - Case.mfHalf;
+            Curve.mMaxs[k] = Case.mCentre[k] + Case.mfHalf;
+        }
+        Curve.mfRadius = Case.mfRadius;
+        EXPECT_EQ(Curve.mfCull(0), Case.mnCulled);
+        EXPECT_EQ(gCurveStats.*Case.mpCounter, 1);
+        EXPECT_EQ(gCurveStats.mnOccluded, 1);
+        const bool bAcross = Case.mpCounter != &SCurveStats::mnSphereIn && Case.mpCounter != &SCurveStats::mnSphereOut;
+        EXPECT_EQ(gCurveStats.mnSphereClip, bAcross ? 1 : 0);
+    }
+    fResetWorldElementStats();
 }
 
 TEST_F(CViewCullTest, WithoutCullingEverythingCountsAsCrossingAndNoBoxIsCulled)
