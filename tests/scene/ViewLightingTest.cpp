@@ -199,12 +199,25 @@ TEST_F(CViewLightingTest, OnlyTheLightsThatReachAWallAreMarkedOnIt)
     for (const SRendItem& Item : mpRenderer->mViews[0].mItems)
         EXPECT_EQ(Item.mnSortKey & 1, Item.mpElement == pWall ? 1u : 0u);
 
-    // Forty host lights: the view uses the first 32.
+    // With detail texturing the driver's detail light follows the host's, at
+    // the eye with r_DetailDistance as its radius, while there is room.
+    r_DetailTextures.mnValue = 1;
+    mpRenderer->mbDetailTextures = 1;
+    mfFrame(View);
+    ASSERT_EQ(gNumViewLights, 3);
+    EXPECT_NE(gViewLights[2]->mnDetail, 0);
+    EXPECT_FLOAT_EQ(gViewLights[2]->mOrigin[0], 100.0f);
+    EXPECT_FLOAT_EQ(gViewLights[2]->mfRadius, r_DetailDistance.mfValue);
+
+    // Forty host lights: the view uses the first 32 and no detail light.
     std::vector<SDynLight> Many(40);
     View.mnNumLights = 40;
     View.mpLights = Many.data();
     mfFrame(View);
     EXPECT_EQ(gNumViewLights, 32);
+    EXPECT_EQ(gViewLights[31], &Many[31]);
+    r_DetailTextures.mnValue = 0;
+    mpRenderer->mbDetailTextures = 0;
     mfExpectNoFatal();
 }
 
