@@ -55,6 +55,8 @@ void CRender3D::mfResetFrameCounters()
     mnPortalsPending = 0;
     mbSkySeen = 0;
     mbFirstViewDone = 0;
+    // The element counters of the status pages (each element kind that has
+    // a page resets its own here).
     fResetWorldElementStats();
     gClientPolyStats = SClientPolyStats{};
 
