@@ -101,6 +101,12 @@ TEST_F(CViewLightingTest, TheGridGivesItsPointsAndInterpolatesBetweenThem)
         EXPECT_NEAR(gDiffuseLightWorld[2], 1.0f, 1e-5f);
     }
 
+    // A grid with an axis of no points is no grid (no index -1).
+    mpWorld->mGridBounds[1] = 0;
+    mpRenderer->mfLightForPoint(kCases[0].mPoint);
+    EXPECT_FLOAT_EQ(gAmbientColor[0], 182.0f);
+    mpWorld->mGridBounds[1] = 2;
+
     // A dark point is left out and the others are weighted up again.
     std::memset(&mpWorld->mGridPoints.mpData[1], 0, sizeof(SWorldGridPoint));
     const float kHalfWay[3] = {50, 0, 0};
