@@ -42,3 +42,20 @@ void operator delete(void* p) noexcept { fHostDelete(p); }
 void operator delete[](void* p) noexcept { fHostDelete(p); }
 void operator delete(void* p, size_t) noexcept { fHostDelete(p); }
 void operator delete[](void* p, size_t) noexcept { fHostDelete(p); }
+// The no-throw forms take the same allocator, so that a block they give is
+// freed by the plain delete (and the other way round) whatever run-time is
+// linked beside the program.
+void* operator new(size_t nSize, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return fHostNew(nSize, "new");
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](size_t nSize, const std::nothrow_t& Tag) noexcept { return operator new(nSize, Tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { fHostDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { fHostDelete(p); }

@@ -79,7 +79,7 @@ int CRender3DOpenGL::mfLoadLibrary()
     }
 
     mGLC.mhLibHandleGDI = LoadLibraryA("GDI32.dll");
-    HOST_ASSERT(mGLC.mhLibHandleGDI);
+    HOST_ASSERT_AT(mGLC.mhLibHandleGDI, "GLSystem", 802);
     return 1;
     GUARDED_END("CRender3DOpenGL::mfLoadLibrary")
 }

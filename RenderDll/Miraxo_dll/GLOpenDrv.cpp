@@ -131,9 +131,6 @@ int CRender3DOpenGL::mfFailOpen()
 int CRender3DOpenGL::mfOpenDrv(const char*)
 {
     GUARDED_BEGIN
-    const int bFullScreen = fHostVarInt("vid_fullscreen");
-    const int nWidth = fHostVarInt("vid_width");
-    const int nHeight = fHostVarInt("vid_height");
     gHost.mConsole->mfLog(4, "\n  **** Opening OpenGL library '%s' ****\n",
                           gHost.mpDriverName ? gHost.mpDriverName : "");
     if (!mfLoadAndBindLibrary())
@@ -176,8 +173,11 @@ int CRender3DOpenGL::mfOpenDrv(const char*)
     mGLC.mpRenderer = fGLString(GL_RENDERER);
     mGLC.mpVersion = fGLString(GL_VERSION);
     mGLC.mpExtensions = fGLString(GL_EXTENSIONS);
-    mfLogDriverStats(bFullScreen, nWidth, nHeight);
+    // The mode actually set: a fallback wrote its values back to the host.
+    mfLogDriverStats(fHostVarInt("vid_fullscreen"), fHostVarInt("vid_width"), fHostVarInt("vid_height"));
     mfApplyHardwareClass();
+    // Display-mode changes stay allowed unless the hardware class forbids them.
+    mGLC.mbAllowCDS = (mnHardwareClass & GLHW_NO_CDS_MASK) ? 0 : 1;
 
     mfSetDefaultState();
     mfSetGamma();

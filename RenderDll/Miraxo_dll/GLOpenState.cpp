@@ -65,6 +65,7 @@ void CRender3DOpenGL::mfSetDefaultState()
 void CRender3DOpenGL::mfRB_Init()
 {
     GUARDED_BEGIN
+    gHost.mConsole->mfLog(4, "\nInit render buffer (%d verts, %d tris)...\n", gl_RB_Verts.mnValue, gl_RB_Tris.mnValue);
     if (!RB_InitBuffers(gl_RB_Verts.mnValue, gl_RB_Tris.mnValue))
     {
         gHost.mConsole->mfFatal("Can't allocate buffers for RB");

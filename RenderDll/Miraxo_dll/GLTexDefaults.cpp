@@ -97,10 +97,11 @@ void CRender3DOpenGL::mfReloadTextures()
     for (int i = 0; i < n; ++i)
     {
         const SSavedTexture& Saved = pSaved[i];
-        // Procedure textures are not reloaded.
-        if (!Saved.msFullName[0] || (Saved.mnFlags & GLTEXF_PROCEDURAL))
+        if (!Saved.msFullName[0])
             continue;
-        if (!(Saved.mnFlags & GLTEXF_LIGHTMAP))
+        if (Saved.mnFlags & GLTEXF_PROCEDURAL)
+            GL_LoadProcTexture(Saved.msFullName, Saved.mnFlags, Saved.mnBind, i);
+        else if (!(Saved.mnFlags & GLTEXF_LIGHTMAP))
             GL_LoadTexture(Saved.msFullName, Saved.mnFlags, Saved.mnBind, i);
         else
             fRestoreLightmapRecord(i, Saved);

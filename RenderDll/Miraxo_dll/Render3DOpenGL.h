@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/RenderView.h"
+
+struct SDynLight;
 
 // The GL library and the context of the renderer.
 struct SGLContext
@@ -120,6 +123,41 @@ public:
     // Applies a render-state word, changing only what differs from the last.
     void mfState(unsigned int nWord);
 
+    // The frame (GLFrame.cpp, GLView.cpp): the 2D state of the overlay,
+    // overdraw counting at the lock, fog, the frame start and end, one view
+    // with its projection and world matrix, the dynamic-light glows.
+    void mfSet2DState();
+    void mfMeasureOverdrawStart();
+    void mfSetupFog();
+    static const char* mfErrorString(unsigned int nCode);
+    void mfStartRenderFrame();
+    void mfEndRenderFrame();
+    void mfRenderView(SRenderView* pView);
+    void mfSetupProjection();
+    void mfSetupWorldMatrix();
+    void mfDrawSmoothDLight(SDynLight* pLight);
+
+    // The render buffer (GLRenderItems.cpp, GLRenderBuffer.cpp): items
+    // nFirst .. nLast - 1 of gRendItems for the current view; the overlays
+    // of r_ShowLines and r_ShowNormals; the dynamic-light and detail pass.
+    void mfRB_DrawAll(int nFirst, int nLast);
+    void mfShowLines();
+    void mfShowNormals();
+    void mfRB_DynLM();
+    // The sky of the current view (GLSky.cpp).
+    void mfDrawSky();
+
+    // The draw routines of slot 66 (GLRenderFuncs.cpp); each draws one
+    // working layer of the current batch.
+    static void mfRenderEffector(SEfLayer* pLayer);
+    static void mfRenderPortalEffector(SEfLayer* pLayer);
+    static void mfRenderCmdsEffector(SEfLayer* pLayer);
+    static void mfRenderAnimEffector(SEfLayer* pLayer);
+    static void mfMTCmdsDrawMesh(SEfLayer* pLayer);
+    // The environment of unit 0 for a colour-operation code, through the
+    // cache in mnTexEnvMode[0].
+    void mfSetTexEnv(int nCode);
+
     // Console variables (GLVars.cpp): the r_ list, then the gl_ list.
     void mfRegisterVariables();
     void mfUnRegisterVariables();
@@ -217,6 +255,8 @@ constexpr int GLHW_PCX2 = 0x20;
 constexpr int GLHW_PERMEDIA = 0x100;
 constexpr int GLHW_GLINT = 0x200;
 constexpr int GLHW_GLZICD = 0x1000;
+// Classes whose drivers do not allow display-mode changes.
+constexpr int GLHW_NO_CDS_MASK = 0xF00;
 constexpr int GLHW_GENERIC = 0x1000000;
 constexpr int GLHW_UNKNOWN = static_cast<int>(0x80000000u);
 int fGLHardwareClass(const char* szRenderer);

@@ -11,7 +11,11 @@
 #include "StandinFaults.h"
 #include "StandinGL.h"
 #include "StandinWin32.h"
+#include "Core/ZipArchive.h"
+#include "RenderDll/Miraxo_dll/GLLight.h"
 #include "tests/miraxel/MiraxelTestSupport.h"
+
+extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
 
 class CGLWindowTest : public CHostTest
 {
@@ -25,16 +29,25 @@ protected:
         SStandinGLLibrary Standalone;
         Standalone.mszName = "3dfxgl";
         fStandinGLAddLibrary(Standalone);
-        mpRenderer.reset(new CRender3DOpenGL(0, 0));
+        // Made as the host makes it: through the export, which sets the
+        // renderer global and the lightmap manager.
+        mpRenderer.reset(static_cast<CRender3DOpenGL*>(PackageRenderConstructor(0, 0, &mfHost().mfTable())));
+        ASSERT_EQ(gRenderer, mpRenderer.get());
         mfHost().mfSetInstance(reinterpret_cast<void*>(GetModuleHandleA(nullptr)));
         mfHost().mfSetWndProc(reinterpret_cast<void*>(&DefWindowProcA));
         mfBind("Miraxel.OpenGL32");
     }
     void TearDown() override
     {
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), mnExpectedFatals) << mfConsole().mfLastFatal();
+        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
         mpRenderer->mfDestroyWindow();
         mpRenderer->mfFreeLibrary();
         mpRenderer.reset();
+        gRenderer = nullptr;
+        delete static_cast<CLightOGL*>(gLight);
+        gLight = nullptr;
+        fCloseDataPack();
         fStandinGLReset();
         fStandinFaultsReset();
         CHostTest::TearDown();
@@ -85,4 +98,6 @@ protected:
     }
 
     std::unique_ptr<CRender3DOpenGL, SRendererDelete> mpRenderer;
+    // Fatal reports the test expects (it checks their texts itself).
+    int mnExpectedFatals = 0;
 };

@@ -179,6 +179,7 @@ TEST_F(CGLDisplayModeTest, AFailedWindowFallsBackToTheSafeMode)
     fStandinFailOnce("CreateWindowExA", E_FAIL);
     ASSERT_EQ(mpRenderer->mfSetMode(), 1);
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "Couldn't create window\n"));
+    mnExpectedFatals = 1;
     EXPECT_TRUE(mfLogged("CRender3DOpenGL::mfSetMode - invalid mode\n"));
     EXPECT_STREQ(mfVar("vid_width"), "640");
     EXPECT_STREQ(mfVar("vid_height"), "480");
@@ -191,6 +192,7 @@ TEST_F(CGLDisplayModeTest, NoWindowAtAllFailsAndLeavesNothing)
 {
     fStandinFailAlways("CreateWindowExA", E_FAIL);
     EXPECT_EQ(mpRenderer->mfSetMode(), 0);
+    mnExpectedFatals = 2;  // "Couldn't create window" for the mode and for the safe mode
     EXPECT_TRUE(mfLogged("CRender3DOpenGL::mfSetMode - could not revert to safe mode\n"));
     EXPECT_STREQ(mfVar("vid_width"), "640");
     mfExpectNothingLive();

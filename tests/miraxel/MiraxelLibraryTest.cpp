@@ -151,7 +151,8 @@ TEST_F(CMiraxelLibraryTest, MissingGdi32IsAssertedAndRefusesTheLibrary)
 {
     fStandinHideModule("gdi32", true);
     EXPECT_EQ(mfBind("Miraxel.Opengl32"), 0);
-    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "Assert: Zelph fatal error <mGLC.mhLibHandleGDI>"));
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal,
+                                       "Assert: Zelph fatal error <mGLC.mhLibHandleGDI>. Module: <GLSystem>. Line: 802"));
     EXPECT_EQ(mfLines(), (std::vector<std::string>{
                              "   Missing function 'ChoosePixelFormat' for '_GL' support\n",
                              "CRender3DOpenGL::mfLoadLibrary() : Library <Opengl32.dll> isn't OpenGL library\n"}));

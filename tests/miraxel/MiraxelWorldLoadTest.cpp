@@ -47,8 +47,6 @@ protected:
         mfHost().mfSetDriverName("Miraxel");
         gLastCloseArg = 0;
         gSavedNumTextures = 0;
-        gRenderer = mpRenderer.get();
-        gLight = new CLightOGL;
         ASSERT_EQ(mpRenderer->mfOpen("Game"), 1);
         mfConsole().mfClear();  // what the load says, only
     }

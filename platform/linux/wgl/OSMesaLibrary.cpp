@@ -5,8 +5,11 @@
 // drivers' test programs is the host's tracked allocator. Its first context
 // sets up caches that live as long as the process, so one context is made
 // and dropped as soon as the library is loaded (before any test): later
-// contexts give back all they take.
+// contexts give back all they take. Its rasteriser runs on the caller's
+// thread (no worker threads), so that what it allocates, and when, is the
+// same in every run.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <GL/gl.h>
 
@@ -39,6 +42,7 @@ void fWarmUp(const SOSMesaApi& Api)
 SOSMesaApi fLoad()
 {
     SOSMesaApi Api = {};
+    setenv("LP_NUM_THREADS", "0", 0);
     Api.mhLibrary = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!Api.mhLibrary)
         return Api;

@@ -1,0 +1,309 @@
+// The frame cycle of the OpenGL driver over Mesa: what the lock applies of
+// changed variables, the error report and presentation of the unlock, the
+// fog record, the view's projection, overdraw counting, the draw routines of
+// slot 66 and the flush of slot 77 with its passes.
+#include <cmath>
+
+#include "RenderDll/Common/REClientPoly.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
+#include "tests/miraxel/MiraxelFrameFixture.h"
+
+namespace
+{
+using CGLFrameCycleTest = CMiraxelFrameTest;
+
+TEST_F(CGLFrameCycleTest, LockAndUnlockAloneCountNoFrameAndGLFrontPresentsNothing)
+{
+    HDC hDC = mpRenderer->mGLC.mhDC;
+    const int nFrames = gFrameCounter;
+    const int nSwaps = fStandinGLSwapCount(hDC);
+    mpRenderer->mfLock(0, 0.0f);
+    mpRenderer->mfUnlock();
+    EXPECT_EQ(gFrameCounter, nFrames);
+    EXPECT_EQ(fStandinGLSwapCount(hDC), nSwaps + 1);
+
+    gl_DrawBuffer.mszValue = "gl_front";
+    mpRenderer->mfLock(0, 0.0f);
+    GLint nBuffer = 0;
+    pglGetIntegerv(GL_DRAW_BUFFER, &nBuffer);
+    mpRenderer->mfUnlock();
+    gl_DrawBuffer.mszValue = "GL_BACK";
+    EXPECT_EQ(nBuffer, GL_FRONT);
+    EXPECT_EQ(fStandinGLSwapCount(hDC), nSwaps + 1);
+}
+
+TEST_F(CGLFrameCycleTest, GLErrorsAreReportedOnceAtTheUnlockUnlessIgnored)
+{
+    const struct
+    {
+        int mbIgnore;
+        int mnFatals;
+    } kCases[] = {{0, 1}, {1, 0}};
+    for (const auto& Case : kCases)
+    {
+        mfConsole().mfClear();
+        gl_Ignore_Errors.mnValue = Case.mbIgnore;
+        mpRenderer->mfLock(0, 0.0f);
+        pglEnable(0x1234);  // not a capability: GL_INVALID_ENUM
+        pglEnable(0x1234);
+        mpRenderer->mfUnlock();
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), Case.mnFatals) << Case.mbIgnore;
+        pglGetError();
+    }
+    gl_Ignore_Errors.mnValue = 0;
+    EXPECT_TRUE(true);
+    mfConsole().mfClear();
+
+    const struct
+    {
+        unsigned int mnCode;
+        const char* mszText;
+    } kTexts[] = {{GL_NO_ERROR, "no error"},          {GL_INVALID_ENUM, "invalid enum"},
+                  {GL_INVALID_VALUE, "invalid value"}, {GL_INVALID_OPERATION, "invalid operation"},
+                  {GL_STACK_OVERFLOW, "stack overflow"}, {GL_STACK_UNDERFLOW, "stack underflow"},
+                  {GL_OUT_OF_MEMORY, "out of memory"},  {0x9999, ""}};
+    for (const auto& Case : kTexts)
+        EXPECT_STREQ(CRender3DOpenGL::mfErrorString(Case.mnCode), Case.mszText) << Case.mnCode;
+}
+
+TEST_F(CGLFrameCycleTest, ErrorReportNamesTheError)
+{
+    mpRenderer->mfLock(0, 0.0f);
+    pglEnable(0x1234);
+    mpRenderer->mfUnlock();
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "Zelph OpenGL Error: invalid enum\n"));
+    mfConsole().mfClear();
+}
+
+TEST_F(CGLFrameCycleTest, TextureModeAndGammaChangedBetweenFramesApplyAtTheNextLock)
+{
+    mpRenderer->mfLock(0, 0.0f);
+    mpRenderer->mfUnlock();
+    const int nMinFilter = mpRenderer->mnMinFilter;
+    const unsigned char nGamma = mpRenderer->mGammaTable[128];
+
+    gl_TextureMode.mszValue = "GL_NEAREST";
+    gl_TextureMode.mnFlags |= CVF_MODIFIED;
+    mfVars().mfSet("vid_gamma", "2.0");  // the host marks it modified
+    EXPECT_EQ(mpRenderer->mnMinFilter, nMinFilter);
+    EXPECT_EQ(mpRenderer->mGammaTable[128], nGamma);
+
+    mpRenderer->mfLock(0, 0.0f);
+    mpRenderer->mfUnlock();
+    EXPECT_EQ(mpRenderer->mnMinFilter, GL_NEAREST);
+    EXPECT_NE(mpRenderer->mGammaTable[128], nGamma);
+    EXPECT_FALSE(gl_TextureMode.mnFlags & CVF_MODIFIED);
+    EXPECT_FALSE(mfVars().mfFind("vid_gamma")->mnFlags & CVF_MODIFIED);
+    gl_TextureMode.mszValue = "GL_LINEAR_MIPMAP_NEAREST";
+}
+
+TEST_F(CGLFrameCycleTest, FogRecordModesByName)
+{
+    const struct
+    {
+        const char* mszMode;
+        int mnMode;
+    } kCases[] = {{"None", 0}, {"linear", 1}, {"Exp", 2}, {"EXP2", 3}, {"Fog", 0}};
+    for (const auto& Case : kCases)
+    {
+        SFogDef Fog = {Case.mszMode, {0.25f, 0.5f, 0.75f}, 0.125f};
+        mpRenderer->mnViewCluster = 7;
+        mpRenderer->mfSetFog(&Fog);
+        EXPECT_EQ(mpRenderer->mnFogMode, Case.mnMode) << Case.mszMode;
+        EXPECT_EQ(mpRenderer->mnViewCluster, -1);
+        EXPECT_FLOAT_EQ(mpRenderer->mFogColor[2], 0.75f);
+        EXPECT_FLOAT_EQ(mpRenderer->mFogDensity, 0.125f);
+    }
+}
+
+TEST_F(CGLFrameCycleTest, AViewOfNinetyDegreesProjectsOneToOneAndWritesItsFlagsBack)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+        SViewDef View = mfView();
+        View.mfFovY = 90.0f;
+        View.mnVisFrame = 77;
+        const int nFrames = gFrameCounter;
+        mpRenderer->mfRenderFrame(&View);
+        mpRenderer->mfUnlock();
+        EXPECT_FLOAT_EQ(gCurView.mProjection[0], 1.0f);
+        EXPECT_FLOAT_EQ(gCurView.mProjection[5], 1.0f);
+        EXPECT_FLOAT_EQ(gCurView.mProjection[11], -1.0f);
+        EXPECT_EQ(gFrameCounter, nFrames + 1);
+        EXPECT_EQ(View.mnVisFrame, gVisFrame);
+        EXPECT_EQ(View.mnFlags, static_cast<uint32_t>(VDF_NOWORLD));
+        // The eye looks along +x: the model-view takes (100, 0, 0) to (0, 0, -100).
+        const float* M = gCurView.mTransform.mModelView;
+        EXPECT_NEAR(M[0] * 100 + M[12], 0.0f, 1e-3);
+        EXPECT_NEAR(M[2] * 100 + M[14], -100.0f, 1e-3);
+    });
+}
+
+TEST_F(CGLFrameCycleTest, AViewWithoutWorldIsAFatalReportUnlessMarked)
+{
+    mpRenderer->mfLock(0, 0.0f);
+    SViewDef View = mfView();
+    View.mnFlags = 0;
+    mpRenderer->mfRenderFrame(&View);
+    mpRenderer->mfUnlock();
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mfRenderView: NULL world model"));
+    mfConsole().mfClear();
+}
+
+TEST_F(CGLFrameCycleTest, OverdrawNeedsStencilBitsAndNoShadows)
+{
+    mfTwice([&] {
+        const struct
+        {
+            int mnStencilBits;
+            int mbShadows;
+            const char* mszWarning;
+        } kCases[] = {{0, 0, "not enough stencil bits to measure overdraw: 0\n"},
+                      {8, 1, "Stencil shadows and overdraw measurement are mutually exclusive\n"},
+                      {8, 0, nullptr}};
+        for (const auto& Case : kCases)
+        {
+            mfConsole().mfClear();
+            mfVars().mfSet("r_measureoverdraw", "1");
+            r_MeasureOverdraw.mnValue = 1;
+            r_Shadows.mnValue = Case.mbShadows;
+            const int nGranted = mpRenderer->mnStencilBits;
+            mpRenderer->mnStencilBits = Case.mnStencilBits;
+            mpRenderer->mfLock(0, 0.0f);
+            mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            mpRenderer->mfUnlock();
+            mpRenderer->mnStencilBits = nGranted;
+            r_Shadows.mnValue = 0;
+            if (Case.mszWarning)
+            {
+                EXPECT_TRUE(mfConsole().mfContains(eConsoleLog, Case.mszWarning)) << Case.mszWarning;
+                EXPECT_STREQ(mfVars().mfFind("r_measureoverdraw")->mszValue, "0");
+                EXPECT_FALSE(r_MeasureOverdraw.mnFlags & CVF_MODIFIED);
+            }
+            else if (nGranted >= 4)
+                // Every pixel of the window was drawn once.
+                EXPECT_FLOAT_EQ(mpRenderer->mOverdrawSum, static_cast<float>(W * H));
+            r_MeasureOverdraw.mnValue = 0;
+        }
+    });
+}
+
+TEST_F(CGLFrameCycleTest, DrawRoutinesByKind)
+{
+    const TfRenderRoutine pKind0 = mpRenderer->mfGetDrawFunc(0);
+    EXPECT_NE(pKind0, nullptr);
+    EXPECT_EQ(mpRenderer->mfGetDrawFunc(4), pKind0);
+    for (int nKind : {1, 2, 3, 5})
+    {
+        EXPECT_NE(mpRenderer->mfGetDrawFunc(nKind), nullptr) << nKind;
+        EXPECT_NE(mpRenderer->mfGetDrawFunc(nKind), pKind0) << nKind;
+    }
+    EXPECT_EQ(mpRenderer->mfGetDrawFunc(6), nullptr);
+    EXPECT_EQ(mpRenderer->mfGetDrawFunc(-1), nullptr);
+}
+
+class CGLFlushTest : public CMiraxelFrameTest
+{
+protected:
+    // A batch of a screen-filling red wall drawn through slot 77 with one
+    // routine and gl_Primitives; the colour at the centre.
+    uint32_t mfCentre(TfRenderRoutine pfRoutine, int nPrimitives)
+    {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        const TfRenderRoutine pfOwn = pEf->mpfRender;
+
+        pEf->mpfRender = pfRoutine;
+        gl_Primitives.mnValue = nPrimitives;
+        mpRenderer->mfState(0x100);  // depth writes on, so that the clear reaches the depth buffer
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+        float Verts[4][6] = {{0, 0, 0, 0, 0, 0}, {W, 0, 0, 0, 1, 0}, {W, H, 0, 0, 1, 1}, {0, H, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 4, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        mpRenderer->mfRB_End();
+        gl_Primitives.mnValue = 0;
+        pEf->mpfRender = pfOwn;
+        return fPixel(mfScreen(), W / 2, H / 2);
+    }
+};
+
+TEST_F(CGLFlushTest, EverySubmissionDrawsTheBatchButAnUnknownOne)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        const struct
+        {
+            int mnPrimitives;
+            uint32_t mnColor;
+        } kCases[] = {{0, RED}, {1, RED}, {2, RED}, {3, RED}, {5, 0xFF000000u}};
+        for (const auto& Case : kCases)
+        {
+            const int nBatches = mpRenderer->mnRendEffectors;
+            EXPECT_PRED2(fNear, mfCentre(mpRenderer->mfGetDrawFunc(0), Case.mnPrimitives), Case.mnColor)
+                << Case.mnPrimitives;
+            EXPECT_EQ(mpRenderer->mnRendEffectors, nBatches + 1);  // evaluated and counted all the same
+        }
+        // The routine of kind 3 draws nothing.
+        EXPECT_PRED2(fNear, mfCentre(mpRenderer->mfGetDrawFunc(3), 0), 0xFF000000u);
+        mpRenderer->mfUnlock();
+    });
+}
+
+TEST_F(CGLFlushTest, BatchGuardSlotsReportOverflow)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        gRBIndices[3 * gRBMaxTris - 1] = 1;
+        gRBVerts[gRBMaxVerts - 1].mXYZ[0] = 1.0f;
+        mfCentre(mpRenderer->mfGetDrawFunc(0), 0);
+        gRBIndices[3 * gRBMaxTris - 1] = 0;
+        gRBVerts[gRBMaxVerts - 1].mXYZ[0] = 0.0f;
+        mpRenderer->mfUnlock();
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mfRB_End: Effector MAX_RENDTRIS hit\n"));
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mRB_End: Effector MAX_RENDVERTS hit\n"));
+        mfConsole().mfClear();
+    });
+}
+
+TEST_F(CGLFlushTest, ADynamicLightBrightensTheWallItTouchesOnly)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        // Two grey walls side by side in 2D; a light over the left one.
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        SDynLight Light = {};
+        Light.mColor[0] = Light.mColor[1] = Light.mColor[2] = 1.0f;
+        Light.mfRadius = 100.0f;
+        Light.mObjOrigin[0] = 40.0f;
+        Light.mObjOrigin[1] = 60.0f;
+        gViewLights[0] = &Light;
+        gNumViewLights = 1;
+        mpRenderer->mfState(0x100);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+        for (int nWall = 0; nWall < 2; ++nWall)
+        {
+            const float x0 = nWall ? 100.0f : 0.0f, x1 = x0 + 60.0f;
+            float Verts[4][6] = {{x0, 30, 0, 0, 0, 0}, {x1, 30, 0, 0, 1, 0}, {x1, 90, 0, 0, 1, 1}, {x0, 90, 0, 0, 0, 1}};
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 4, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            Poly.mfDraw();
+            gRBLightMask = 1;
+            mpRenderer->mfRB_End();
+        }
+        gViewLights[0] = nullptr;
+        gNumViewLights = 0;
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        const uint32_t nLit = fPixel(Screen, 40, 60), nUnlit = fPixel(Screen, 130, 60);
+        EXPECT_PRED2(fNear, nUnlit, 0xFF808080u);
+        EXPECT_GT(nLit & 0xFF, (nUnlit & 0xFF) + 32) << std::hex << nLit;
+    });
+}
+}  // namespace
