@@ -11,29 +11,19 @@
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderView.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
-#include "tools/world/LargeLevelWorld.h"
+#include "tests/corvane/CorvaneOneRoom.h"
 
 namespace
 {
-// One room of 512 x 384 x 256 without patches, light styles or crates; its
-// floor, ceiling and walls each have their own effector.
+// The one-room level; its floor, ceiling and walls each have their own
+// effector.
 class CD3DFrameRenderTest : public CCorvaneOpenTest
 {
 protected:
-
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
-        SLargeLevelDesc Desc;
-        Desc.mnRoomsX = Desc.mnRoomsY = 1;
-        Desc.mPatchRooms.clear();
-        Desc.mLightStyleRooms.clear();
-        Desc.mnSubmodels = 0;
-        {
-            const SLargeLevel Level = fWorldLargeLevel(Desc);
-            ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/room.zlv"), Level.mPack));
-            std::memcpy(mCentre, Level.mRooms[0].mCenter, sizeof mCentre);
-        }
+        ASSERT_TRUE(fWriteOneRoomLevel(mFolder, mCentre));
         ASSERT_EQ(mfOpenDriver(), 1);
         ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
         mfConsole().mfClear();

@@ -21,22 +21,7 @@ protected:
         CCorvaneWineDriverTest::SetUp();
         mfVars().mfSet("vid_width", "320");
         mfVars().mfSet("vid_height", "240");
-        mpRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
-        ASSERT_NE(mpRenderer, nullptr);
-        ASSERT_NE(mpRenderer->mfOpen("Corvane pictures"), 0);
-    }
-
-    void TearDown() override
-    {
-        if (mpRenderer)
-        {
-            mpRenderer->mfClose(0);
-            mpRenderer->mfDestroy(1);
-        }
-        for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
-            ADD_FAILURE() << "fatal report: " << Text.c_str();
-        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
-        CCorvaneWineDriverTest::TearDown();
+        mfOpenRenderer("Corvane pictures");
     }
 
     // A flat texture of the colour (blue, green, red, alpha in memory).
@@ -71,7 +56,6 @@ protected:
                 << "pixel (" << x << ", " << y << ") channel " << c << ": " << Got[c] << " for " << Want[c];
     }
 
-    CRender3DD3D* mpRenderer = nullptr;
 };
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "host/DriverLoader.h"
 #include "tests/wine/CorvaneWineFixture.h"
 #include "tools/images/TgaWriter.h"
-#include "tools/world/LargeLevelWorld.h"
+#include "tests/corvane/CorvaneOneRoom.h"
 
 namespace
 {
@@ -50,33 +50,13 @@ protected:
             mFolder.mfWrite(std::string("textures/") + Surface.mszTexture + ".tga", fWriteTga(Tga));
         }
         mFolder.mfWrite("effectors/room.zes", fBytesOf(Script.mfEnd().mfText()));
-        SLargeLevelDesc Desc;
-        Desc.mnRoomsX = Desc.mnRoomsY = 1;
-        Desc.mPatchRooms.clear();
-        Desc.mLightStyleRooms.clear();
-        Desc.mnSubmodels = 0;
-        const SLargeLevel Level = fWorldLargeLevel(Desc);
-        ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/room.zlv"), Level.mPack));
-        std::memcpy(mCentre, Level.mRooms[0].mCenter, sizeof mCentre);
+        ASSERT_TRUE(fWriteOneRoomLevel(mFolder, mCentre));
 
         mfVars().mfSet("vid_colordepth", "32");
-        mpRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
-        ASSERT_NE(mpRenderer, nullptr);
-        ASSERT_NE(mpRenderer->mfOpen("Corvane frame"), 0);
+        mfOpenRenderer("Corvane frame");
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (mpRenderer)
-        {
-            mpRenderer->mfClose(0);
-            mpRenderer->mfDestroy(1);
-        }
-        for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
-            ADD_FAILURE() << "fatal report: " << Text.c_str();
-        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
-        CCorvaneWineDriverTest::TearDown();
     }
 
     // The back buffer's pixel (x, y from the top) as 0xRRGGBB.
@@ -98,7 +78,6 @@ protected:
         return Channel(F.dwRBitMask) << 16 | Channel(F.dwGBitMask) << 8 | Channel(F.dwBBitMask);
     }
 
-    CRender3DD3D* mpRenderer = nullptr;
     float mCentre[3] = {};
 };
 }  // namespace

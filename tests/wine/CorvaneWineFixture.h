@@ -45,8 +45,25 @@ protected:
         gLastCloseArg = 0;  // as in a library just loaded
     }
 
+    // The renderer made through the export and opened; closed and deleted
+    // by the teardown, which fails the test on any fatal report.
+    void mfOpenRenderer(const char* szTitle)
+    {
+        mpRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
+        ASSERT_NE(mpRenderer, nullptr);
+        ASSERT_NE(mpRenderer->mfOpen(szTitle), 0);
+    }
+
     void TearDown() override
     {
+        if (mpRenderer)
+        {
+            mpRenderer->mfClose(0);
+            mpRenderer->mfDestroy(1);
+            for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
+                ADD_FAILURE() << "fatal report: " << Text.c_str();
+            EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+        }
         CEffector::mfShutdown();
         for (int i = MAX_TEXTURES - 1; i >= 0; --i)
         {
@@ -60,4 +77,5 @@ protected:
     }
 
     CPackFolder mFolder;
+    CRender3DD3D* mpRenderer = nullptr;
 };
