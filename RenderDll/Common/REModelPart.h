@@ -16,6 +16,8 @@ public:
     CREModelPart& operator=(const CREModelPart&) = default;
 
     CRendElement* mfDestroy(unsigned int nFlags) override;  // 0
+    // Appends the bone of the current model with the current object as its part object.
+    int mfDraw() override;                                  // 1
 
     int16_t mnBone;
 };
@@ -29,6 +31,8 @@ public:
     CREModelPartDirect& operator=(const CREModelPartDirect&) = default;
 
     CRendElement* mfDestroy(unsigned int nFlags) override;  // 0
+    // Appends the bone of the current model with the current object as its part object.
+    int mfDraw() override;                                  // 1
 
     int16_t mnBone;
 };

@@ -1,0 +1,138 @@
+// Skinning a motion model of 2,000 vertices, as the part draws do it every
+// frame: each of its two mesh bones deformed through its joint links (every
+// vertex weighted on both sides), against its floor, a memcpy of the
+// model's vertex array.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Core/ResFile.h"
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Models/MotionPartPool.h"
+#include "RenderDll/Common/Models/MotionPose.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "bench/BenchHost.h"
+#include "host/CHost.h"
+#include "tests/support/TestRenderer.h"
+#include "tools/motion/MotionModelDesc.h"
+#include "tools/packs/PackFolder.h"
+
+namespace
+{
+constexpr int kBoneVertexes = 1000;
+
+// Two bones of 1000 vertices each, joined at the elbow, every vertex weighted.
+SMotionModelDesc fArm()
+{
+    SMotionModelDesc Arm;
+    Arm.mTexCoords = {{0.0f, 0.0f}};
+    SMotionBoneDesc Root;
+    Root.mName = "Root";
+    SMotionBoneDesc Upper;
+    Upper.mName = "Upper";
+    Upper.mnParent = 0;
+    Upper.mnMatrixFlags = MOTION_MATRIX_TRANSLATE | 1;
+    SMotionBoneDesc Lower = Upper;
+    Lower.mName = "Lower";
+    Lower.mnParent = 1;
+    Lower.mRestMatrix[13] = 40.0f;
+    SMotionJointDesc Elbow;
+    Elbow.mnChild = 2;
+    Elbow.mnParent = 1;
+    for (int i = 0; i < kBoneVertexes; ++i)
+    {
+        SMotionVertexDesc V;
+        V.mPosition[0] = static_cast<float>(i % 10) - 5.0f;
+        V.mPosition[1] = static_cast<float>(i / 10) * 0.4f;
+        V.mPosition[2] = static_cast<float>(i % 7);
+        Upper.mVertexes.push_back(V);
+        Lower.mVertexes.push_back(V);
+        const float w = static_cast<float>(i) / kBoneVertexes;
+        Elbow.mChildWeights.push_back({i, 1.0f - w});
+        Elbow.mParentWeights.push_back({i, w});
+    }
+    Arm.mBones = {Root, Upper, Lower};
+    Arm.mJoints = {Elbow};
+    return Arm;
+}
+
+class CArmScene
+{
+public:
+    CArmScene()
+    {
+        fBenchHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+        mFolder.mfWrite("models/arm.zmd", fMotionBuildPack(fMotionPackFromModel(fArm())));
+        mpRenderer = CTestRenderer::mfCreate();
+        gEfManager.mfInit();
+        CModel* pModel = gRenderer->mfLoadModel("arm.zmd", 1);
+        mpArm = pModel && pModel->mbLoaded ? static_cast<CRModelMotion*>(pModel) : nullptr;
+        if (!mpArm)
+            return;
+        // The pose of a bent elbow, and the part objects the occlusion fills.
+        mpArm->mBones.mpData[2]->mAnimAngles[1] = 60.0f;
+        float Identity[16];
+        fMotIdentity(Identity);
+        gMotPose.mbInverse = 1;
+        mpArm->mfCalcBoneMatrices(mpArm->mpRoot, Identity);
+        for (int b = 0; b < mpArm->mBones.mnUse; ++b)
+        {
+            SMPartObject& Part = gMotParts[b];
+            Part.mnFirstPart = 0;
+            Part.mnBone = b;
+            fMotFrameOf(mpArm->mBones.mpData[b]->mModelMatrix, Part.mModelFrame);
+            fMotFrameOf(mpArm->mBones.mpData[b]->mInvModelMatrix, Part.mInvModelFrame);
+        }
+    }
+    ~CArmScene()
+    {
+        CModel::mfClearAll();
+        CEffector::mfShutdown();
+        fResCacheEmptyAll();
+        mpRenderer->mfDestroy(1);
+    }
+    CArmScene(const CArmScene&) = delete;
+    CArmScene& operator=(const CArmScene&) = delete;
+
+    CPackFolder mFolder;
+    CTestRenderer* mpRenderer = nullptr;
+    CRModelMotion* mpArm = nullptr;
+};
+
+void fSkinArm(benchmark::State& State)
+{
+    CArmScene Scene;
+    if (!Scene.mpArm)
+    {
+        State.SkipWithError("the model did not load");
+        return;
+    }
+    for (auto _ : State)
+    {
+        for (int b = 1; b <= 2; ++b)
+        {
+            gRBCurObject = &gMotParts[b].mObject;
+            benchmark::DoNotOptimize(CRModelMotion::mfDeformBone(Scene.mpArm, Scene.mpArm->mBones.mpData[b]));
+        }
+    }
+    gRBCurObject = nullptr;
+    State.SetItemsProcessed(State.iterations() * 2 * kBoneVertexes);
+}
+BENCHMARK(fSkinArm);
+
+void fSkinArmFloor(benchmark::State& State)
+{
+    std::vector<SMVertex> Source(2 * kBoneVertexes);
+    std::vector<SMVertex> Target(2 * kBoneVertexes);
+    for (auto _ : State)
+    {
+        fBenchMemcpy(Target.data(), Source.data(), Source.size() * sizeof(SMVertex));
+        benchmark::DoNotOptimize(Target.data());
+    }
+}
+BENCHMARK(fSkinArmFloor);
+
+const bool kRatio = (fBenchRatio("fSkinArm", "fSkinArmFloor"), true);
+}  // namespace
