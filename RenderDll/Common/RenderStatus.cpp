@@ -7,6 +7,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/REClientPoly.h"
 #include "RenderDll/Common/REWorld.h"
@@ -68,6 +69,7 @@ struct SStatusPage
 const SStatusPage kElementPages[] = {
     {2, CREPoly::mfPrintStatus},
     {3, CRECurve::mfPrintStatus},
+    {4, CRModelMotion::mfPrintStatus},
     {5, CREClientPoly::mfPrintStatus},
     {8, CRETriMesh::mfPrintStatus},
 };

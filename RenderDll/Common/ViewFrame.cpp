@@ -3,6 +3,7 @@
 
 #include "Core/HostTable.h"
 #include "Core/Guard.h"
+#include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/REClientPoly.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RendItems.h"
@@ -59,6 +60,7 @@ void CRender3D::mfResetFrameCounters()
     // a page resets its own here).
     fResetWorldElementStats();
     gClientPolyStats = SClientPolyStats{};
+    fMotResetFrame();
 
     // The view's lists start with the host's objects and no lights.
     gRBNumObjects = 0;

@@ -7,6 +7,7 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "tests/support/TestHost.h"
@@ -132,6 +133,7 @@ TEST_F(CRenderStatusTest, EachPagePrintsItsLinesVerbatim)
     fResetWorldElementStats();
     gPolyStats.mnRendPolys = 7;
     gTriMeshStats.mnRendered = 3;
+    gMotStats = {1, 2, 3, 4, 5};
     const std::vector<std::string> kGeneral = {
         "Render Elements: 11\n", "Render Effectors: 12\n", "Render vertexes: 13\n",
         "Render indices: 14\n", "Render indices by pass: 15\n", "\nGeneral status info:\n"};
@@ -143,6 +145,8 @@ TEST_F(CRenderStatusTest, EachPagePrintsItsLinesVerbatim)
                "Num Rend Polys: 7\n", "Num BSP Occluded Polys: 0\n", "\nPolys status info:\n"}},
         {"8", {"Num Indices: 0\n", "Num Verts: 0\n", "Num Rend. Meshs: 3\n", "Num Occlude Meshs: 0\n",
                "\nTriMeshs status info:\n"}},
+        {"4", {"Num Indices: 5\n", "Num Verts: 4\n", "Num Rend. Bones: 3\n", "Num Rend. Models: 2\n",
+               "Num BSP Occluded Models: 1\n", "\nModel status info:\n"}},
     };
     for (const SPageCase& Case : kCases)
     {

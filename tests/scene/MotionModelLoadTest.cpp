@@ -201,3 +201,37 @@ TEST_F(CMotionLoadTest, ModelIsFreedWholeThroughSlotZero)
     // The leak check of the fixture finds nothing of the four models.
 }
 }  // namespace
+
+namespace
+{
+// Animation files next to a model that the animation loaders refuse: the
+// model still loads, without what they would have given, and the loader's
+// message names the file or the model.
+TEST_F(CMotionLoadTest, MalformedAnimationFilesAreReportedAndTheModelStillLoads)
+{
+    std::vector<SZmaEntryBytes> Entries = fZmaEntries(fMotionSampleAnims());
+    fZmaEntry(Entries, "MAHeader").resize(3);
+    ASSERT_TRUE(fMotionWriteModel(mfModelPath("broken.zmd"), fMotionSampleModel()));
+    ASSERT_TRUE(fWriteFileBytes(mfModelPath("broken.zma"), fZmaPack(Entries)));
+    SAnimDesc Script = fMotionSampleAnims();
+    Script.mAliases = {{"Tip", "Tail"}};
+    ASSERT_TRUE(fMotionWriteModel(mfModelPath("tailless.zmd"), fMotionSampleModel()));
+    ASSERT_TRUE(fWriteFileBytes(mfModelPath("tailless.zms"), fBytesOf(fZmsText(Script))));
+
+    CRModelMotion* pBroken = mfLoad("broken.zmd");
+    ASSERT_NE(pBroken, nullptr);
+    EXPECT_EQ(pBroken->mbLoaded, 1);
+    EXPECT_EQ(pBroken->mAnim.mActions.mnUse, 0);
+    bool bReported = false;
+    for (const auto& Text : mfConsole().mfTexts(eConsoleLog))
+        bReported = bReported || (Text.rfind("Incorrect ZMA file <", 0) == 0 && Text.find("broken.zma>") != std::string::npos);
+    EXPECT_TRUE(bReported);
+
+    CRModelMotion* pTailless = mfLoad("tailless.zmd");
+    ASSERT_NE(pTailless, nullptr);
+    EXPECT_EQ(pTailless->mbLoaded, 1);
+    EXPECT_EQ(pTailless->mAnim.mActions.mnUse, 2);
+    EXPECT_EQ(fCallSlot<int>(pTailless, 23, "Tip"), -1);
+    EXPECT_TRUE(mfLogged("Can't find bone 'Tail' for alias 'Tip' (Model: 'tailless.zmd')\n"));
+}
+}  // namespace

@@ -13,6 +13,7 @@
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
+#include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/packs/PackFolder.h"
 
 class CMotionModelTest : public CHostTest
@@ -23,6 +24,9 @@ protected:
         CHostTest::SetUp();
         mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
         mFolder.mfWrite("models/.keep", fBytesOf(""));
+        CEffectorScript Script;
+        Script.mfEffector("Models/<Default>", fEfSection("Layer", {"Map = models/default"}));
+        mFolder.mfWrite("effectors/models.zes", fBytesOf(Script.mfEnd().mfText()));
         mpRenderer = CTestRenderer::mfCreate();
         gEfManager.mfInit();
         mfConsole().mfClear();

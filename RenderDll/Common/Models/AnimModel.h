@@ -34,6 +34,7 @@ public:
 
     CModel* mfDestroy(unsigned int nFlags) override;                                     // 0
     void mfLoadModel() override;                                                        // 1
+    void mfOcclude() override;                                                          // 2
     void mfSlot3(int nArg) override;                                                    // 3
     int mfPlayAction(SMAnimState* pState, const char* szAction, int nPlayFlags, int nStartKey, int nEndKey,
                      int nLoopStart, int nLoopEnd, const SMAITableEntry* pAI, TfMAnimEvent pfCallback,
