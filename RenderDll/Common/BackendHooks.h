@@ -24,6 +24,16 @@ STexPic** fBackendNextFrame(STexPic* pTex);
 // The picture's size as stored or decoded, before any rounding for upload.
 void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight);
 
+// The anim-blend quad chain of a texture in the current batch: its first
+// and last quad in gRBVerts. The address of the record's own fields.
+struct SRBVertex;
+struct SAnimQuadChain
+{
+    SRBVertex* mpFirst;
+    SRBVertex* mpLast;
+};
+SAnimQuadChain* fBackendAnimChain(STexPic* pTex);
+
 // The fields of a procedure texture's record (slot 46) that the procedures
 // read and write: its size in texels, its bind id, its palette of 256 32-bit
 // entries and its 8-bit texels, rows of width bytes. Palette and texels are

@@ -10,11 +10,15 @@
 
 namespace
 {
-// Body sections compiled so far; the others end the body as unknown words.
+// Body sections; any other word ends the body.
 const SScriptToken kBodyTokens[] = {
     {BODY_Params, "Params"},
+    {BODY_Flare, "Flare"},
+    {BODY_SunFlares, "SunFlares"},
+    {BODY_CurFlare, "CurFlare"},
     {BODY_Layer, "Layer"},
     {BODY_ZelphMap, "ZelphMap"},
+    {BODY_ClientEffect, "ClientEffect"},
     {BODY_Orient, "Orient"},
     {BODY_TexProcedure, "TexProcedure"},
     {BODY_LightStyle, "LightStyle"},
@@ -157,6 +161,22 @@ SEffector* CEffector::mfCompile(SEffector* pEffector, char* szBody)
             break;
         case BODY_Layer:
             mfCompileBodyLayer(pEffector, Statement.mszData, &nLayers);
+            break;
+        case BODY_Flare:
+            mfClEfCompileFlareProp(pEffector, Statement.mszData);
+            break;
+        case BODY_SunFlares:
+            mfCompileSunFlares(pEffector, Statement.mszName, Statement.mszData);
+            break;
+        case BODY_CurFlare:
+            mfCompileCurFlare(pEffector, Statement.mszData);
+            break;
+        case BODY_ClientEffect:
+            if (pEffector->mpClientEffect)
+                fEfWarn("ClientEffect already defined in Effector '%s' (skipping)!\n",
+                        pEffector->mszName);
+            else
+                mfClEfCompile(pEffector, Statement.mszData, Statement.mszName);
             break;
         default:
             mfCompileSystemSection(pEffector, Statement);

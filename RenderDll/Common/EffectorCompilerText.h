@@ -32,6 +32,10 @@ enum
 {
     BODY_Params = 1,
     BODY_Layer = 2,
+    BODY_Flare = 3,
+    BODY_SunFlares = 4,
+    BODY_CurFlare = 5,
+    BODY_ClientEffect = 6,
     BODY_Orient = 7,
     BODY_LightStyle = 8,
     BODY_TexProcedure = 9,

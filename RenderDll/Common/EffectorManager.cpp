@@ -7,7 +7,8 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorMapInfo.h"
-#include "RenderDll/Common/EffectorPending.h"
+#include "RenderDll/Common/REFlare.h"
+#include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "platform/crt/Crt.h"
@@ -77,7 +78,7 @@ void fCopyInto(SEffector* pDest, const SEffector* pSource)
     *pDest = *pSource;
     pDest->mnId = nId;
     if (pSource->mpClientEffect)
-        pDest->mpClientEffect = fEfCopyClientEffect(pSource->mpClientEffect);
+        pDest->mpClientEffect = pSource->mpClientEffect->mfCopy();
     if (pSource->mpMapInfo)
         pDest->mpMapInfo = new SEfMapInfo(*pSource->mpMapInfo);
 }
@@ -325,6 +326,7 @@ void CEffector::mfShutdown()
     gEffectors.Free();
     gNumEffectors = 0;
     gCurFlare = nullptr;
+    fFreeFlareSets();
     gEfQuiet = 0;
     gEfManager.mbInited = 0;
     gEfManager.mfFreeFiles();
@@ -362,7 +364,7 @@ void CEffector::mfFree(SEffector* pEffector)
 {
     gEfManager.mfForget(pEffector);
     if (pEffector->mpClientEffect)
-        fEfDeleteClientEffect(pEffector->mpClientEffect);
+        pEffector->mpClientEffect->mfDestroy(1);
     delete pEffector->mpMapInfo;
     gEffectors.mpData[pEffector->mnId] = nullptr;
     delete pEffector;

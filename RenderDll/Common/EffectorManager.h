@@ -9,8 +9,12 @@
 #include "RenderDll/Common/EffectorScriptIndex.h"
 #include "Shared/TArray.h"
 
+struct SFlare;
 struct SFlareSet;
 struct SEfStatement;
+struct SParticleInfo;
+struct SParticleMove;
+struct SParticleParams;
 
 constexpr int MAX_EFFECTORS = 1535;        // normal ids 0 to 1534
 constexpr int MAX_COPY_EFFECTORS = 2048;   // registry size; copy ids from 1536
@@ -126,6 +130,31 @@ public:
     void mfCompileSystemSection(SEffector* pEffector, const SEfStatement& Statement);
     // szText is "class::name"; szData the procedure's own block or null.
     void mfCompileTexProcedure(SEffector* pEffector, const char* szText, char* szData);
+
+    // Client effects (EffectorCompilerClient.cpp, EffectorCompilerParticles.cpp):
+    // each section makes its element the effector's client-effect template.
+    int mfClEfCompile(SEffector* pEffector, char* szBlock, const char* szWord);
+    int mfClEfCompilePolyBlend(SEffector* pEffector, char* szBlock);
+    int mfClEfCompileAnimPolyBlend(SEffector* pEffector, char* szBlock);
+    int mfClEfCompileParticleSpray(SEffector* pEffector, char* szBlock);
+    int mfClEfCompileParticleInfo(SEffector* pEffector, SParticleParams* pParams, char* szBlock);
+    // 1 when the move stage was read whole.
+    int mfClEfCompileMoveParticleSpray(SEffector* pEffector, SParticleParams* pParams,
+                                       char* szBlock);
+    int mfClEfCompileMoveTypeWave(SEffector* pEffector, SParticleMove* pMove, char* szBlock);
+    int mfClEfCompileMoveTypeWhirl(SEffector* pEffector, SParticleMove* pMove, char* szBlock);
+    int mfClEfCompileMoveTypeSqueeze(SEffector* pEffector, SParticleMove* pMove, char* szBlock);
+    int mfClEfCompileCollideParticleSpray(SEffector* pEffector, SParticleInfo* pInfo,
+                                          const char* szWord, char* szBlock);
+
+    // Flares and sun flares (EffectorCompilerFlares.cpp).
+    int mfClEfCompileFlareProp(SEffector* pEffector, char* szBlock);
+    // 1 when the set got a flare.
+    int mfCompileSunFlares(SEffector* pEffector, const char* szName, char* szBlock);
+    // 1 when the flare is complete.
+    int mfCompileFlare(SEffector* pEffector, SFlare* pFlare, char* szBlock);
+    // Makes the named sun-flare set current.
+    void mfCompileCurFlare(SEffector* pEffector, const char* szName);
 
     // System effectors (EffectorSystem.cpp) and preparation (EffectorPrepare.cpp).
     void mfCompileSystemEffectors();

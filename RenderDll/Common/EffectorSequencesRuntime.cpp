@@ -5,8 +5,8 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorPending.h"
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/Render3D.h"
 
 namespace
@@ -75,7 +75,7 @@ void SEfTexture::mfStepFrame(CCObject* pObject, int nOffset)
 int SEffector::mfIsAlive(CCObject* pObject, float fTime)
 {
     if (mpClientEffect)
-        return fEfClientEffectIsAlive(mpClientEffect, this, pObject, fTime);
+        return mpClientEffect->mfIsAlive(this, pObject, fTime);
     if (!pObject)
         return 1;
     for (SEfLayer& Layer : mLayers)

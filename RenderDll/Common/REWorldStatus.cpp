@@ -11,22 +11,10 @@ SCurveStats gCurveStats = {};
 
 namespace
 {
-struct SStatusLine
-{
-    const char* mszFormat;
-    int mnValue;
-};
-
 template <int N>
 void fPrintLines(const SStatusLine (&Lines)[N])
 {
-    char szLine[128];
-    for (const SStatusLine& Line : Lines)
-    {
-        snprintf(szLine, sizeof(szLine), Line.mszFormat, Line.mnValue);
-        *gHost.mpTextX = 4;
-        gRenderer->mfPrintText(szLine, 3, 1);
-    }
+    fPrintStatusLines(Lines, N);
 }
 }  // namespace
 

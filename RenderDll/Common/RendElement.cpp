@@ -1,7 +1,9 @@
 #include "RenderDll/Common/RendElement.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -64,5 +66,16 @@ void RB_StepSequenceFrames()
             if (STexPic* pFrame = Stage.mfFrameAt(nFrame))
                 Stage.mpTexture = pFrame;
         }
+    }
+}
+
+void fPrintStatusLines(const SStatusLine* pLines, int nLines)
+{
+    char szLine[128];
+    for (int i = 0; i < nLines; ++i)
+    {
+        snprintf(szLine, sizeof(szLine), pLines[i].mszFormat, pLines[i].mnValue);
+        *gHost.mpTextX = 4;
+        gRenderer->mfPrintText(szLine, 3, 1);
     }
 }

@@ -89,3 +89,13 @@ CRendElement* fElementDestroy(TElement* pElement, unsigned int nFlags)
 // of the batch's layers that plays a frame sequence shows the frame due at
 // gTime; a stage whose chain ends early keeps its texture.
 void RB_StepSequenceFrames();
+
+// One line of an element class's status page: a format with one int.
+struct SStatusLine
+{
+    const char* mszFormat;
+    int mnValue;
+};
+
+// Prints the lines in order at text column 4 through slot 2.
+void fPrintStatusLines(const SStatusLine* pLines, int nLines);

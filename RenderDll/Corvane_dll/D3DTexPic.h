@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/RenderDecls.h"
 #include "Shared/TArray.h"
 #include "Shared/TCommon.h"
@@ -67,6 +68,7 @@ struct STexPicD3D : STexPic
     TMipArray mCache4444;
     TMipArray mCacheU8V8;
     TMipArray mCacheU5V5L6;
+    SAnimQuadChain mAnimChain;  // anim-blend quads of the current batch
 };
 // The level arrays make the record non-standard-layout; g++ still places
 // it as a C struct that begins with the common fields.

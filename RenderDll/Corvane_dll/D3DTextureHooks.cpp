@@ -8,6 +8,8 @@ int gNumLightmapTextures;
 
 STexPic** fBackendNextFrame(STexPic* pTex) { return &fD3DTex(pTex)->mpNextFrame; }
 
+SAnimQuadChain* fBackendAnimChain(STexPic* pTex) { return &fD3DTex(pTex)->mAnimChain; }
+
 void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
 {
     *pWidth = fD3DTex(pTex)->mnSrcWidth;

@@ -18,6 +18,8 @@ STexPic* fBackendUploadImage(CImageFile* pImage, char* szName, const char* szGro
 
 STexPic** fBackendNextFrame(STexPic* pTex) { return &static_cast<STexPicGL*>(pTex)->mpNextFrame; }
 
+SAnimQuadChain* fBackendAnimChain(STexPic* pTex) { return &static_cast<STexPicGL*>(pTex)->mAnimChain; }
+
 void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
 {
     const STexPicGL* pRecord = static_cast<const STexPicGL*>(pTex);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/RenderDecls.h"
 
 struct STexPicGL : STexPic
@@ -20,7 +21,7 @@ struct STexPicGL : STexPic
     uint32_t mnBind;      // the GL texture name
     int32_t mnLightmap;
     STexPic* mpNextFrame;
-    uint32_t mnReserved2[2];
+    SAnimQuadChain mAnimChain;  // anim-blend quads of the current batch
     unsigned char* mpPalette;
     unsigned char* mpIndices;
     unsigned char* mpAlphaMap;

@@ -2,6 +2,7 @@
 // effectors, copies, limits, removal and clearing.
 #include <cstring>
 
+#include "RenderDll/Common/REFlare.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "tests/effects/EffectorTestFixture.h"
 
@@ -335,4 +336,5 @@ TEST_F(CEffectorManagerTest, VarPointersReachTheManagersSettings)
     for (const SVarCase& Case : kCases)
         EXPECT_EQ(mpRenderer->mfGetVarPtr(Case.mnId), Case.mpExpected) << Case.mnId;
     EXPECT_EQ(mpRenderer->mfGetCurFlare(), &gCurFlare);
+    EXPECT_EQ(mpRenderer->mfGetFlares(), &gFlares);
 }

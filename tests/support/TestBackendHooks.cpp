@@ -42,6 +42,11 @@ STexPic** fBackendNextFrame(STexPic* pTex)
     return &reinterpret_cast<STestTexture*>(pTex)->mpNextFrame;
 }
 
+SAnimQuadChain* fBackendAnimChain(STexPic* pTex)
+{
+    return &reinterpret_cast<STestTexture*>(pTex)->mAnimChain;
+}
+
 void fBackendSourceSize(const STexPic* pTex, int* pWidth, int* pHeight)
 {
     const auto* pRecord = reinterpret_cast<const STestTexture*>(pTex);

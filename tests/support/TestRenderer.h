@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/Render3D.h"
 #include "host/HostMalloc.h"
 
@@ -17,6 +18,7 @@ struct STestTexture
 {
     STexPic mPic = {};  // first: the record's address is the STexPic's
     STexPic* mpNextFrame = nullptr;
+    SAnimQuadChain mAnimChain = {};
     THostString mName;
     int mnFlags = 0;
     int mnFormat = 0;

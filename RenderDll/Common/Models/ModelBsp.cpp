@@ -49,6 +49,10 @@ CModelBsp::~CModelBsp() noexcept(false)
         if (rSurface.mpElement)
             rSurface.mpElement->mfDestroy(1);
         rSurface.mpElement = nullptr;
+        // The object a world effect's flare was spawned with.
+        if (rSurface.mpObject)
+            gHost.mMemory->mfFree(rSurface.mpObject);
+        rSurface.mpObject = nullptr;
     }
     for (int i = 0; i < mTexInfos.mnUse; ++i)
     {

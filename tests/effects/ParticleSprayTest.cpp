@@ -1,0 +1,275 @@
+// Particle sprays in frames: spawn with the run-time's random draws, motion,
+// fade and death by the frame counter, collision with a plane, the pools
+// and the spray's end; copies of an effector with a spray.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/HostRecords.h"
+#include "Geometry/MathLib.h"
+#include "RenderDll/Common/REParticleSpray.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "platform/crt/Crt.h"
+#include "tests/effects/EffectorTestFixture.h"
+
+namespace
+{
+class CParticleSprayTest : public CEffectorTest
+{
+protected:
+    void SetUp() override
+    {
+        CEffectorTest::SetUp();
+        gEfManager.mfInit();
+        memset(&mObject, 0, sizeof(mObject));
+        mObject.mOrigin[0] = 100.0f;
+        gRBCurObject = &mObject;
+        gFrameCounter = 0;
+        gTime = 0.0f;
+    }
+    void TearDown() override
+    {
+        gRBCurObject = nullptr;
+        CEffectorTest::TearDown();
+    }
+
+    CREParticleSpray* mfSpray(const std::string& Block, const char* szName = "Spray")
+    {
+        SEffector* pEffector = CEffector::mfAlloc(EFK_WorldEffect, -1);
+        strcpy(pEffector->mszName, szName);
+        std::string Body = "ClientEffect 'ParticleSpray' {" + Block + "}";
+        std::vector<char> Text(Body.begin(), Body.end());
+        Text.push_back(0);
+        gEfManager.mfCompile(pEffector, Text.data());
+        return static_cast<CREParticleSpray*>(pEffector->mpClientEffect);
+    }
+    // One frame of the front end: the spray is culled (and so simulated).
+    void mfFrame(CREParticleSpray* pSpray)
+    {
+        ++gFrameCounter;
+        pSpray->mfCull(0);
+    }
+    static int mfCount(const SParticle* p)
+    {
+        int n = 0;
+        for (; p; p = p->mpNext)
+            ++n;
+        return n;
+    }
+
+    CCObject mObject;
+};
+
+// The random term of the spray: (rand() - 16383) / 16383 as a float.
+float fTerm() { return float(fCrtRand() - 16383) * 6.103888e-5f; }
+
+struct SExpectedParticle
+{
+    float mStart[3];
+    float mVelocity[3];
+    float mStartColor[4];
+    float mEndColor[4];
+    int mnLife;
+};
+
+// The draws of one spawn in their documented order, for a spray whose
+// parameters are those of kFormulaSpray.
+SExpectedParticle fExpectSpawn()
+{
+    SExpectedParticle E = {};
+    const float StartVar[3] = {1.0f, 2.0f, 0.0f};
+    for (int a = 0; a < 3; ++a)
+        E.mStart[a] = fTerm() * StartVar[a];
+    const float fYaw = 90.0f + fTerm() * 10.0f;
+    const float fPitch = -(0.0f + fTerm() * 0.0f);
+    for (int a = 0; a < 3; ++a)
+        fTerm();  // move direction
+    const float fSpeed = 2.0f + fTerm() * 0.5f;
+    const float Angles[3] = {fPitch, fYaw, 0.0f};
+    AnglesToAxes(Angles, E.mVelocity, nullptr, nullptr);
+    for (float& v : E.mVelocity)
+        v *= fSpeed;
+    const float Start[4] = {0.8f, 0.5f, 0.2f, 1.0f}, End[4] = {0.0f, 0.25f, 1.0f, 0.0f};
+    for (int c = 3; c >= 0; --c)
+        E.mStartColor[c] = std::fmin(1.0f, std::fmax(0.0f, Start[c] + fTerm() * 0.1f));
+    for (int c = 3; c >= 0; --c)
+        E.mEndColor[c] = std::fmin(1.0f, std::fmax(0.0f, End[c] + fTerm() * 0.0f));
+    E.mnLife = int(std::trunc(fTerm() * 2.0f)) + 4;
+    fTerm();  // start size
+    fTerm();  // end size
+    return E;
+}
+
+const char* const kFormulaSpray = R"(
+    TotalParticles = 2 Emits = 1 VarEmits = 0 Life = -1 VarStartPos (1 2 0)
+    Particle {
+        Yaw = 90 VarYaw = 10 Pitch = 0 VarPitch = 0 Speed = 2 VarSpeed = 0.5
+        Life = 4 VarLife = 2 Force (0 0 -0.25) Points
+        StartColor (0.8 0.5 0.2 1) VarStartColor (0.1 0.1 0.1 0.1)
+        EndColor (0 0.25 1 0) VarEndColor (0 0 0 0)
+    })";
+}  // namespace
+
+TEST_F(CParticleSprayTest, PositionsAndColoursFollowTheFormulas)
+{
+    CREParticleSpray* pSpray = mfSpray(kFormulaSpray);
+    ASSERT_NE(pSpray, nullptr);
+    fCrtSrand(1234);
+    mfFrame(pSpray);
+    fCrtSrand(1234);
+    fTerm();  // the emission's draw
+    const SExpectedParticle First = fExpectSpawn();
+
+    // Frame 2: the first particle moves once; a second one is emitted.
+    for (int nFrame = 2; nFrame <= First.mnLife + 1; ++nFrame)
+    {
+        mfFrame(pSpray);
+        SCOPED_TRACE(nFrame);
+        const SParticle* p = pSpray->mInfo.mpActive;
+        while (p && p->mpNext)
+            p = p->mpNext;  // the oldest is last
+        ASSERT_NE(p, nullptr);
+        const int k = nFrame - 1;  // steps taken
+        for (int a = 0; a < 3; ++a)
+        {
+            // v grows by the force after each step: base = start + k v0 + f k(k-1)/2.
+            const float fForce = a == 2 ? -0.25f : 0.0f;
+            EXPECT_NEAR(p->mPos[a], First.mStart[a] + k * First.mVelocity[a] +
+                                        fForce * float(k * (k - 1)) / 2.0f,
+                        1e-4f);
+        }
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(p->mColor[c],
+                        First.mStartColor[c] +
+                            k * (First.mEndColor[c] - First.mStartColor[c]) / float(First.mnLife),
+                        1e-5f);
+        EXPECT_EQ(p->mnLifeLeft, First.mnLife - k);
+    }
+    EXPECT_EQ(mObject.mnParticleCount, 2);  // emission stopped at the capacity
+    EXPECT_EQ(pSpray->mInfo.mnNumParticles, 2);
+    // Both die in the step after their life ran out; the pool is whole again.
+    for (int i = 0; i < 8; ++i)
+        mfFrame(pSpray);
+    EXPECT_EQ(pSpray->mInfo.mpActive, nullptr);
+    EXPECT_EQ(pSpray->mInfo.mnNumParticles, 0);
+    EXPECT_EQ(mfCount(pSpray->mpFreeParticles), 2);
+    EXPECT_EQ(pSpray->mfIsAlive(nullptr, &mObject, 0.0f), 0);
+    // Points go to the backend; with nothing drawn the object is finished.
+    mpRenderer->mfClearCalls();
+    pSpray->mInfo.mParticle.mnDrawType = EPDT_Polygons;
+    gRBNumVerts = gRBNumIndices = 0;
+    EXPECT_EQ(pSpray->mfDraw(), 0);
+    EXPECT_EQ(mObject.mnFinished, 1);
+}
+
+TEST_F(CParticleSprayTest, PointsAndLinesAreDrawnByTheBackend)
+{
+    CREParticleSpray* pSpray = mfSpray("Emits = 3 VarEmits = 0 Particle { Lines }");
+    mfFrame(pSpray);
+    mpRenderer->mfClearCalls();
+    EXPECT_EQ(pSpray->mfDraw(), 1);  // the backend's answer
+    ASSERT_EQ(mpRenderer->mfCalls().size(), 1u);
+    EXPECT_EQ(mpRenderer->mfCalls()[0].mnSlot, 81);
+    EXPECT_EQ(mpRenderer->mfCalls()[0].mArgs[0], int(FRE_OBJECTSPACE));
+}
+
+TEST_F(CParticleSprayTest, OneSimulationPerFrame)
+{
+    CREParticleSpray* pSpray = mfSpray("Emits = 2 VarEmits = 0");
+    mfFrame(pSpray);
+    pSpray->mfCull(0);  // a second view of the same frame
+    EXPECT_EQ(pSpray->mInfo.mnNumParticles, 2);
+    mfFrame(pSpray);
+    EXPECT_EQ(pSpray->mInfo.mnNumParticles, 4);
+}
+
+TEST_F(CParticleSprayTest, LifeEdges)
+{
+    struct SCase
+    {
+        const char* mszParticle;
+        int mnLiveAfterTwoFrames;  // one emitted per frame
+    };
+    const SCase kCases[] = {
+        {"Life = 0 VarLife = 0", 1},   // freed at its first step
+        {"Life = -5 VarLife = 0", 1},  // no life left: freed like life 0
+        {"Life = 3 VarLife = 0", 2},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszParticle);
+        CREParticleSpray* pSpray =
+            mfSpray(std::string("Emits = 1 VarEmits = 0 Particle { ") + Case.mszParticle + " }");
+        mfFrame(pSpray);
+        mfFrame(pSpray);
+        EXPECT_EQ(pSpray->mInfo.mnNumParticles, Case.mnLiveAfterTwoFrames);
+        for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
+            for (float c : p->mColorStep)
+                EXPECT_TRUE(std::isfinite(c));
+    }
+}
+
+TEST_F(CParticleSprayTest, APlaneCollisionStopsThePathAndSpawnsSparks)
+{
+    // Straight down at 12 units a step from 10 above the plane z = 0.
+    CREParticleSpray* pSpray = mfSpray(R"(
+        TotalParticles = 1 Emits = 1 VarEmits = 0 StartPos (0 0 10)
+        Particle { Pitch = -90 VarPitch = 0 VarYaw = 0 Speed = 12 VarSpeed = 0 Life = 5 VarLife = 0
+                   Force (0 0 0) }
+        Collide 'Plane' { PlaneAxis (0 0 1) NumSparks = 2 Sparks { Life = 3 VarLife = 0 } })");
+    ASSERT_EQ(pSpray->mInfo.mnMaxSparks, 2);
+    mfFrame(pSpray);
+    mfFrame(pSpray);
+    ASSERT_EQ(pSpray->mInfo.mnNumSparks, 2);
+    const SParticle* pHit = nullptr;
+    for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
+        if (!p->mbSpark)
+            pHit = p;
+    ASSERT_NE(pHit, nullptr);
+    EXPECT_EQ(pHit->mnLifeLeft, 0);
+    EXPECT_NEAR(pHit->mPos[2], 0.1f, 1e-4f);  // d0 10, d1 -2: 0.1 in front of the plane
+    EXPECT_NEAR(gParticleImpact[2], 0.1f, 1e-4f);
+    for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
+        if (p->mbSpark)
+            EXPECT_NEAR(p->mBase[2], 0.1f, 1e-4f);
+    mfFrame(pSpray);  // the hit particle goes back to its pool
+    EXPECT_EQ(pSpray->mInfo.mnNumParticles, 1);  // and a new one is emitted
+}
+
+TEST_F(CParticleSprayTest, CopiesOwnTheirSprayAndRemovalFreesItsOwn)
+{
+    CEffectorScript Script;
+    Script.mfEffector("Fountain", "ClientEffect 'ParticleSpray' { TotalParticles = 8 Emits = 1 "
+                                  "VarEmits = 0 Collide 'True' { NumSparks = 2 } }");
+    Script.mfEnd();
+    mfWriteScript("fountain.zes", Script);
+    CEffector::mfShutdown();
+    gEfManager.mfInit();
+    SEffector* pOriginal = mpRenderer->mfEffectorForName("Fountain", -1, EFK_WorldEffect, 0);
+    ASSERT_NE(pOriginal->mpClientEffect, nullptr);
+    SEffector* pCopy = mpRenderer->mfCopyEffector(pOriginal);
+    ASSERT_NE(pCopy, nullptr);
+    auto* pA = static_cast<CREParticleSpray*>(pOriginal->mpClientEffect);
+    auto* pB = static_cast<CREParticleSpray*>(pCopy->mpClientEffect);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_NE(pA, pB);
+    EXPECT_EQ(pB->mnType, ERE_ParticleSpray);
+    EXPECT_NE(pA->mpParticles, pB->mpParticles);
+    EXPECT_EQ(pB->mInfo.mnMaxSparks, 16);
+    EXPECT_EQ(mfCount(pB->mpFreeParticles), 8);
+    EXPECT_EQ(mfCount(pB->mpFreeSparks), 16);
+
+    // The effector's liveness is its element's.
+    mObject.mnParticleCount = 1;
+    EXPECT_EQ(pCopy->mfIsAlive(&mObject, 0.0f), 0);
+    mfFrame(pB);
+    EXPECT_EQ(pCopy->mfIsAlive(&mObject, 0.0f), 1);
+    EXPECT_EQ(pOriginal->mfIsAlive(&mObject, 0.0f), 0);
+
+    mpRenderer->mfRemoveEffector(pCopy);
+    EXPECT_EQ(pOriginal->mpClientEffect, pA);
+    EXPECT_EQ(mfCount(pA->mpFreeParticles), 8);
+    mpRenderer->mfRemoveEffector(pOriginal);
+    // TearDown checks that nothing is live and nothing was freed twice.
+}
