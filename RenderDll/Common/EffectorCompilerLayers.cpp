@@ -10,6 +10,7 @@
 #include "RenderDll/Common/BackendHooks.h"
 #include "RenderDll/Common/EffectorCompilerText.h"
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/Render3D.h"
 #include "platform/crt/Crt.h"
 
@@ -39,14 +40,14 @@ enum
     LAYER_SkyCornerColor = 20,
     LAYER_SkySmoothCornerColor0 = 21,
     LAYER_SkySmoothCornerColor1 = 22,
+    LAYER_Procedure = 23,
     LAYER_TexType = 24,
     LAYER_NoMipmaps = 25,
     LAYER_BumpDetect = 26,
     LAYER_TexColorOp = 27,
 };
 
-// Table order decides prefix matches. "Procedure" joins with the
-// procedural textures.
+// Table order decides prefix matches.
 const SScriptToken kLayerTokens[] = {
     {LAYER_Map, "Map"},
     {LAYER_TexType, "TexType"},
@@ -64,6 +65,7 @@ const SScriptToken kLayerTokens[] = {
     {LAYER_DepthMask, "DepthMask"},
     {LAYER_NoDepthTest, "NoDepthTest"},
     {LAYER_Sequence, "Sequence"},
+    {LAYER_Procedure, "Procedure"},
     {LAYER_NoMipmaps, "NoMipmaps"},
     {LAYER_BumpDetect, "BumpDetect"},
     {LAYER_TexColorOp, "TexColorOp"},
@@ -509,6 +511,12 @@ void CLayerCompiler::mfStatement(const SEfStatement& Statement)
         else
             fEfWarn("missing Sequence block for layer %d in Effector '%s'\n", mnLayer, mszName);
         break;
+    case LAYER_Procedure:
+        if (bEmpty)
+            fEfWarn("missing Procedure argument for layer %d in Effector '%s'\n", mnLayer, mszName);
+        else
+            mStage.mpProcedure = CTexProcedure::mfForName(szValue, PROC_None);
+        break;
     case LAYER_NoMipmaps:
         mWork.mbNoMipmaps = true;
         break;
@@ -604,6 +612,9 @@ STexPic* CLayerCompiler::mfAutoBump(uint32_t nFlags, int nFormat, bool bProc)
 STexPic* CLayerCompiler::mfLoadStageTexture(uint32_t nFlags, int nFormat)
 {
     const char* szMap = mWork.mszMap;
+    if (mStage.mpProcedure)
+        return gRenderer->mfLoadProcTexture(_stricmp(szMap, "$Whiteimage") ? szMap : "T00/white", 0,
+                                            0, nFormat);
     if (!_stricmp(szMap, "$Whiteimage"))
         return gRenderer->mpWhiteTexture;
     if (!_stricmp(szMap, "$Lightmap"))

@@ -219,8 +219,8 @@ TEST_F(CProcStepTest, StepsFollowTheFrameRateAtMostOncePerUpdate)
         {16.0f, 64, 1.0 / 64, 16},   // four updates per step
         {16.0f, 8, 1.0 / 16, 8},     // one per update
         {16.0f, 4, 1.0 / 4, 4},      // slow updates: one step each, no bursts
-        {1000.0f, 64, 1.0 / 64, 64}, // 100 per second at most
-        {0.0f, 0, 0.0, 0},           // 15 per second by default
+        {1000.0f, 7, 0.007, 4},      // 100 per second at most (uncapped: 7)
+        {0.0f, 7, 0.045, 4},         // 15 per second by default (16 would give 5)
     };
     for (const SRateCase& Case : Cases)
     {
