@@ -1,0 +1,116 @@
+// A layer with a water procedure in an opened Corvane: the effector asked
+// through renderer slot 61 gets its stage texture from slot 46 (an 8-bit
+// paletted texture of a texture pack), and binding the stage at two host
+// times uploads two different images into the texture.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "host/DriverLoader.h"
+#include "tests/corvane/CorvaneDeviceFixture.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+#include "tools/fonts/FontMetricsWriter.h"
+#include "tools/packs/PackFolder.h"
+#include "tools/textures/ZtxWriter.h"
+
+namespace
+{
+const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
+constexpr int POOL_SIZE = 16;
+
+class CCorvaneProcedureLayerTest : public CCorvaneDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneDeviceTest::SetUp();
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+        CEffectorScript Script;
+        for (const char* szName : kFontNames)
+            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
+        Script.mfEffector("Pool",
+                          "TexProcedure 'Water::pool' { USize = 16 VSize = 16 WaveAmplitude = 255 "
+                          "FrameRate = 16 Drop 'FixedDepth' { X = 8 Y = 8 Depth = 255 } }\n"
+                          "Layer { Map = water/pool Procedure = pool }");
+        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
+        for (const char* szName : kFontNames)
+            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
+                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        // Grey palette, texel k holds k: any ripple moves visible texels.
+        TPackBytes Palette(1024), Indices(POOL_SIZE * POOL_SIZE);
+        for (int i = 0; i < 256; ++i)
+        {
+            Palette[4 * i] = Palette[4 * i + 1] = Palette[4 * i + 2] = static_cast<uint8_t>(i);
+            Palette[4 * i + 3] = 255;
+        }
+        for (size_t k = 0; k < Indices.size(); ++k)
+            Indices[k] = static_cast<uint8_t>(k);
+        CZtxWriter Writer;
+        Writer.mfAddIndexed("pool", POOL_SIZE, POOL_SIZE, Palette, Indices, true);
+        mFolder.mfWrite("textures/water.ztx", Writer.mfBuild());
+        mfSetVideo(SVideoRequest());
+        mfHost().mfSetDriverName("Corvane");
+        ASSERT_EQ(mpRenderer->mfOpen("Corvane"), 1);
+        mfConsole().mfClear();
+        mnInvalidFrees = mfMemory().mfInvalidFreeCount();
+    }
+
+    void TearDown() override
+    {
+        if (mpRenderer)
+            mpRenderer->mfClose(0);
+        CEffector::mfShutdown();
+        CTexProcedure::mfClearAll();
+        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
+        {
+            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
+            gTextures[i] = nullptr;
+        }
+        gNumTextures = 0;
+        CCorvaneDeviceTest::TearDown();
+    }
+
+    static std::vector<uint8_t> mfLevel0(STexPicD3D* pTex)
+    {
+        if (!pTex || pTex->mMips.Num() == 0)
+            return {};
+        const auto& Data = (*pTex->mMips(0))->mData;
+        return std::vector<uint8_t>(Data.mpData, Data.mpData + Data.mnUse);
+    }
+
+    CPackFolder mFolder;
+    int mnInvalidFrees = 0;
+};
+}  // namespace
+
+TEST_F(CCorvaneProcedureLayerTest, AWaterLayerUploadsChangingTexels)
+{
+    auto* pEffector = fCallSlot<SEffector*>(mpRenderer, 61, "Pool", -1, 1, 0);
+    ASSERT_NE(pEffector, nullptr);
+    SEfTexture& Stage = pEffector->mLayers[0].mStages[0];
+    ASSERT_NE(Stage.mpProcedure, nullptr);
+    EXPECT_EQ(Stage.mpProcedure->meType, PROC_Water);
+    STexPicD3D* pTex = fD3DTex(Stage.mpTexture);
+    ASSERT_NE(pTex, nullptr);
+    EXPECT_STREQ(pTex->msFullName, "water/pool");
+    ASSERT_TRUE(pTex->mpPalette && pTex->mpIndices);  // a procedure texture of slot 46
+    EXPECT_EQ(pTex->mnWidth, POOL_SIZE);
+
+    r_TexProcedures.mnValue = 1;
+    std::vector<uint8_t> Frames[2];
+    for (int nFrame = 1; nFrame <= 6; ++nFrame)
+    {
+        gTime = nFrame / 16.0f;
+        ASSERT_EQ(Stage.mfBindTexture(static_cast<int>(pEffector->mLayers[0].mnState), 0), 1);
+        if (nFrame >= 5)
+            Frames[nFrame - 5] = mfLevel0(pTex);
+    }
+    ASSERT_EQ(Frames[0].size(), size_t(POOL_SIZE * POOL_SIZE * 4));
+    EXPECT_NE(Frames[0], Frames[1]);
+    EXPECT_TRUE(mfConsole().mfTexts(eConsoleFatal).empty());
+    EXPECT_EQ(mfMemory().mfInvalidFreeCount(), mnInvalidFrees);
+}

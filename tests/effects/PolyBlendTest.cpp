@@ -1,0 +1,241 @@
+// Blended polygons at host objects: colour and alpha styles over time, the
+// corona colour of a flare's object, quad sizes, beams, liveness and the
+// per-texture quad chains of anim blends; flares spawned for world-effect
+// surfaces.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/HostRecords.h"
+#include "RenderDll/Common/REFlare.h"
+#include "RenderDll/Common/REPolyBlend.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Models/WorldSurface.h"
+#include "tests/effects/EffectorTestFixture.h"
+
+namespace
+{
+class CPolyBlendTest : public CEffectorTest
+{
+protected:
+    void SetUp() override
+    {
+        CEffectorTest::SetUp();
+        gEfManager.mfInit();
+        gEfManager.mnNumOrients = 1;
+        memset(&gEfManager.mOrients[0], 0, sizeof(SEfOrient));
+        gEfManager.mOrients[0].mnFlags = 1;  // faces the view
+        memset(&mObject, 0, sizeof(mObject));
+        memset(&gViewDef, 0, sizeof(gViewDef));
+        gTime = 10.0f;
+        mObject.mfSpawnTime = 9.0f;
+        mObject.mColor[0] = mObject.mColor[1] = mObject.mColor[2] = mObject.mColor[3] = 51;
+        ASSERT_EQ(RB_InitBuffers(64, 32), 1);
+    }
+    void TearDown() override
+    {
+        RB_FreeBuffers();
+        gRBEffectObject = nullptr;
+        memset(&gViewDef, 0, sizeof(gViewDef));
+        CEffectorTest::TearDown();
+    }
+    CREPolyBlend* mfBlend(const std::string& Block, const char* szKind = "PolyBlend")
+    {
+        SEffector* pEffector = CEffector::mfAlloc(EFK_WorldEffect, -1);
+        strcpy(pEffector->mszName, "Blend");
+        std::string Body = std::string("ClientEffect '") + szKind + "' {" + Block + "}";
+        std::vector<char> Text(Body.begin(), Body.end());
+        Text.push_back(0);
+        gEfManager.mfCompile(pEffector, Text.data());
+        return static_cast<CREPolyBlend*>(pEffector->mpClientEffect);
+    }
+    CCObject mObject;
+};
+}  // namespace
+
+TEST_F(CPolyBlendTest, ColourStylesFollowTheAgeOfTheObject)
+{
+    struct SCase
+    {
+        const char* mszStyles;
+        float mfAge;  // seconds since the spawn
+        float mColor[4];
+    };
+    const float g = 252.0f / 255.0f;
+    const SCase kCases[] = {
+        // RGB decay over 4 s: a quarter of the grey after 1 s; alpha 1 whatever the byte.
+        {"RGBStyle 'Decay' (1 0 4)", 1.0f, {g / 4, g / 4, g / 4, 1.0f}},
+        // Alpha decay 1 to 0 over 2 s keeps the object's colour bytes.
+        {"AlphaStyle 'Decay' (1 0 2)", 1.0f, {0.2f, 0.2f, 0.2f, 0.5f}},
+        {"AlphaStyle 'Decay' (1 0 2)", 2.0f, {0.2f, 0.2f, 0.2f, 0.0f}},
+        {"AlphaStyle 'Decay' (1 0 2)", 5.0f, {0.2f, 0.2f, 0.2f, 0.0f}},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(std::string(Case.mszStyles) + " at " + std::to_string(Case.mfAge));
+        CREPolyBlend* pBlend = mfBlend(Case.mszStyles);
+        gTime = mObject.mfSpawnTime + Case.mfAge;
+        float Pos[3], Color[4];
+        ASSERT_EQ(pBlend->mfGetPosColor(&mObject, Pos, Color), 1);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(Color[c], Case.mColor[c], 1e-5f) << c;
+    }
+    // Without styles the view's light style of the object's byte.
+    SLightStyleValue Styles[4] = {};
+    Styles[2].mColor[0] = 0.25f;
+    Styles[2].mColor[1] = 0.5f;
+    gViewDef.mpLightStyles = Styles;
+    mObject.mnLightStyle = 2;
+    float Pos[3], Color[4];
+    ASSERT_EQ(mfBlend("Scale = 1")->mfGetPosColor(&mObject, Pos, Color), 1);
+    EXPECT_FLOAT_EQ(Color[0], 0.25f);
+    EXPECT_FLOAT_EQ(Color[1], 0.5f);
+}
+
+TEST_F(CPolyBlendTest, AHiddenCoronaQueuesNothing)
+{
+    CREPolyBlend* pBlend = mfBlend("Orients (0)");
+    mObject.mnObjFlags = COBF_FLARE;
+    gRBEffectObject = &mObject;
+    gRBNumVerts = gRBNumIndices = 0;
+    const float Hidden[4] = {1, 1, 1, 0};
+    memcpy(mpRenderer->mCoronaColor, Hidden, sizeof(Hidden));
+    EXPECT_EQ(pBlend->mfDraw(), 0);
+    EXPECT_EQ(gRBNumVerts, 0);
+    EXPECT_EQ(mpRenderer->mfCallCount(69), 1);
+    // Visible at half strength: colour times alpha, alpha 1.
+    const float Half[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+    memcpy(mpRenderer->mCoronaColor, Half, sizeof(Half));
+    EXPECT_EQ(pBlend->mfDraw(), 4);
+    EXPECT_EQ(gRBNumIndices, 6);
+    EXPECT_EQ(gRBColors[0].mC[0], 127);
+    EXPECT_EQ(gRBColors[0].mC[1], 63);
+    EXPECT_EQ(gRBColors[0].mC[3], 255);
+    gRBNumVerts = gRBNumIndices = 0;
+}
+
+TEST_F(CPolyBlendTest, QuadSizesAndBeams)
+{
+    // Half-size 10 by default; X scale -1 at distance 100 gives 10 too.
+    struct SCase
+    {
+        const char* mszBlock;
+        float mfDistance;
+        float mfHalfX, mfHalfY;
+    };
+    const SCase kCases[] = {
+        {"Orients (0)", 50.0f, 10.0f, 10.0f},
+        {"ScalX = -1 ScalY = -2 Orients (0)", 100.0f, 10.0f, 20.0f},
+        {"ScalX = 3 ScalY = 4 Orients (0)", 100.0f, 3.0f, 4.0f},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszBlock);
+        CREPolyBlend* pBlend = mfBlend(Case.mszBlock);
+        mObject.mOrigin[0] = Case.mfDistance;  // the view looks down +x from the origin
+        SRBVertex Verts[4] = {};
+        float Normal[3];
+        pBlend->mfBuildQuad(&mObject, mObject.mOrigin, Normal, Verts, pBlend->mpOrients[0]);
+        float Span[3];
+        for (int a = 0; a < 3; ++a)
+            Span[a] = Verts[0].mXYZ[a] - Verts[2].mXYZ[a];  // 2 sx R + 2 sy U
+        EXPECT_NEAR(Span[0], 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(Span[1]), 2 * Case.mfHalfX, 1e-3f);
+        EXPECT_NEAR(std::fabs(Span[2]), 2 * Case.mfHalfY, 1e-3f);
+        EXPECT_NEAR(Normal[0], -1.0f, 1e-6f);
+    }
+    // A beam whose source is its origin has no width.
+    CREPolyBlend* pBeam = mfBlend("Type = Beam Orients (0)");
+    mObject.mOrigin[0] = mObject.mSourcePoint[0] = 5.0f;
+    SRBVertex Verts[4] = {};
+    float Normal[3];
+    pBeam->mfBuildQuad(&mObject, mObject.mOrigin, Normal, Verts, pBeam->mpOrients[0]);
+    for (const SRBVertex& V : Verts)
+        EXPECT_FLOAT_EQ(V.mXYZ[0], 5.0f);
+}
+
+TEST_F(CPolyBlendTest, LivenessFollowsTheDecayOrTheFrames)
+{
+    CREPolyBlend* pBlend = mfBlend("RGBStyle 'Decay' (1 0 2)");
+    EXPECT_EQ(pBlend->mfIsAlive(nullptr, &mObject, 11.0f), 1);
+    EXPECT_EQ(pBlend->mfIsAlive(nullptr, &mObject, 11.5f), 0);
+    EXPECT_EQ(mfBlend("Scale = 1")->mfIsAlive(nullptr, &mObject, 1e6f), 1);
+}
+
+TEST_F(CPolyBlendTest, AnimBlendQuadsAreChainedPerTexture)
+{
+    CREPolyBlend* pBlend = mfBlend("Orients (0 0)", "AnimPolyBlend");
+    SEfLayer Layers[MAX_EF_LAYERS] = {};
+    Layers[0].mnInUse = 1;
+    Layers[0].mStages[0].mpTexture = mpRenderer->mfLoadTexture("glow", 0, 0);
+    gRBLayerArray = Layers;
+    gRBEffectObject = &mObject;
+    gRBNumVerts = gRBNumIndices = 0;
+    gAnimBatches[0][0] = Layers[0].mStages[0].mpTexture;  // cleared by the first quad
+    EXPECT_EQ(pBlend->mfDraw(), 8);
+    STexPic* pGlow = Layers[0].mStages[0].mpTexture;
+    EXPECT_EQ(gAnimBatches[0][0], pGlow);
+    EXPECT_EQ(gAnimBatches[0][1], nullptr);
+    SAnimQuadChain* pChain = fBackendAnimChain(pGlow);
+    EXPECT_EQ(pChain->mpFirst, &gRBVerts[0]);
+    EXPECT_EQ(pChain->mpLast, &gRBVerts[4]);
+    const int kFirst[4] = {4, 0, 6, 4};  // count, first index, index count, next quad
+    const int kSecond[4] = {4, 6, 6, 0};
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(gRBVerts[v].mnEdge, kFirst[v]) << v;
+        EXPECT_EQ(gRBVerts[4 + v].mnEdge, kSecond[v]) << v;
+    }
+    gRBLayerArray = nullptr;
+    gRBNumVerts = gRBNumIndices = 0;
+}
+
+TEST_F(CPolyBlendTest, FlaresAreSpawnedWithAnObjectAtTheLight)
+{
+    // A world-effect surface record, by byte offset: origin at 64, colour at
+    // 76, normal at 100, the bound style at 128 and the surface style at 132.
+    std::vector<uint8_t> Record(136, 0);
+    const auto Put = [&Record](int nOffset, const void* p, size_t n) {
+        memcpy(&Record[nOffset], p, n);
+    };
+    const float Origin[3] = {1, 2, 3}, Color[3] = {0.5f, 0.25f, 1}, Normal[3] = {0, 0, 1};
+    const int32_t nBound = 5, nStyle = 130;
+    Put(64, Origin, sizeof(Origin));
+    Put(76, Color, sizeof(Color));
+    Put(100, Normal, sizeof(Normal));
+    Put(128, &nBound, 4);
+    Put(132, &nStyle, 4);
+
+    SEffector* pEffector = CEffector::mfAlloc(EFK_WorldEffect, -1);
+    CREFlareProp Prop;
+    SWorldSurface Surface = {};
+    auto* pFlare = static_cast<CREFlare*>(
+        Prop.mfSpawn(pEffector, &Surface, reinterpret_cast<const SWorldFileSurface*>(Record.data())));
+    ASSERT_NE(pFlare, nullptr);
+    EXPECT_EQ(pFlare->mnType, ERE_Flare);
+    EXPECT_FLOAT_EQ(pFlare->mColor[1], 0.25f);
+    EXPECT_FLOAT_EQ(pFlare->mfAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(pFlare->mNormal[2], 1.0f);
+    EXPECT_EQ(pFlare->mnBaseLightStyle, 130);
+    EXPECT_EQ(pFlare->mnLightStyle, 130);
+    EXPECT_EQ(mfHost().mfLightStyleBinding(5), 130);
+    for (const SFlareViewSlot& Slot : pFlare->mSlots)
+        EXPECT_EQ(Slot.mnFrame, -1);
+    ASSERT_NE(Surface.mpObject, nullptr);
+    EXPECT_FLOAT_EQ(Surface.mpObject->mOrigin[2], 3.0f);
+    EXPECT_FLOAT_EQ(Surface.mpObject->mAxes[1][1], 1.0f);
+    EXPECT_EQ(Surface.mpObject->mnObjFlags, uint32_t(COBF_FLARE));
+    EXPECT_EQ(Surface.mpObject->mpOwner, pFlare);
+
+    // NoBreakable: no own style, nothing bound.
+    pEffector->mnFlags |= EF_NOBREAKABLE;
+    SWorldSurface Second = {};
+    auto* pPlain = static_cast<CREFlare*>(
+        Prop.mfSpawn(pEffector, &Second, reinterpret_cast<const SWorldFileSurface*>(Record.data())));
+    EXPECT_EQ(pPlain->mnLightStyle, -1);
+    pFlare->mfDestroy(1);
+    pPlain->mfDestroy(1);
+    gHost.mMemory->mfFree(Surface.mpObject);
+    gHost.mMemory->mfFree(Second.mpObject);
+}
