@@ -100,6 +100,10 @@ public:
     CREFlare(const CREFlare&) = default;
     CREFlare& operator=(const CREFlare&) = default;
 
+    // 1 when nothing was queued; 0 when its object joined the view and its
+    // corona was queued.
+    int mfCheckVisible(CCObject* pObject, SEffector* pEffector) override;  // 2
+
     SFlareViewSlot mSlots[MAX_FLARE_VIEW_SLOTS] = {};
     float mColor[3] = {};
     float mfAlpha = 1.0f;

@@ -10,7 +10,7 @@
 #include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
 #include "Geometry/SqrtTable.h"
-#include "RenderDll/Common/FrustumCull.h"
+#include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Common/REParticleSpray.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -22,15 +22,18 @@ constexpr float BOX_START = 99999.0f;
 const uint16_t kQuadIndices[6] = {3, 0, 2, 2, 0, 1};
 const float kQuadST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-// The view's right and up axes in the space of the current object.
+// The view's right and up axes (up negated in a mirrored view) in the space
+// of the current object.
 void fViewAxesInObjectSpace(float* pRight, float* pUp)
 {
-    float Forward[3], Right[3], Up[3];
-    AnglesToAxes(gViewDef.mAngles, Forward, Right, Up);
+    const float fUpSign = gCurView.mbMirror ? -1.0f : 1.0f;
     for (int i = 0; i < 3; ++i)
     {
-        pRight[i] = Right[0] * gObjAxes[i][0] + Right[1] * gObjAxes[i][1] + Right[2] * gObjAxes[i][2];
-        pUp[i] = Up[0] * gObjAxes[i][0] + Up[1] * gObjAxes[i][1] + Up[2] * gObjAxes[i][2];
+        const float* pAxis = gObjAxes[i];
+        pRight[i] = -(gCurView.mLeft[0] * pAxis[0] + gCurView.mLeft[1] * pAxis[1] +
+                      gCurView.mLeft[2] * pAxis[2]);
+        pUp[i] = fUpSign * (gCurView.mUp[0] * pAxis[0] + gCurView.mUp[1] * pAxis[1] +
+                            gCurView.mUp[2] * pAxis[2]);
     }
 }
 

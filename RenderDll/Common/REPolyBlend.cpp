@@ -10,9 +10,9 @@
 #include "Geometry/MathLib.h"
 #include "Geometry/SqrtTable.h"
 #include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/FrustumCull.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ CRendElement* CREAnimPolyBlend::mfCopy() { return new CREAnimPolyBlend(*this); }
 static void fBlendPosition(const CCObject* pObject, float* pPos)
 {
     if (pObject->mnFlags & COF_SUN)
-        memcpy(pPos, gSunPosition, 3 * sizeof(float));
+        memcpy(pPos, gSunOrigin, 3 * sizeof(float));
     else if (pObject->mnFlags & COF_RELATIVETOVIEW)
     {
         pPos[0] = gViewOrigin[0] + pObject->mOrigin[0];
@@ -108,14 +108,26 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
                                SRBVertex* pVerts, const SEfOrient* pOrient)
 {
     float P[3];
+    memcpy(P, pPos, sizeof(P));
+    // Inside a portal view the blend is seen through the portal's plane.
+    if (gCurView.mbPortal)
+    {
+        const float* n = gCurView.mClipNormal;
+        const float d = fDot(P, n) - gCurView.mfClipDist;
+        for (int a = 0; a < 3; ++a)
+            P[a] -= 2.0f * d * n[a];
+    }
     for (int a = 0; a < 3; ++a)
-        P[a] = pPos[a] + pOrient->mOrigin[a];
-    float Forward[3], R[3], U[3];
-    AnglesToAxes(gViewDef.mAngles, Forward, R, U);
+        P[a] += pOrient->mOrigin[a];
+    float R[3], U[3];
     if (pOrient->mnFlags & 1)
     {
         for (int a = 0; a < 3; ++a)
-            pNormal[a] = -Forward[a];
+        {
+            R[a] = -gCurView.mLeft[a];
+            U[a] = gCurView.mUp[a];
+            pNormal[a] = -gMainView.mForward[a];
+        }
     }
     else
     {
@@ -124,6 +136,9 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
         for (int a = 0; a < 3; ++a)
             pNormal[a] = -pOrient->mAxisZ[a];
     }
+    if (gCurView.mbMirror)
+        for (float& u : U)
+            u = -u;
     float fSX = mfScaleX, fSY = mfScaleY;
     if (fSX == 0.0f)
         fSX = fSY = DEFAULT_HALF_SIZE;
@@ -131,7 +146,7 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
     {
         float d[3];
         for (int a = 0; a < 3; ++a)
-            d[a] = P[a] - gViewDef.mOrigin[a];
+            d[a] = P[a] - gMainView.mOrigin[a];
         const float fDist = FastSqrt(fDot(d, d));
         fSX = fDist * mfScaleX * -0.1f;
         fSY = fDist * mfScaleY * -0.1f;
@@ -152,8 +167,8 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
     SVec3 Dir = {E[0] - B[0], E[1] - B[1], E[2] - B[2]};
     if (!Dir.mfNormalize())
         Dir.mfSet(0.0f, 0.0f, 0.0f);
-    AnglesToAxes(gViewDef.mAngles, nullptr, nullptr, U);
     float Side[3];
+    memcpy(U, gCurView.mUp, sizeof(U));
     fCross(Dir, U, Side);
     for (int a = 0; a < 3; ++a)
     {

@@ -95,10 +95,6 @@ extern STexPic* gAnimBatches[MAX_EF_LAYERS][MAX_ANIM_BATCH_TEXTURES];
 // space; set by the backend's draw loop.
 extern CCObject* gRBEffectObject;
 
-// The sun position of the frame, stored by the occlusion of host objects
-// when it meets a sun object.
-extern float gSunPosition[3];
-
 // Counters of the status page, reset at each frame start.
 struct SPolyBlendStats
 {

@@ -5,4 +5,3 @@
 STexPic* gAnimBatches[MAX_EF_LAYERS][MAX_ANIM_BATCH_TEXTURES];
 CCObject* gRBEffectObject;
 SPolyBlendStats gPolyBlendStats;
-float gSunPosition[3];

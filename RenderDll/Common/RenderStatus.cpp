@@ -10,6 +10,8 @@
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/REClientPoly.h"
+#include "RenderDll/Common/REParticleSpray.h"
+#include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderVars.h"
@@ -71,6 +73,8 @@ const SStatusPage kElementPages[] = {
     {3, CRECurve::mfPrintStatus},
     {4, CRModelMotion::mfPrintStatus},
     {5, CREClientPoly::mfPrintStatus},
+    {6, CREPolyBlend::mfPrintStatus},
+    {7, CREParticleSpray::mfPrintStatus},
     {8, CRETriMesh::mfPrintStatus},
 };
 

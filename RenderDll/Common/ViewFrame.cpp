@@ -5,6 +5,8 @@
 #include "Core/Guard.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/REClientPoly.h"
+#include "RenderDll/Common/REParticleSpray.h"
+#include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/Render3D.h"
@@ -61,6 +63,8 @@ void CRender3D::mfResetFrameCounters()
     fResetWorldElementStats();
     gClientPolyStats = SClientPolyStats{};
     fMotResetFrame();
+    gPolyBlendStats = SPolyBlendStats{};
+    gParticleStats = SParticleStats{};
 
     // The view's lists start with the host's objects and no lights.
     gRBNumObjects = 0;

@@ -10,7 +10,9 @@
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/REFlare.h"
 #include "RenderDll/Common/REPolyBlend.h"
+#include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
 #include "tests/effects/EffectorTestFixture.h"
 
@@ -32,10 +34,18 @@ protected:
         mObject.mfSpawnTime = 9.0f;
         mObject.mColor[0] = mObject.mColor[1] = mObject.mColor[2] = mObject.mColor[3] = 51;
         ASSERT_EQ(RB_InitBuffers(64, 32), 1);
+        // The view at the origin looks down +x with +z up.
+        memset(&gCurView, 0, sizeof(gCurView));
+        gCurView.mForward[0] = 1.0f;
+        gCurView.mLeft[1] = 1.0f;
+        gCurView.mUp[2] = 1.0f;
+        gMainView = gCurView;
     }
     void TearDown() override
     {
         RB_FreeBuffers();
+        memset(&gCurView, 0, sizeof(gCurView));
+        memset(&gMainView, 0, sizeof(gMainView));
         gRBEffectObject = nullptr;
         memset(&gViewDef, 0, sizeof(gViewDef));
         CEffectorTest::TearDown();
@@ -133,7 +143,7 @@ TEST_F(CPolyBlendTest, QuadSizesAndBeams)
     {
         SCOPED_TRACE(Case.mszBlock);
         CREPolyBlend* pBlend = mfBlend(Case.mszBlock);
-        mObject.mOrigin[0] = Case.mfDistance;  // the view looks down +x from the origin
+        mObject.mOrigin[0] = Case.mfDistance;
         SRBVertex Verts[4] = {};
         float Normal[3];
         pBlend->mfBuildQuad(&mObject, mObject.mOrigin, Normal, Verts, pBlend->mpOrients[0]);
@@ -238,4 +248,71 @@ TEST_F(CPolyBlendTest, FlaresAreSpawnedWithAnObjectAtTheLight)
     pPlain->mfDestroy(1);
     gHost.mMemory->mfFree(Surface.mpObject);
     gHost.mMemory->mfFree(Second.mpObject);
+}
+
+TEST_F(CPolyBlendTest, AFlareInViewQueuesItsCorona)
+{
+    // Identity matrices: clip space is the point itself; a 100 x 100 viewport.
+    for (int i = 0; i < 4; ++i)
+        gCurTransform.mModelView[5 * i] = gCurView.mProjection[5 * i] = 1.0f;
+    gCurView.mViewport[2] = gCurView.mViewport[3] = 100;
+    gViewDef.mfTime = 7.0f;
+    gFrameCounter = 5;
+    gRBNumObjects = 0;
+    gNumRendItems = 0;
+
+    SEffector* pCorona = CEffector::mfAlloc(EFK_WorldEffect, -1);
+    pCorona->mpClientEffect = new CREPolyBlend();
+    pCorona->meSort = static_cast<eSort>(9);
+    SEffector* pEffect = CEffector::mfAlloc(EFK_WorldEffect, -1);
+    auto* pProp = new CREFlareProp();
+    pProp->mpCorona = pCorona;
+    pProp->mnEmitType = EFEMIT_Point;
+    pEffect->mpClientEffect = pProp;
+
+    CREFlare Flare;
+    Flare.mColor[0] = 0.5f;
+    Flare.mColor[1] = 0.25f;
+    Flare.mColor[2] = 1.0f;
+    struct SCase
+    {
+        float mPoint[3];
+        float mfBreakAgo;  // a break started that long before gTime, 0 for none
+        int mnResult;
+        float mfFactor;
+    };
+    const SCase kCases[] = {
+        {{0.5f, 0.5f, 0.5f}, 0.0f, 0, 1.0f},
+        {{0.5f, 0.5f, 0.5f}, 0.1f, 0, 0.6f},   // 0.1 s into a break
+        {{2.0f, 0.0f, 0.0f}, 0.0f, 1, 0.0f},   // outside the frustum
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mfBreakAgo);
+        memcpy(mObject.mOrigin, Case.mPoint, sizeof(Case.mPoint));
+        Flare.mfBreakStart = Case.mfBreakAgo != 0.0f ? gTime - Case.mfBreakAgo : 0.0f;
+        Flare.mfBreakEnd = gTime + 5.0f;
+        const int nItems = gNumRendItems;
+        EXPECT_EQ(Flare.mfCheckVisible(&mObject, pEffect), Case.mnResult);
+        if (Case.mnResult)
+        {
+            EXPECT_EQ(gNumRendItems, nItems);
+            continue;
+        }
+        const SFlareViewSlot& Slot = Flare.mSlots[0];
+        EXPECT_EQ(Slot.mnFrame, 5);
+        EXPECT_FLOAT_EQ(Slot.mfFadeStart, 5.0f);  // not seen last frame: two seconds back
+        EXPECT_EQ(Slot.mnScreenX, 75);
+        EXPECT_EQ(Slot.mnScreenY, 75);
+        EXPECT_NEAR(Slot.mColor[0], 0.5f * Case.mfFactor, 1e-5f);
+        EXPECT_NEAR(Slot.mColor[2], 1.0f * Case.mfFactor, 1e-5f);
+        ASSERT_EQ(gNumRendItems, nItems + 1);
+        EXPECT_EQ(gRendItems[nItems].mpElement, pCorona->mpClientEffect);
+        EXPECT_EQ(gRendItems[nItems].mnSortKey,
+                  (9u << 28) | (uint32_t(gRBNumObjects - 1) << 18) | (uint32_t(pCorona->mnId) << 7));
+        EXPECT_EQ(gRBObjects[gRBNumObjects - 1], &mObject);
+    }
+    gRBNumObjects = 0;
+    gNumRendItems = 0;
+    memset(&gCurTransform, 0, sizeof(gCurTransform));
 }
