@@ -6,40 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "host/DriverLoader.h"
-#include "tests/corvane/CorvaneDeviceFixture.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/fonts/FontMetricsWriter.h"
-#include "tools/packs/PackFolder.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
 #include "tools/textures/ZtxWriter.h"
 
 namespace
 {
-const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
 constexpr int POOL_SIZE = 16;
 
-class CCorvaneProcedureLayerTest : public CCorvaneDeviceTest
+class CCorvaneProcedureLayerTest : public CCorvaneOpenTest
 {
 protected:
-    void SetUp() override
+    void mfAddEffectors(CEffectorScript& Script) override
     {
-        CCorvaneDeviceTest::SetUp();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        CEffectorScript Script;
-        for (const char* szName : kFontNames)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
         Script.mfEffector("Pool",
                           "TexProcedure 'Water::pool' { USize = 16 VSize = 16 WaveAmplitude = 255 "
                           "FrameRate = 16 Drop 'FixedDepth' { X = 8 Y = 8 Depth = 255 } }\n"
                           "Layer { Map = water/pool Procedure = pool }");
-        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
-        for (const char* szName : kFontNames)
-            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
-                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+    }
+    void SetUp() override
+    {
+        CCorvaneOpenTest::SetUp();
         // Grey palette, texel k holds k: any ripple moves visible texels.
         TPackBytes Palette(1024), Indices(POOL_SIZE * POOL_SIZE);
         for (int i = 0; i < 256; ++i)
@@ -52,26 +41,14 @@ protected:
         CZtxWriter Writer;
         Writer.mfAddIndexed("pool", POOL_SIZE, POOL_SIZE, Palette, Indices, true);
         mFolder.mfWrite("textures/water.ztx", Writer.mfBuild());
-        mfSetVideo(SVideoRequest());
-        mfHost().mfSetDriverName("Corvane");
-        ASSERT_EQ(mpRenderer->mfOpen("Corvane"), 1);
+        ASSERT_EQ(mfOpenDriver(), 1);
         mfConsole().mfClear();
         mnInvalidFrees = mfMemory().mfInvalidFreeCount();
     }
-
     void TearDown() override
     {
-        if (mpRenderer)
-            mpRenderer->mfClose(0);
-        CEffector::mfShutdown();
         CTexProcedure::mfClearAll();
-        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
-        {
-            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
-            gTextures[i] = nullptr;
-        }
-        gNumTextures = 0;
-        CCorvaneDeviceTest::TearDown();
+        CCorvaneOpenTest::TearDown();
     }
 
     static std::vector<uint8_t> mfLevel0(STexPicD3D* pTex)
@@ -82,7 +59,6 @@ protected:
         return std::vector<uint8_t>(Data.mpData, Data.mpData + Data.mnUse);
     }
 
-    CPackFolder mFolder;
     int mnInvalidFrees = 0;
 };
 }  // namespace

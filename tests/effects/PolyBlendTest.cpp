@@ -11,6 +11,7 @@
 #include "RenderDll/Common/REFlare.h"
 #include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/RendItems.h"
+#include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
@@ -260,6 +261,8 @@ TEST_F(CPolyBlendTest, AFlareInViewQueuesItsCorona)
     gFrameCounter = 5;
     gRBNumObjects = 0;
     gNumRendItems = 0;
+    const int nCoronas = r_Coronas.mnValue;
+    r_Coronas.mnValue = 1;
 
     SEffector* pCorona = CEffector::mfAlloc(EFK_WorldEffect, -1);
     pCorona->mpClientEffect = new CREPolyBlend();
@@ -312,6 +315,10 @@ TEST_F(CPolyBlendTest, AFlareInViewQueuesItsCorona)
                   (9u << 28) | (uint32_t(gRBNumObjects - 1) << 18) | (uint32_t(pCorona->mnId) << 7));
         EXPECT_EQ(gRBObjects[gRBNumObjects - 1], &mObject);
     }
+    r_Coronas.mnValue = 0;
+    EXPECT_EQ(Flare.mfCheckVisible(&mObject, pEffect), 1);  // coronas off: nothing queued
+    EXPECT_EQ(gNumRendItems, 2);
+    r_Coronas.mnValue = nCoronas;
     gRBNumObjects = 0;
     gNumRendItems = 0;
     memset(&gCurTransform, 0, sizeof(gCurTransform));
