@@ -254,6 +254,7 @@ TEST_F(CPolyBlendTest, FlaresAreSpawnedWithAnObjectAtTheLight)
 TEST_F(CPolyBlendTest, AFlareInViewQueuesItsCorona)
 {
     // Identity matrices: clip space is the point itself; a 100 x 100 viewport.
+    memset(&gCurTransform, 0, sizeof(gCurTransform));
     for (int i = 0; i < 4; ++i)
         gCurTransform.mModelView[5 * i] = gCurView.mProjection[5 * i] = 1.0f;
     gCurView.mViewport[2] = gCurView.mViewport[3] = 100;
