@@ -59,9 +59,7 @@ void fMeasureFrameTime()
 
 typedef void (*TfStatusPage)();
 
-// The element pages by the selector's value. Pages 4 (motion models), 6
-// (blended polygons) and 7 (particle sprays) join the table with their
-// elements' status functions; until then those values show the general page.
+// The element pages by the selector's value.
 struct SStatusPage
 {
     int mnPage;
