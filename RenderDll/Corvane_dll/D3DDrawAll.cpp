@@ -10,6 +10,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -98,6 +99,7 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
                 nItemObject = nObject;
                 nTransformObject = -1;
                 gRBCurObject = nullptr;
+                gRBEffectObject = gRBObjects[nObject];
             }
             if (nItemObject != nLastItemObject)
             {

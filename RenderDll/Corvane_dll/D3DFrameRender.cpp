@@ -7,6 +7,7 @@
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
+#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/RendItems.h"
@@ -50,6 +51,7 @@ void CRender3DD3D::mfRenderFrame(SViewDef* pView)
     std::memcpy(View.mClipRect, Rect, sizeof Rect);
     mfRenderView(&View);
 
+    mfDrawSunFlares(gCurFlare);
     mfCalcViewLightLevel();
     mfSet2DState();
     mfEndRenderFrame();

@@ -45,6 +45,7 @@ struct SStageCacheEntry
 };
 
 struct SDynLight;
+struct SFlareSet;
 struct STexPicD3D;
 struct STexPool;
 struct STexResident;
@@ -204,6 +205,8 @@ public:
     void mfRB_DrawAll(int nFirst, int nLast);
     // The sky of the view before its items (D3DSky.cpp).
     void mfDrawSky();
+    // The sun flares of the set along the line to the sun (D3DFlares.cpp).
+    void mfDrawSunFlares(SFlareSet* pSet);
     // The view transform of a portal: its object's, or the view's own.
     void mfPortalObjectView(SPortal* pPortal);
 

@@ -1,0 +1,184 @@
+// The corona test against the depth buffer (slot 69), the sun flares and
+// the particles of a spray (slot 81) on the stand-in device.
+#include <cmath>
+#include <cstring>
+
+#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/REFlare.h"
+#include "RenderDll/Common/REParticleSpray.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "tests/corvane/CorvaneViewFixture.h"
+
+namespace
+{
+class CD3DFlaresTest : public CCorvaneViewTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneViewTest::SetUp();
+        mfOpenView(SViewRequest());
+        mpRenderer->mfSetupProjection(4.0f, 4096.0f);
+        mpRenderer->mDirect3DDevice7->BeginScene();
+        fStandinClearLog();
+    }
+
+    void TearDown() override
+    {
+        if (mpRenderer->mDirect3DDevice7)
+            mpRenderer->mDirect3DDevice7->EndScene();
+        gRBLayerArray = nullptr;
+        CCorvaneViewTest::TearDown();
+    }
+
+    // Clears the depth buffer to what a surface at eye depth z leaves.
+    void mfDepthAt(float z)
+    {
+        const float* m = gCurView.mProjection;
+        const float d = (m[14] / z + m[10]) / m[11];
+        mpRenderer->mDirect3DDevice7->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, d, 0);
+    }
+};
+
+TEST_F(CD3DFlaresTest, CoronaFadesInWhenSeenAndOutWhenASurfaceHidesIt)
+{
+    CREFlare Flare;
+    SFlareViewSlot& Slot = Flare.mSlots[0];
+    Slot.mnScreenX = 320;
+    Slot.mnScreenY = 240;
+    Slot.mfDepth = -100.0f;
+    Slot.mColor[0] = 1.0f;
+    Slot.mColor[1] = 0.5f;
+    CCObject Object;
+    std::memset(&Object, 0, sizeof Object);
+    Object.mpOwner = &Flare;
+    mpRenderer->mnPortalLevel = 0;
+
+    struct SCase
+    {
+        float mfSurfaceZ;  // eye depth the depth buffer shows
+        float mfTime;
+        int mbVisible;
+        float mfCoverage, mfAlpha;
+    };
+    const SCase Cases[] = {
+        {-4000.0f, 10.0f, 1, 1.0f, 0.008f},     // nothing in front: fades in from 0.001 x 8
+        {-4000.0f, 10.1f, 1, 1.0f, 0.808f},
+        {-50.0f, 11.0f, 0, 0.0f, 0.992f},       // a surface 50 in front: fades out
+        {-76.1f, 11.0625f, 1, 1.0f, 0.008f},    // 23.9 in front still counts
+        {-76.0f, 12.0f, 0, 0.0f, 0.992f},       // 24 in front hides
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mfTime);
+        mfDepthAt(Case.mfSurfaceZ);
+        gViewDef.mfTime = Case.mfTime;
+        float Color[4] = {-1, -1, -1, -1};
+        mpRenderer->mfUpdateCoronas(Color, &Object);
+        EXPECT_EQ(Slot.mnVisible, Case.mbVisible);
+        EXPECT_NEAR(Slot.mfVisibility, Case.mfCoverage, 1e-6f);
+        EXPECT_NEAR(Color[3], Case.mfAlpha, 1e-3f);
+        EXPECT_FLOAT_EQ(Color[0], 1.0f);
+        EXPECT_FLOAT_EQ(Color[1], 0.5f);
+    }
+
+    // A lost depth buffer leaves the output as the caller filled it.
+    fStandinMachine().mbDeviceLost = true;
+    float Color[4] = {-1, -1, -1, -1};
+    mpRenderer->mfUpdateCoronas(Color, &Object);
+    fStandinMachine().mbDeviceLost = false;
+    EXPECT_EQ(Color[3], -1.0f);
+}
+
+TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
+{
+    SFlare Flares[2] = {};
+    Flares[0].mfScale = 2.0f;
+    Flares[1].mfScale = 1.0f;
+    Flares[1].mfLocation = 1.0f;
+    for (SFlare& Flare : Flares)
+        Flare.mColor[0] = Flare.mColor[3] = 1.0f;
+    SFlareSet Set = {};
+    Set.mnNumFlares = 2;
+    Set.mpFlares = Flares;
+    r_SunFlares.mnValue = 1;
+
+    // The sun up and ahead: the flares from its point 5 ahead towards the
+    // screen centre.
+    const float Sun[3] = {1000.0f, 0.0f, 1000.0f};
+    std::memcpy(gSunOrigin, Sun, sizeof Sun);
+    mpRenderer->mfDrawSunFlares(&Set);
+    const auto& Draws = fStandinLog().mDraws;
+    ASSERT_EQ(Draws.size(), 2u);
+    EXPECT_NEAR(Flares[0].mScratch[0], 5.0f, 1e-4f);
+    EXPECT_NEAR(Flares[0].mScratch[2], 5.0f, 1e-4f);
+    EXPECT_NEAR(Flares[1].mScratch[2], 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(Flares[0].mScratch[3], 10.0f);
+    EXPECT_EQ(Draws[0].mnVertices, 4u);
+    EXPECT_NEAR(Draws[0].mfVertex(0)[1], 10.0f, 1e-4f);  // position + left x size
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_SRCBLEND], DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_FALSE));
+    EXPECT_NEAR(gCurView.mProjection[10], -4097.0f / 4095.0f, 1e-6f);
+
+    // Behind or too far aside (cosine 0.2 or less): nothing.
+    fStandinClearLog();
+    const float Aside[3] = {200.0f, 1000.0f, 0.0f};
+    std::memcpy(gSunOrigin, Aside, sizeof Aside);
+    mpRenderer->mfDrawSunFlares(&Set);
+    EXPECT_TRUE(fStandinLog().mDraws.empty());
+    r_SunFlares.mnValue = 0;
+    std::memcpy(gSunOrigin, Sun, sizeof Sun);
+    mpRenderer->mfDrawSunFlares(&Set);
+    EXPECT_TRUE(fStandinLog().mDraws.empty());
+}
+
+TEST_F(CD3DFlaresTest, ParticlesArePointsOrLinesFromTheirTrail)
+{
+    SEffector Effector = {};
+    Effector.mLayers[0].mnInUse = 1;
+    Effector.mLayers[0].mnState = 0x22;
+    gRBLayerArray = Effector.mLayers;
+    SParticle Particles[2] = {};
+    Particles[0].mpNext = &Particles[1];
+    for (int i = 0; i < 2; ++i)
+    {
+        Particles[i].mPos[0] = 10.0f * (i + 1);
+        Particles[i].mTrail[0][0] = 1.0f * (i + 1);
+        Particles[i].mColor[0] = Particles[i].mColor[3] = 1.0f;
+        Particles[i].mPrevColor[2] = Particles[i].mPrevColor[3] = 1.0f;
+    }
+    SParticleInfo Info = {};
+    Info.mpActive = &Particles[0];
+
+    EXPECT_EQ(mpRenderer->mfDrawParticles(nullptr, 0), 0);
+    struct SCase
+    {
+        int mnDrawType;
+        D3DPRIMITIVETYPE meType;
+        DWORD mnVertices;
+    };
+    const SCase Cases[] = {{EPDT_Points, D3DPT_POINTLIST, 2}, {EPDT_Lines, D3DPT_LINELIST, 4}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mnDrawType);
+        fStandinClearLog();
+        Info.mParticle.mnDrawType = Case.mnDrawType;
+        EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+        ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
+        const SStandinDraw& Draw = fStandinLog().mDraws[0];
+        EXPECT_EQ(Draw.meType, Case.meType);
+        ASSERT_EQ(Draw.mnVertices, Case.mnVertices);
+        uint32_t nColor;
+        std::memcpy(&nColor, &Draw.mfVertex(0)[4], 4);
+        EXPECT_EQ(nColor, Case.mnDrawType == EPDT_Lines ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_FLOAT_EQ(Draw.mfVertex(Case.mnVertices - 1)[0], 20.0f);
+        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_ONE));
+    }
+    Info.mpActive = nullptr;
+    fStandinClearLog();
+    EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+    EXPECT_TRUE(fStandinLog().mDraws.empty());
+}
+}  // namespace
