@@ -1,5 +1,5 @@
-// PCX: version 5, run-length coded, 8 bits per pixel with the 256-colour
-// palette in the last 768 bytes.
+// PCX: version 5, run-length coded, 8 bits per pixel in one colour plane,
+// with the 256-colour palette in the last 768 bytes.
 #include <cstring>
 
 #include "Core/ImageDecoders.h"
@@ -17,6 +17,7 @@ struct SPcxHeader
     int mnVersion;
     int mnEncoding;
     int mnBitsPerPixel;
+    int mnPlanes;
     int mnXMin;
     int mnYMin;
     int mnXMax;
@@ -33,6 +34,7 @@ void fReadPcxHeader(const uint8_t* pData, SPcxHeader& Header)
     Header.mnVersion = pData[1];
     Header.mnEncoding = pData[2];
     Header.mnBitsPerPixel = pData[3];
+    Header.mnPlanes = pData[65];
     Header.mnXMin = fSigned16(4);
     Header.mnYMin = fSigned16(6);
     Header.mnXMax = fSigned16(8);
@@ -40,10 +42,13 @@ void fReadPcxHeader(const uint8_t* pData, SPcxHeader& Header)
     Header.mnBytesPerLine = pData[66] | (pData[67] << 8);
 }
 
+// Several colour planes (a true-colour file: red, green, blue and alpha
+// lines in turn) are not an indexed picture: that file is not ours.
 bool fAcceptPcxHeader(const SPcxHeader& Header)
 {
     return Header.mnManufacturer == 0x0A && Header.mnVersion == 5 && Header.mnEncoding == 1 &&
-           Header.mnBitsPerPixel == 8 && Header.mnXMax < 640 && Header.mnYMax < 480;
+           Header.mnBitsPerPixel == 8 && Header.mnPlanes <= 1 && Header.mnXMax < 640 &&
+           Header.mnYMax < 480;
 }
 
 // Decodes one line of nBytesPerLine bytes into pLine; false when the coded

@@ -98,6 +98,7 @@ const SPcxDamage kPcxDamages[] = {
     {"version 3", [](TImageBytes& b) { b[PCXW_VERSION] = 3; }},
     {"not run-length coded", [](TImageBytes& b) { b[2] = 0; }},
     {"4 bits per pixel", [](TImageBytes& b) { b[3] = 4; }},
+    {"two colour planes", [](TImageBytes& b) { b[65] = 2; }},
     {"xmax 640", [](TImageBytes& b) { fPut16(b, PCXW_XMAX, 640); }},
     {"ymax 480", [](TImageBytes& b) { fPut16(b, PCXW_YMAX, 480); }},
     {"xmin above xmax", [](TImageBytes& b) { fPut16(b, PCXW_XMIN, 300); }},
@@ -117,6 +118,41 @@ TEST_F(ImagePcxTest, DamagedFilesAreRejected)
         TImagePtr pImage = fDecodeAs<CImagePcx>(TImageBytes(Bytes));
         EXPECT_EQ(gImageError, IMGERR_Format) << Damage.mszName;
     }
+}
+
+// True-colour files, as image tools write every 24- and 32-bit PCX: each
+// line holds a red, a green, a blue (and an alpha) line. Big enough that
+// taking each plane line for a row of indices would decode.
+TEST_F(ImagePcxTest, TrueColourFilesAreNotThisDecodersAndNoDecoderTakesThem)
+{
+    for (int nPlanes : {3, 4})
+    {
+        SCOPED_TRACE(nPlanes);
+        SPcxWriteSpec Spec;
+        Spec.mnWidth = 64;
+        Spec.mnHeight = 32;
+        Spec.mnPlanes = nPlanes;
+        Spec.mIndices = fIndexPattern(Spec.mnWidth * nPlanes, Spec.mnHeight, 256);
+        const TImageBytes Bytes = fWritePcx(Spec);
+        ASSERT_EQ(Bytes[65], nPlanes);
+        ASSERT_GT(Bytes.size(), 128u + 768u + 32u * 64u);
+
+        TImagePtr pImage = fDecodeAs<CImagePcx>(Bytes);
+        EXPECT_EQ(gImageError, IMGERR_Format);
+        EXPECT_EQ(pImage->mnFormat, 0);
+        EXPECT_EQ(fLoadBytes(Bytes), nullptr);
+    }
+}
+
+// Files that leave the plane count 0 are read as one plane.
+TEST_F(ImagePcxTest, PlaneCountZeroIsOnePlane)
+{
+    SPcxWriteSpec Spec = fPcxSpec(5, 3);
+    TImageBytes Bytes = fWritePcx(Spec);
+    Bytes[65] = 0;
+    TImagePtr pImage = fDecodeAs<CImagePcx>(Bytes);
+    ASSERT_EQ(gImageError, IMGERR_None);
+    fExpectPcxPixels(*pImage, Spec, "plane count 0");
 }
 
 TEST_F(ImagePcxTest, EveryTruncationIsRejected)

@@ -64,6 +64,7 @@ TEST_F(CLoadImageAnyExtTest, TakesTheFirstExtensionThatDecodes)
         {"jpg before tga", {{"tga", Tga}, {"jpg", fTexJpeg()}}, IMGFMT_Jpeg},
         {"corrupt png, good gif", {{"png", fTruncated(fTexPng(true))}, {"gif", fTexGif(-1)}}, IMGFMT_Gif},
         {"undecodable jpg, pcx", {{"jpg", TImageBytes(40, 0x11)}, {"pcx", fTexPcx()}}, IMGFMT_Pcx},
+        {"true-colour pcx, gif", {{"gif", fTexGif(-1)}, {"pcx", fTexTrueColourPcx()}}, IMGFMT_Gif},
     };
     int nCase = 0;
     for (const SCase& Case : kCases)

@@ -101,6 +101,21 @@ inline TImageBytes fTexPcx()
     return fWritePcx(Spec);
 }
 
+// A 4 x 2 true-colour PCX (three colour planes, no palette), as image tools
+// write 24-bit files; 1000 bytes follow, so that the decoder would find data
+// enough to take it for an indexed picture.
+inline TImageBytes fTexTrueColourPcx()
+{
+    SPcxWriteSpec Spec;
+    Spec.mnWidth = 4;
+    Spec.mnHeight = 2;
+    Spec.mnPlanes = 3;
+    Spec.mIndices.assign(4 * 2 * 3, 0x80);
+    TImageBytes Bytes = fWritePcx(Spec);
+    Bytes.resize(Bytes.size() + 1000, 0x11);
+    return Bytes;
+}
+
 class CTexHelpersTest : public CHostTest
 {
 protected:

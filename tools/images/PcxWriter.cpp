@@ -36,16 +36,20 @@ TImageBytes fWritePcx(const SPcxWriteSpec& Spec)
     fPut16(10, Spec.mnYMin + Spec.mnHeight - 1);
     fPut16(12, 72);
     fPut16(14, 72);
-    Out[65] = 1;  // planes
+    const int nPlanes = Spec.mnPlanes;
+    Out[PCXW_PLANES] = static_cast<uint8_t>(nPlanes);
     fPut16(PCXW_BYTES_PER_LINE, nBytesPerLine);
     fPut16(68, 1);  // colour palette
     for (int y = 0; y < Spec.mnHeight; ++y)
-    {
-        std::vector<uint8_t> Line(nBytesPerLine, 0);
-        for (int x = 0; x < Spec.mnWidth && x < nBytesPerLine; ++x)
-            Line[x] = Spec.mIndices.at(static_cast<size_t>(y) * Spec.mnWidth + x);
-        fAppendPcxLine(Out, Line);
-    }
+        for (int nPlane = 0; nPlane < nPlanes; ++nPlane)
+        {
+            std::vector<uint8_t> Line(nBytesPerLine, 0);
+            for (int x = 0; x < Spec.mnWidth && x < nBytesPerLine; ++x)
+                Line[x] = Spec.mIndices.at((static_cast<size_t>(y) * Spec.mnWidth + x) * nPlanes + nPlane);
+            fAppendPcxLine(Out, Line);
+        }
+    if (nPlanes > 1)
+        return Out;
     Out.push_back(0x0C);
     std::vector<uint8_t> Palette = Spec.mPalette;
     Palette.resize(PCXW_PALETTE_SIZE, 0);
