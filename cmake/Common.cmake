@@ -9,6 +9,16 @@ add_compile_options(
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
 )
 
+if(RD_FUZZ)
+    # Coverage for libFuzzer and the sanitizers on every object; the fuzz
+    # targets link libFuzzer itself (fuzz/CMakeLists.txt). The drivers'
+    # operator new gives null when the host has no memory (-fcheck-new in
+    # the gcc builds), which is no fault to report here.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined -fno-sanitize=returns-nonnull-attribute)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(RD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -25,8 +35,20 @@ function(rd_glob_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest.
+# rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest. Its
+# global new and delete go through the test host's allocator, as a driver's do.
 function(rd_add_test name label)
+    rd_add_test_program(${name} ${label} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
+endfunction()
+
+# rd_add_host_test(NAME LABEL sources...): a GoogleTest program that keeps the
+# C heap's new and delete, as a host engine does; it reaches the drivers only
+# through their libraries.
+function(rd_add_host_test name label)
+    rd_add_test_program(${name} ${label} ${ARGN})
+endfunction()
+
+function(rd_add_test_program name label)
     # The areas of the Linux stand-ins are built on linux32 only, the wine area
     # (the Windows DLLs against Wine's DirectDraw, Direct3D and opengl32) on
     # win32 only.
@@ -35,11 +57,15 @@ function(rd_add_test name label)
     elseif(NOT WIN32 AND label STREQUAL "wine")
         return()
     endif()
-    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
+    add_executable(${name} ${ARGN})
     # The test backend's hooks and the common code refer to each other.
     target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,rd_testsupport,rd_common>")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${label}")
+    if(RD_SANITIZE)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+    endif()
     if(WIN32)
         rd_win32_test(${name} ${label})
     endif()
@@ -63,6 +89,13 @@ function(rd_add_driver name)
         set(map ${CMAKE_SOURCE_DIR}/cmake/driver.map)
         target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic)
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+        # The shared C++ run-time stays (linked in, its emergency exception
+        # pool would be left on the C heap at every unload): the driver may
+        # call none of its allocating functions.
+        add_test(NAME ${name}_imports
+                 COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFILE=$<TARGET_FILE:${name}>
+                         -P ${CMAKE_SOURCE_DIR}/cmake/CheckDriverImports.cmake)
+        set_tests_properties(${name}_imports PROPERTIES LABELS binary)
     endif()
 endfunction()
 
@@ -76,7 +109,7 @@ endif()
 set(RD_WIN32_STANDIN_AREAS corvane miraxel)
 # Areas whose tests open windows or devices: Wine's processes share one
 # desktop, so these run one at a time.
-set(RD_WIN32_SERIAL_AREAS wine)
+set(RD_WIN32_SERIAL_AREAS wine drivers)
 
 # rd_win32_check_binary(TARGET [EXPORT]): a test that the target imports only
 # system DLLs and, for a DLL, that EXPORT is its only export.

@@ -29,6 +29,16 @@ bool CHostAllocator::mfInjectFailure()
     return true;
 }
 
+bool CHostAllocator::mfOverLimit(int nSize) const
+{
+    return mnBlockLimit && static_cast<size_t>(nSize) > mnBlockLimit;
+}
+
+void CHostAllocator::mfRecordInvalidFree(const void* p)
+{
+    mInvalidFrees.push_back(SInvalidFree{p, ++mnSerial});
+}
+
 void CHostAllocator::mfForget(THostMap<const void*, SBlock>::iterator It)
 {
     STagTotals& Totals = It->second.mTag->second;
@@ -40,7 +50,7 @@ void CHostAllocator::mfForget(THostMap<const void*, SBlock>::iterator It)
 void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
 {
     ++mnCalls;
-    if (nSize < 0 || mfInjectFailure())
+    if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
         return nullptr;
     void* p = std::malloc(nSize > 0 ? static_cast<size_t>(nSize) : 1);
     if (!p)
@@ -67,7 +77,7 @@ void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
     auto It = mBlocks.find(p);
     if (It == mBlocks.end())
     {
-        ++mnInvalidFrees;
+        mfRecordInvalidFree(p);
         return nullptr;
     }
     if (nSize == 0)
@@ -76,7 +86,7 @@ void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
         std::free(p);
         return nullptr;
     }
-    if (nSize < 0 || mfInjectFailure())
+    if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
         return nullptr;
     void* pNew = std::realloc(p, static_cast<size_t>(nSize));
     if (!pNew)
@@ -98,7 +108,7 @@ void CHostAllocator::mfFree(void* p)
     auto It = mBlocks.find(p);
     if (It == mBlocks.end())
     {
-        ++mnInvalidFrees;
+        mfRecordInvalidFree(p);
         return;
     }
     mfForget(It);
@@ -143,7 +153,7 @@ const char* CHostAllocator::mfTagOf(const void* p) const
     return It == mBlocks.end() ? nullptr : It->second.mTag->first.c_str();
 }
 
-int CHostAllocator::mfInvalidFreeCount() const { return mnInvalidFrees; }
+int CHostAllocator::mfInvalidFreeCount() const { return static_cast<int>(mInvalidFrees.size()); }
 
 uint64_t CHostAllocator::mfMark() const { return mnSerial; }
 
@@ -152,6 +162,15 @@ int CHostAllocator::mfLiveSince(uint64_t nMark) const
     int nCount = 0;
     for (const auto& Entry : mBlocks)
         if (Entry.second.mnSerial > nMark)
+            ++nCount;
+    return nCount;
+}
+
+int CHostAllocator::mfInvalidFreesSince(uint64_t nMark) const
+{
+    int nCount = 0;
+    for (const SInvalidFree& Free : mInvalidFrees)
+        if (Free.mnSerial > nMark)
             ++nCount;
     return nCount;
 }
@@ -180,7 +199,15 @@ int CHostAllocator::mfReport(FILE* pOut, uint64_t nMark) const
         fprintf(pOut, "  '%s': %d blocks, %zu bytes\n", Tag.first.c_str(), Tag.second.mnLive,
                 Tag.second.mnBytes);
     fprintf(pOut, "Live allocations: %zu blocks, %zu bytes\n", Ordered.size(), nBytes);
-    return static_cast<int>(Ordered.size());
+    int nInvalid = 0;
+    for (const SInvalidFree& Free : mInvalidFrees)
+        if (Free.mnSerial > nMark)
+        {
+            fprintf(pOut, "  #%" PRIu64 " free of %p, a pointer not live\n", Free.mnSerial, Free.mp);
+            ++nInvalid;
+        }
+    fprintf(pOut, "Invalid frees: %d\n", nInvalid);
+    return static_cast<int>(Ordered.size()) + nInvalid;
 }
 
 void CHostAllocator::mfFailNext(int nCount, const char* szThrow)
@@ -188,3 +215,5 @@ void CHostAllocator::mfFailNext(int nCount, const char* szThrow)
     mnFailCount = nCount;
     mszFailThrow = szThrow;
 }
+
+void CHostAllocator::mfSetBlockLimit(size_t nBytes) { mnBlockLimit = nBytes; }

@@ -17,7 +17,7 @@ public:
 
     // Size 0 gives a live block of no size; realloc to size 0 frees p and
     // gives null; freeing null does nothing. A pointer that is not live is
-    // neither freed nor reallocated: it is counted in mfInvalidFreeCount.
+    // neither freed nor reallocated: it is recorded as an invalid free.
     void* mfAlloc(int nSize, const char* szTag) override;
     void* mfRealloc(void* p, int nSize, const char* szTag) override;
     void mfFree(void* p) override;
@@ -34,17 +34,24 @@ public:
     const char* mfTagOf(const void* p) const;  // null when not live
     int mfInvalidFreeCount() const;  // frees and reallocs of pointers not live
 
-    // A mark: live blocks allocated after it are what a scope leaked. A
-    // block keeps the serial of its first allocation through reallocs.
+    // A mark: live blocks allocated and invalid frees made after it are what
+    // a scope did wrong. A block keeps the serial of its first allocation
+    // through reallocs.
     uint64_t mfMark() const;
     int mfLiveSince(uint64_t nMark) const;
-    // Leak report (one line per live block allocated after nMark, with tag
-    // and size, then per-tag totals); returns the number of blocks listed.
+    int mfInvalidFreesSince(uint64_t nMark) const;
+    // Leak report: one line per live block allocated after nMark (tag and
+    // size), per-tag totals, one line per invalid free made after nMark,
+    // then the totals. Returns the findings: live blocks plus invalid frees,
+    // so a host that must end clean checks the result against 0.
     int mfReport(FILE* pOut, uint64_t nMark = 0) const;
 
     // Failure injection: the next n allocations (alloc or realloc to a
     // non-zero size) return null, or throw the given text when szThrow is set.
     void mfFailNext(int nCount, const char* szThrow = nullptr);
+    // Exhaustion: an allocation or realloc above nBytes returns null (0: no
+    // limit, the default).
+    void mfSetBlockLimit(size_t nBytes);
 
 private:
     struct STagTotals
@@ -59,16 +66,24 @@ private:
         TTagMap::iterator mTag;  // tags are kept by the allocator: a driver's
         uint64_t mnSerial;       // texts go away when it is unloaded
     };
+    struct SInvalidFree
+    {
+        const void* mp;
+        uint64_t mnSerial;
+    };
     bool mfInjectFailure();
+    bool mfOverLimit(int nSize) const;
+    void mfRecordInvalidFree(const void* p);
     TTagMap::iterator mfTag(const char* szTag);
     void mfForget(THostMap<const void*, SBlock>::iterator It);
 
     THostMap<const void*, SBlock> mBlocks;
     TTagMap mTags;
-    int mnInvalidFrees = 0;
-    uint64_t mnSerial = 0;
+    THostVector<SInvalidFree> mInvalidFrees;
+    uint64_t mnSerial = 0;  // advanced by every allocation and invalid free
     int mnCalls = 0;
     int mnCheckpoints = 0;
     int mnFailCount = 0;
+    size_t mnBlockLimit = 0;
     const char* mszFailThrow = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 
 int fCrtPutEnv(const char* szAssignment)
@@ -10,11 +9,16 @@ int fCrtPutEnv(const char* szAssignment)
 #ifdef _WIN32
     return _putenv(szAssignment);
 #else
+    // The name is cut out on the stack: a driver allocates nothing through
+    // the C++ run-time (its buffers would come from another heap).
     const char* szEquals = std::strchr(szAssignment, '=');
-    if (!szEquals || szEquals == szAssignment)
+    char szName[256];
+    const size_t nName = szEquals ? static_cast<size_t>(szEquals - szAssignment) : 0;
+    if (nName == 0 || nName >= sizeof(szName))
         return -1;
-    const std::string Name(szAssignment, szEquals - szAssignment);
-    return setenv(Name.c_str(), szEquals + 1, 1);
+    std::memcpy(szName, szAssignment, nName);
+    szName[nName] = '\0';
+    return setenv(szName, szEquals + 1, 1);
 #endif
 }
 

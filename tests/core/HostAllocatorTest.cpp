@@ -105,6 +105,22 @@ TEST(HostAllocator, FailureInjectionGivesNullOrThrowsItsText)
     EXPECT_EQ(Memory.mfLiveCount(), 0);
 }
 
+TEST(HostAllocator, BlocksAboveTheLimitAreRefusedAsAtExhaustion)
+{
+    CHostAllocator Memory;
+    Memory.mfSetBlockLimit(64);
+    void* p = Memory.mfAlloc(64, "malloc");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Memory.mfAlloc(65, "malloc"), nullptr);
+    EXPECT_EQ(Memory.mfRealloc(p, 65, "TArray"), nullptr);
+    EXPECT_TRUE(Memory.mfIsLive(p)) << "a refused realloc keeps the block";
+    Memory.mfSetBlockLimit(0);
+    p = Memory.mfRealloc(p, 1000, "TArray");
+    EXPECT_NE(p, nullptr);
+    Memory.mfFree(p);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+}
+
 TEST(HostAllocator, FreesOfPointersNotLiveAreCountedNotReleased)
 {
     CHostAllocator Memory;
@@ -116,6 +132,35 @@ TEST(HostAllocator, FreesOfPointersNotLiveAreCountedNotReleased)
     EXPECT_EQ(Memory.mfRealloc(&nLocal, 8, "TArray"), nullptr);
     Memory.mfFree(nullptr);
     EXPECT_EQ(Memory.mfInvalidFreeCount(), 3);
+}
+
+TEST(HostAllocator, ReportListsInvalidFreesSinceTheMarkAndCountsThemAsFindings)
+{
+    CHostAllocator Memory;
+    int nBefore = 0;
+    int nAfter = 0;
+    Memory.mfFree(&nBefore);
+    const uint64_t nMark = Memory.mfMark();
+    void* pLive = Memory.mfAlloc(24, "malloc");
+    Memory.mfFree(&nAfter);
+    void* pFreed = Memory.mfAlloc(4, "new");
+    Memory.mfFree(pFreed);
+    Memory.mfRealloc(pFreed, 8, "TArray");
+
+    EXPECT_EQ(Memory.mfInvalidFreeCount(), 3);
+    EXPECT_EQ(Memory.mfInvalidFreesSince(nMark), 2);
+    EXPECT_EQ(Memory.mfLiveSince(nMark), 1);
+    THostString Report = fReport(Memory, nMark);
+    char szAfter[64];
+    snprintf(szAfter, sizeof(szAfter), "free of %p, a pointer not live", static_cast<void*>(&nAfter));
+    char szBefore[64];
+    snprintf(szBefore, sizeof(szBefore), "free of %p", static_cast<void*>(&nBefore));
+    EXPECT_NE(Report.find(szAfter), THostString::npos) << Report;
+    EXPECT_EQ(Report.find(szBefore), THostString::npos) << Report;
+    EXPECT_NE(Report.find("Invalid frees: 2"), THostString::npos) << Report;
+    EXPECT_EQ(Memory.mfReport(stdout, nMark), 3) << "one live block and two invalid frees";
+    Memory.mfFree(pLive);
+    EXPECT_EQ(Memory.mfReport(stdout, Memory.mfMark()), 0);
 }
 
 TEST(HostAllocator, SizeZeroIsALiveBlockAndCheckpointsAreCounted)
@@ -153,4 +198,35 @@ TEST(HostAllocator, LeakCheckFailsWhenTheScopeLeavesABlock)
         },
         "still live");
     delete pLeak;
+}
+
+// What a driver's operator delete does with a pointer the host never gave,
+// or gave and took back: the leak check fails on it.
+namespace
+{
+int gNeverGiven;
+
+void fDeleteNeverGiven() { ::operator delete(&gNeverGiven); }
+void fDeleteTwice()
+{
+    int* p = new int(2);
+    delete p;
+    ::operator delete(p);
+}
+}  // namespace
+
+TEST(HostAllocator, LeakCheckFailsOnAnInvalidFree)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CLeakCheck Leaks;
+            fDeleteNeverGiven();
+        },
+        "invalid frees");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CLeakCheck Leaks;
+            fDeleteTwice();
+        },
+        "invalid frees");
 }

@@ -43,18 +43,26 @@ void fResetTestHost()
     Host.mfConsole().mfSetEcho(fEchoWanted());
 }
 
-CLeakCheck::CLeakCheck() : mnMark(fTestHost().mfMemory().mfMark()) {}
-
-CLeakCheck::~CLeakCheck()
+void fExpectNoLeaksSince(uint64_t nMark, const char* szScope)
 {
     // The report comes first: a failing expectation allocates too.
-    int nLeaks = mfLeaks();
-    if (nLeaks)
-        fTestHost().mfMemory().mfReport(stdout, mnMark);
-    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this scope are still live";
+    CHostAllocator& Memory = fTestHost().mfMemory();
+    const int nLeaks = Memory.mfLiveSince(nMark);
+    const int nInvalidFrees = Memory.mfInvalidFreesSince(nMark);
+    if (nLeaks || nInvalidFrees)
+        Memory.mfReport(stdout, nMark);
+    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this " << szScope << " are still live";
+    EXPECT_EQ(nInvalidFrees, 0) << "this " << szScope
+                                << " made invalid frees (pointers the host never gave or already took back)";
 }
 
+CLeakCheck::CLeakCheck() : mnMark(fTestHost().mfMemory().mfMark()) {}
+
+CLeakCheck::~CLeakCheck() { fExpectNoLeaksSince(mnMark, "scope"); }
+
 int CLeakCheck::mfLeaks() const { return fTestHost().mfMemory().mfLiveSince(mnMark); }
+
+int CLeakCheck::mfInvalidFrees() const { return fTestHost().mfMemory().mfInvalidFreesSince(mnMark); }
 
 void CHostTest::SetUp()
 {
@@ -62,14 +70,7 @@ void CHostTest::SetUp()
     mnMark = fTestHost().mfMemory().mfMark();
 }
 
-void CHostTest::TearDown()
-{
-    CHostAllocator& Memory = fTestHost().mfMemory();
-    int nLeaks = Memory.mfLiveSince(mnMark);
-    if (nLeaks)
-        Memory.mfReport(stdout, mnMark);
-    EXPECT_EQ(nLeaks, 0) << "blocks allocated in this test are still live";
-}
+void CHostTest::TearDown() { fExpectNoLeaksSince(mnMark, "test"); }
 
 // The test programs' main lives here, beside the host, so that linking any
 // test program pulls the host in with it.

@@ -29,9 +29,14 @@ CHost& fTestHost();
 // that RD_HOST_ECHO asks for.
 void fResetTestHost();
 
+// Expects that no block the test host's allocator gave since nMark is still
+// live and that no invalid free (a pointer it never gave, or one already
+// freed) was made since; prints the allocator's report when either fails.
+void fExpectNoLeaksSince(uint64_t nMark, const char* szScope);
+
 // Takes a mark of the test host's allocator; on destruction expects that
-// no block allocated since is still live, and prints the leak report when
-// one is.
+// no block allocated since is still live and no invalid free was made since
+// (fExpectNoLeaksSince).
 class CLeakCheck
 {
 public:
@@ -40,7 +45,8 @@ public:
     CLeakCheck(const CLeakCheck&) = delete;
     CLeakCheck& operator=(const CLeakCheck&) = delete;
 
-    int mfLeaks() const;  // blocks allocated since the mark and still live
+    int mfLeaks() const;         // blocks allocated since the mark and still live
+    int mfInvalidFrees() const;  // invalid frees made since the mark
     uint64_t mfMark() const { return mnMark; }
 
 private:
@@ -48,7 +54,8 @@ private:
 };
 
 // A fixture that resets the test host in SetUp, takes a mark, and expects
-// in TearDown that nothing allocated since is live. Fixture members are
+// in TearDown that nothing allocated since is live and no invalid free was
+// made. Fixture members are
 // built before the mark; whatever they allocate later counts as a leak
 // unless released by the end of the test body.
 class CHostTest : public ::testing::Test

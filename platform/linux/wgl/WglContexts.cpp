@@ -70,6 +70,16 @@ TStandinVector<PIXELFORMATDESCRIPTOR> fDefaultFormats()
 
 struct SWglState
 {
+    // A library that holds the stand-in gives its window DCs back at unload.
+    ~SWglState()
+    {
+        for (SDeviceContext* pDC : mDCs)
+        {
+            pDC->~SDeviceContext();
+            std::free(pDC);
+        }
+    }
+
     SDeviceContext mScreen = {};
     TStandinVector<SDeviceContext*> mDCs;
     TStandinVector<SContext*> mContexts;

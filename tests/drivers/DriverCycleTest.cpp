@@ -1,0 +1,127 @@
+// Each driver library as a host engine meets it: loaded through our driver
+// loader (dlopen or LoadLibrary, never linked in), constructed through its
+// export, opened windowed, run for a few frames, closed, deleted through
+// slot 11 and unloaded. The program keeps the C heap's new and delete, as a
+// host does, so the driver's allocations reach the host allocator only
+// through the driver's own operators and run-time: nothing may stay live,
+// no free may miss the allocator, no fatal report may be made.
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "host/DriverLoader.h"
+#include "tests/support/TestHost.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+#include "tools/fonts/FontMetricsWriter.h"
+#include "tools/packs/PackFolder.h"
+
+namespace
+{
+constexpr int SLOT_DESTROY = 11;
+constexpr int SLOT_OPEN = 12;
+constexpr int SLOT_CLOSE = 13;
+constexpr int SLOT_GET_RENDER_TYPE = 14;
+constexpr int SLOT_LOCK = 15;
+constexpr int SLOT_UNLOCK = 16;
+constexpr int SLOT_IS_OPENED = 21;
+
+struct SDriverCase
+{
+    const char* mszName;     // the plug-in part of the driver name
+    const char* mszLibrary;  // the built library
+    int mnRenderType;
+    int mnFrames;            // lock and unlock pairs between open and close
+};
+
+const SDriverCase kDrivers[] = {
+    {"Corvane", RD_CORVANE_LIBRARY, 3, 3},
+    {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 0},
+};
+
+// The path the platform's loader is handed: on Windows, drive Z: of Wine.
+std::string fLoaderPath(const char* szBuilt)
+{
+    std::string Path = szBuilt;
+#if defined(_WIN32)
+    for (char& c : Path)
+        if (c == '/')
+            c = '\\';
+    if (!Path.empty() && Path[0] == '\\')
+        Path = "Z:" + Path;
+#endif
+    return Path;
+}
+
+class CDriverCycleTest : public CHostTest
+{
+protected:
+    // A data root with the three font effectors and their metric files,
+    // which an open needs; the window settings of a windowed 640x480 open.
+    void SetUp() override
+    {
+        CHostTest::SetUp();
+        static const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
+        CEffectorScript Script;
+        for (const char* szName : kFontNames)
+            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
+        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
+        for (const char* szName : kFontNames)
+            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
+                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+#if defined(_WIN32)
+        mfHost().mfSetInstance(reinterpret_cast<void*>(GetModuleHandleA(nullptr)));
+        mfHost().mfSetWndProc(reinterpret_cast<void*>(&DefWindowProcA));
+#else
+        static int gInstance;
+        mfHost().mfSetInstance(&gInstance);
+#endif
+        mfVars().mfSet("vid_fullscreen", "0");
+        mfVars().mfSet("vid_width", "640");
+        mfVars().mfSet("vid_height", "480");
+        mfVars().mfSet("vid_colordepth", "16");
+    }
+
+    CPackFolder mFolder;
+};
+}  // namespace
+
+TEST_F(CDriverCycleTest, LoadConstructOpenFramesCloseDeleteUnloadLeavesNothing)
+{
+    for (const SDriverCase& Driver : kDrivers)
+    {
+        SCOPED_TRACE(Driver.mszName);
+        mfConsole().mfClear();
+        mfHost().mfSetDriverName(Driver.mszName);
+        CLeakCheck Leaks;
+        {
+            CDriverLoader Loader;
+            ASSERT_TRUE(Loader.mfLoad(fLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
+            void* pRenderer = Loader.mfConstruct(&mfHost().mfTable());
+            ASSERT_NE(pRenderer, nullptr);
+            EXPECT_EQ(mfMemory().mfInvalidFreesSince(Leaks.mfMark()), 0) << "at construction";
+            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_GET_RENDER_TYPE), Driver.mnRenderType);
+
+            ASSERT_EQ(fCallSlot<int>(pRenderer, SLOT_OPEN, Driver.mszName), 1);
+            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 1);
+            for (int nFrame = 0; nFrame < Driver.mnFrames; ++nFrame)
+            {
+                mfHost().mfSetTime(nFrame / 30.0f);
+                EXPECT_NE(fCallSlot<int>(pRenderer, SLOT_LOCK, 0, 0.0f), 0) << "frame " << nFrame;
+                fCallSlot<void>(pRenderer, SLOT_UNLOCK);
+            }
+            fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
+            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 0);
+            EXPECT_EQ(fCallSlot<void*>(pRenderer, SLOT_DESTROY, 1u), pRenderer);
+            Loader.mfUnload();
+        }
+        // Slots whose bodies are still to come report that they were
+        // reached; any other fatal report is a fault.
+        for (const THostString& Fatal : mfConsole().mfTexts(eConsoleFatal))
+            EXPECT_NE(Fatal.find(": not in this build"), THostString::npos) << Fatal;
+        EXPECT_EQ(Leaks.mfLeaks(), 0);
+        EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
+    }
+}
