@@ -15,6 +15,7 @@ public:
     CFuzzRenderer& operator=(const CFuzzRenderer&) = delete;
 
     CTestRenderer* operator->() const { return mpRenderer; }
+    CTestRenderer& operator*() const { return *mpRenderer; }
 
 private:
     CTestRenderer* mpRenderer;

@@ -26,6 +26,7 @@
 #include "tools/packs/ZipWriter.h"
 #include "tools/packs/ZpckWriter.h"
 #include "tools/textures/ZtxWriter.h"
+#include "tools/world/BoxRoomWorld.h"
 
 namespace
 {
@@ -297,6 +298,16 @@ TSeeds fAnimPackSeeds() { return {fZmaPack(fAnimSeedDesc())}; }
 
 TSeeds fAnimScriptSeeds() { return {fText(fZmsText(fAnimSeedDesc()))}; }
 
+TSeeds fWorldSeeds()
+{
+    SBoxRoomDesc Foggy;
+    Foggy.mFogEffector = "fog/mist";
+    SBoxRoomDesc Plain;
+    Plain.mbPatch = false;
+    Plain.mbLightStyle = false;
+    return {fWorldBuildPack(fWorldBoxRoom(Foggy)), fWorldBuildPack(fWorldBoxRoom(Plain), true)};
+}
+
 struct STargetSeeds
 {
     const char* mszTarget;
@@ -325,7 +336,7 @@ int main(int nArgs, char** pszArgs)
         {"pcx", fPcxSeeds},            {"gif", fGifSeeds},         {"jpeg", fJpegSeeds},
         {"png", fPngSeeds},            {"effectors", fEffectorSeeds}, {"fonts", fFontSeeds},
         {"ztx", fZtxSeeds},            {"motion", fMotionSeeds},   {"animpack", fAnimPackSeeds},
-        {"animscript", fAnimScriptSeeds},
+        {"animscript", fAnimScriptSeeds}, {"world", fWorldSeeds},
     };
     const std::string Root = pszArgs[1];
     mkdir(Root.c_str(), 0755);

@@ -56,6 +56,6 @@ TEST_F(ContainerLifetimeTest, GrowEmptyAndFreeLeaveNothingLive)
         EXPECT_GT(mfLeaked(), 0);
     }
     EXPECT_EQ(mfLeaked(), 0);
-    EXPECT_EQ(mMemory.mfInvalidFreeCount(), 0);
+    EXPECT_EQ(mMemory.mfInvalidFreesSince(mnMark), 0);
     EXPECT_EQ(mfFatalCount(), 0);
 }

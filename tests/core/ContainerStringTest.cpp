@@ -115,7 +115,7 @@ TEST_F(ContainerStringTest, AssignmentFromItsOwnBuffer)
     TString& rSame = Name;
     Name = rSame;
     EXPECT_STREQ(*Name, "kept");
-    EXPECT_EQ(mMemory.mfInvalidFreeCount(), 0);
+    EXPECT_EQ(mMemory.mfInvalidFreesSince(mnMark), 0);
     EXPECT_EQ(mfLeaked(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "Core/ConsoleVar.h"
 #include "host/DriverLoader.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "tests/support/DriverDataRoot.h"
 #include "tests/support/TestHost.h"
 
 #if defined(_WIN32)
@@ -20,18 +21,7 @@
 #endif
 
 // The built driver; the Windows loader is handed the path on drive Z:.
-inline std::string fCorvaneLibraryPath()
-{
-    std::string Path = RD_CORVANE_LIBRARY;
-#if defined(_WIN32)
-    for (char& c : Path)
-        if (c == '/')
-            c = '\\';
-    if (!Path.empty() && Path[0] == '\\')
-        Path = "Z:" + Path;
-#endif
-    return Path;
-}
+inline std::string fCorvaneLibraryPath() { return fLibraryLoaderPath(RD_CORVANE_LIBRARY); }
 
 // The module an address lies in: one handle per loaded library.
 inline const void* fModuleOf(const void* pAddress)

@@ -5,17 +5,13 @@
 // host does, so the driver's allocations reach the host allocator only
 // through the driver's own operators and run-time: nothing may stay live,
 // no free may miss the allocator, no fatal report may be made.
-#include <string>
-
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
 #include "host/DriverLoader.h"
+#include "tests/support/DriverDataRoot.h"
 #include "tests/support/TestHost.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/fonts/FontMetricsWriter.h"
-#include "tools/packs/PackFolder.h"
 
 namespace
 {
@@ -37,39 +33,17 @@ struct SDriverCase
 
 const SDriverCase kDrivers[] = {
     {"Corvane", RD_CORVANE_LIBRARY, 3, 3},
-    {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 0},
+    {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 0},  // its lock and unlock are still to come
 };
-
-// The path the platform's loader is handed: on Windows, drive Z: of Wine.
-std::string fLoaderPath(const char* szBuilt)
-{
-    std::string Path = szBuilt;
-#if defined(_WIN32)
-    for (char& c : Path)
-        if (c == '/')
-            c = '\\';
-    if (!Path.empty() && Path[0] == '\\')
-        Path = "Z:" + Path;
-#endif
-    return Path;
-}
 
 class CDriverCycleTest : public CHostTest
 {
 protected:
-    // A data root with the three font effectors and their metric files,
-    // which an open needs; the window settings of a windowed 640x480 open.
+    // A data root with what an open needs; a windowed 640x480 open.
     void SetUp() override
     {
         CHostTest::SetUp();
-        static const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
-        CEffectorScript Script;
-        for (const char* szName : kFontNames)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
-        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
-        for (const char* szName : kFontNames)
-            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
-                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        fWriteFontDataRoot(mFolder);
         mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
 #if defined(_WIN32)
         mfHost().mfSetInstance(reinterpret_cast<void*>(GetModuleHandleA(nullptr)));
@@ -98,7 +72,7 @@ TEST_F(CDriverCycleTest, LoadConstructOpenFramesCloseDeleteUnloadLeavesNothing)
         CLeakCheck Leaks;
         {
             CDriverLoader Loader;
-            ASSERT_TRUE(Loader.mfLoad(fLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
+            ASSERT_TRUE(Loader.mfLoad(fLibraryLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
             void* pRenderer = Loader.mfConstruct(&mfHost().mfTable());
             ASSERT_NE(pRenderer, nullptr);
             EXPECT_EQ(mfMemory().mfInvalidFreesSince(Leaks.mfMark()), 0) << "at construction";

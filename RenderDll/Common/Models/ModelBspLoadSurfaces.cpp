@@ -1,6 +1,7 @@
 // The world's surfaces: planar polygons, curved patches (tessellated, with
 // their collision facets), triangle meshes and world effects.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Engine/CurvWorld.h"
@@ -15,6 +16,20 @@
 namespace
 {
 constexpr float NO_TEXTURE_MINIMUM = 999999.0f;
+
+// A texture-space minimum in whole 16-texel steps. Positions and axes come
+// from the file: a minimum past what the steps can hold is held at the
+// nearest end, not converted out of range.
+int32_t fTexMinimumSteps(float fMinimum)
+{
+    constexpr double MOST_STEPS = INT32_MAX / 16;
+    const double fSteps = std::floor(static_cast<double>(fMinimum) * 0.0625);
+    if (!(fSteps > -MOST_STEPS))
+        return static_cast<int32_t>(-MOST_STEPS) * 16;
+    if (fSteps > MOST_STEPS)
+        return static_cast<int32_t>(MOST_STEPS) * 16;
+    return static_cast<int32_t>(fSteps) * 16;
+}
 
 struct SSurfaceCounts
 {
@@ -129,7 +144,7 @@ CRendElement* fMakePolygon(const SWorldFileEntries& E, const SWorldFileSurface& 
         }
     }
     for (int a = 0; a < 2; ++a)
-        pPoly->mnTexMins[a] = static_cast<int32_t>(std::floor(Mins[a] * 0.0625f)) * 16;
+        pPoly->mnTexMins[a] = fTexMinimumSteps(Mins[a]);
     return pPoly;
 }
 
