@@ -1,18 +1,19 @@
-// A motion model pack: its header and entries read in the loader's order
-// with their size tests and cross-reference checks.
-#include "Core/ResFile.h"
-#include "RenderDll/Common/Models/MotionFormat.h"
+// A motion model loaded whole, as the host asks for it: renderer slot 20 on
+// the recording backend with the effector system up (its levels of detail
+// are looked for beside it); then every model freed.
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzHost.h"
+#include "fuzz/FuzzRenderer.h"
+#include "host/DriverLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     CFuzzScope Scope;
-    const THostString Path = fFuzzWriteFile("models/fuzz.zmd", pData, nSize);
-    CResFile Pack(Path.c_str());
-    if (!Pack.Open(RES_MODE_READ))
-        return 0;
-    SMotionFileEntries Entries;
-    fMotionReadEntries(Pack, "models/fuzz.zmd", Entries);
-    Pack.Close();
+    fFuzzWriteFile("models/fuzz.zmd", pData, nSize);
+    CFuzzRenderer Renderer;
+    gEfManager.mfInit();
+    fCallSlot<CModel*>(&*Renderer, 20, "fuzz.zmd", 1);
+    CModel::mfClearAll();
     return 0;
 }

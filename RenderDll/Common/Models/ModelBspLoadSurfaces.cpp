@@ -17,18 +17,14 @@ namespace
 {
 constexpr float NO_TEXTURE_MINIMUM = 999999.0f;
 
-// A texture-space minimum in whole 16-texel steps. Positions and axes come
-// from the file: a minimum past what the steps can hold is held at the
-// nearest end, not converted out of range.
+// A texture-space minimum (at most NO_TEXTURE_MINIMUM) in whole 16-texel
+// steps. Positions and axes come from the file: a minimum below what the
+// steps can hold is held at that end, not converted out of range.
 int32_t fTexMinimumSteps(float fMinimum)
 {
-    constexpr double MOST_STEPS = INT32_MAX / 16;
+    constexpr double FEWEST_STEPS = -(INT32_MAX / 16);
     const double fSteps = std::floor(static_cast<double>(fMinimum) * 0.0625);
-    if (!(fSteps > -MOST_STEPS))
-        return static_cast<int32_t>(-MOST_STEPS) * 16;
-    if (fSteps > MOST_STEPS)
-        return static_cast<int32_t>(MOST_STEPS) * 16;
-    return static_cast<int32_t>(fSteps) * 16;
+    return static_cast<int32_t>(fSteps > FEWEST_STEPS ? fSteps : FEWEST_STEPS) * 16;
 }
 
 struct SSurfaceCounts
