@@ -33,7 +33,7 @@ struct SDriverCase
 
 const SDriverCase kDrivers[] = {
     {"Corvane", RD_CORVANE_LIBRARY, 3, 3},
-    {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 0},  // its lock and unlock are still to come
+    {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 3},
 };
 
 class CDriverCycleTest : public CHostTest
@@ -91,10 +91,7 @@ TEST_F(CDriverCycleTest, LoadConstructOpenFramesCloseDeleteUnloadLeavesNothing)
             EXPECT_EQ(fCallSlot<void*>(pRenderer, SLOT_DESTROY, 1u), pRenderer);
             Loader.mfUnload();
         }
-        // Slots whose bodies are still to come report that they were
-        // reached; any other fatal report is a fault.
-        for (const THostString& Fatal : mfConsole().mfTexts(eConsoleFatal))
-            EXPECT_NE(Fatal.find(": not in this build"), THostString::npos) << Fatal;
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
         EXPECT_EQ(Leaks.mfLeaks(), 0);
         EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
     }
