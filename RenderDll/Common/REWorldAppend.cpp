@@ -82,3 +82,12 @@ void RB_AppendOffsetIndices(const int32_t* pIndices, int nIndices)
         pOut[i] = uint16_t(nBase + (pIndices[i] & 0xFFFF));
     gRBNumIndices += nIndices;
 }
+
+void RB_AppendWorldSurface(const SWorldVertex* pVerts, int n, const int32_t* pIndices, int nIndices)
+{
+    RB_AppendOffsetIndices(pIndices, nIndices);
+    RB_CopyWorldVerts(RB_VertexFormat(), pVerts, n, gRBNumVerts);
+    RB_SetCustomNormals(n);
+    RB_StepSequenceFrames();
+    gRBNumVerts += n;
+}

@@ -25,3 +25,8 @@ void RB_CopyPatchVerts(int nFormat, const SPatchControl* pRow, const int* pColum
 
 // Appends nIndices indices offset by gRBNumVerts and advances gRBNumIndices.
 void RB_AppendOffsetIndices(const int32_t* pIndices, int nIndices);
+
+// Appends a surface's n vertices and its nIndices indices as one piece:
+// indices offset by gRBNumVerts, vertices in the current format, custom
+// normals and sequence frames stepped, gRBNumVerts advanced.
+void RB_AppendWorldSurface(const SWorldVertex* pVerts, int n, const int32_t* pIndices, int nIndices);

@@ -7,6 +7,7 @@
 #include "Geometry/MathLib.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/REWorldAppend.h"
+#include "RenderDll/Common/REWorldLightMarks.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
@@ -103,30 +104,12 @@ CRendElement* CRECurve::mfCopy() { return new CRECurve(*this); }
 
 void CRECurve::mfMarkLights(SWorldSurface* pSurface, uint32_t nMask)
 {
-    if (gNumViewLights <= 0)
-    {
-        mnDLightMask |= nMask;
-        return;
-    }
-    const uint32_t nKnown = pSurface ? pSurface->mnDLightBits : 0;
-    const int nLights = gNumViewLights < MAX_VIEW_LIGHTS ? gNumViewLights : MAX_VIEW_LIGHTS;
-    for (int i = 0; i < nLights; ++i)
-    {
-        const uint32_t nBit = 1u << i;
-        if (!(nMask & nBit) || (nKnown & nBit) || !gViewLights[i])
-            continue;
-        const SDynLight& Light = *gViewLights[i];
+    mnDLightMask |= fMarkReachingLights(pSurface, nMask, [this](const SDynLight& Light) {
         for (int a = 0; a < 3; ++a)
-        {
-            if (Light.mOrigin[a] - Light.mfRadius > mMaxs[a] ||
-                Light.mOrigin[a] + Light.mfRadius < mMins[a])
-            {
-                nMask &= ~nBit;
-                break;
-            }
-        }
-    }
-    mnDLightMask |= nMask;
+            if (Light.mOrigin[a] - Light.mfRadius > mMaxs[a] || Light.mOrigin[a] + Light.mfRadius < mMins[a])
+                return false;
+        return true;
+    });
 }
 
 float CRECurve::mfLodValue() const

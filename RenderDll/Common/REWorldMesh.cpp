@@ -50,11 +50,7 @@ int CRETriMesh::mfDraw()
     // Whole triangles, rounded up so that a ragged index count still fits.
     if (!gRenderer->mfRB_CheckOverflow(n, (mnNumIndices + 2) / 3))
         return 0;
-    RB_AppendOffsetIndices(mpIndices, mnNumIndices);
-    RB_CopyWorldVerts(RB_VertexFormat(), mpVerts, n, gRBNumVerts);
-    RB_SetCustomNormals(n);
-    RB_StepSequenceFrames();
-    gRBNumVerts += n;
+    RB_AppendWorldSurface(mpVerts, n, mpIndices, mnNumIndices);
     return n;
     GUARDED_END("CRETriMesh::mfDraw")
 }

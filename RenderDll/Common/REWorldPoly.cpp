@@ -2,6 +2,7 @@
 #include "Core/Guard.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/REWorldAppend.h"
+#include "RenderDll/Common/REWorldLightMarks.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
@@ -78,24 +79,10 @@ int CREPoly::mfCull(int nCullMode)
 
 void CREPoly::mfMarkLights(SWorldSurface* pSurface, uint32_t nMask)
 {
-    if (gNumViewLights <= 0)
-    {
-        mnDLightMask |= nMask;
-        return;
-    }
-    const uint32_t nKnown = pSurface ? pSurface->mnDLightBits : 0;
-    const int nLights = gNumViewLights < MAX_VIEW_LIGHTS ? gNumViewLights : MAX_VIEW_LIGHTS;
-    for (int i = 0; i < nLights; ++i)
-    {
-        const uint32_t nBit = 1u << i;
-        if (!(nMask & nBit) || (nKnown & nBit) || !gViewLights[i])
-            continue;
-        const SDynLight& Light = *gViewLights[i];
+    mnDLightMask |= fMarkReachingLights(pSurface, nMask, [this](const SDynLight& Light) {
         const float d = fDot(Light.mOrigin, mPlane.mNormal) - mPlane.mfDist;
-        if (d < -Light.mfRadius || d > Light.mfRadius)
-            nMask &= ~nBit;
-    }
-    mnDLightMask |= nMask;
+        return !(d < -Light.mfRadius || d > Light.mfRadius);
+    });
 }
 
 int CREPoly::mfDraw()
@@ -110,11 +97,7 @@ int CREPoly::mfDraw()
     const int nIndexTris = (mnNumIndices + 2) / 3;
     if (!gRenderer->mfRB_CheckOverflow(n, n - 2 > nIndexTris ? n - 2 : nIndexTris))
         return 0;
-    RB_AppendOffsetIndices(mpIndices, mnNumIndices);
-    RB_CopyWorldVerts(RB_VertexFormat(), mpVerts, n, gRBNumVerts);
-    RB_SetCustomNormals(n);
-    RB_StepSequenceFrames();
-    gRBNumVerts += n;
+    RB_AppendWorldSurface(mpVerts, n, mpIndices, mnNumIndices);
     return n;
     GUARDED_END("CREPoly::mfDraw")
 }

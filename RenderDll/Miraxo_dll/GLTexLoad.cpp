@@ -111,19 +111,12 @@ STexPic* GL_LoadTexture(const char* szName, unsigned int nFlags, unsigned int nB
     if (!fGLSplitLoadName(szName, Name))
         return nullptr;
     SGLSlot Choice;
-    if (!fGLChooseNamedSlot(szName, nSlot, false, "GL_LoadTexture", Choice))
-        return nullptr;
+    STexPicGL* pTex = fGLClaimNamedRecord(szName, Name, nSlot, false, "GL_LoadTexture", Choice);
     if (Choice.mpInUse)
         return Choice.mpInUse;
-    STexPicGL* pTex = fGLTakeSlot(Choice.mnSlot);
     if (!pTex)
         return nullptr;
-    fGLCopyName(pTex->msName, sizeof(pTex->msName), Name.mszEntry);
-    fGLCopyName(pTex->msFullName, sizeof(pTex->msFullName), szName);
-    fGLCopyName(pTex->msGroup, sizeof(pTex->msGroup), Name.mszPackFile);
     pTex->mnFlags = nFlags;
-    pTex->mbUsed = 1;
-    pTex->mnSlot = Choice.mnSlot;
     pTex->mnBind = nBind ? nBind : GL_TEXNAME_BASE + Choice.mnSlot;
 
     if (!Name.mszPackFile[0])

@@ -113,18 +113,11 @@ STexPic* GL_LoadProcTexture(const char* szName, unsigned int nFlags, unsigned in
     if (!szName || !fGLSplitProcName(szName, Name))
         return nullptr;
     SGLSlot Choice;
-    if (!fGLChooseNamedSlot(szName, nSlot, true, "GL_LoadProcTexture", Choice))
-        return nullptr;
+    STexPicGL* pTex = fGLClaimNamedRecord(szName, Name, nSlot, true, "GL_LoadProcTexture", Choice);
     if (Choice.mpInUse)
         return Choice.mpInUse;
-    STexPicGL* pTex = fGLTakeSlot(Choice.mnSlot);
     if (!pTex)
         return nullptr;
-    fGLCopyName(pTex->msName, sizeof(pTex->msName), Name.mszEntry);
-    fGLCopyName(pTex->msFullName, sizeof(pTex->msFullName), szName);
-    fGLCopyName(pTex->msGroup, sizeof(pTex->msGroup), Name.mszPackFile);
-    pTex->mbUsed = 1;
-    pTex->mnSlot = Choice.mnSlot;
     pTex->mnFlags = nFlags | GLTEXF_PROCEDURAL;
 
     CResFile Pack(Name.mszPackPath);

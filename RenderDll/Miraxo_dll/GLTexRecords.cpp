@@ -81,6 +81,22 @@ STexPicGL* fGLTakeSlot(int nSlot)
     return fGLTex(gTextures[nSlot]);
 }
 
+STexPicGL* fGLClaimNamedRecord(const char* szName, const SGLLoadName& Name, int nSlot, bool bProcedural,
+                               const char* szLoader, SGLSlot& Choice)
+{
+    if (!fGLChooseNamedSlot(szName, nSlot, bProcedural, szLoader, Choice) || Choice.mpInUse)
+        return nullptr;
+    STexPicGL* pTex = fGLTakeSlot(Choice.mnSlot);
+    if (!pTex)
+        return nullptr;
+    fGLCopyName(pTex->msName, sizeof(pTex->msName), Name.mszEntry);
+    fGLCopyName(pTex->msFullName, sizeof(pTex->msFullName), szName);
+    fGLCopyName(pTex->msGroup, sizeof(pTex->msGroup), Name.mszPackFile);
+    pTex->mbUsed = 1;
+    pTex->mnSlot = Choice.mnSlot;
+    return pTex;
+}
+
 void fGLCountSlot(int nSlot)
 {
     if (nSlot == gNumTextures)

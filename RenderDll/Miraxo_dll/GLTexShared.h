@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "RenderDll/Miraxo_dll/GLTex.h"
+#include "RenderDll/Miraxo_dll/GLTexLoadName.h"
 
 // Where a named load goes: a record in use to give back, or the slot to fill.
 struct SGLSlot
@@ -19,6 +20,10 @@ struct SGLSlot
 bool fGLChooseNamedSlot(const char* szName, int nSlot, bool bProcedural, const char* szLoader, SGLSlot& Choice);
 // The record of the slot: a new one for a null entry (null without memory).
 STexPicGL* fGLTakeSlot(int nSlot);
+// The record a named load fills, with its names, slot and in-use mark set;
+// null when the load stops or when Choice.mpInUse already holds the name.
+STexPicGL* fGLClaimNamedRecord(const char* szName, const SGLLoadName& Name, int nSlot, bool bProcedural,
+                               const char* szLoader, SGLSlot& Choice);
 // A load ended with a record in this slot: the table grows when it is the next one.
 void fGLCountSlot(int nSlot);
 // A new record: not in use, lightmap block -1, everything else zero.
