@@ -140,7 +140,7 @@ TEST_F(MotionFormatReadTest, APackOnDiskReadsBackStoredAndPacked)
         ASSERT_TRUE(fMotionReadEntries(Pack, MOTION_TEST_MODEL, Entries));
         fExpectEveryEntry(Entries, Desc);
         EXPECT_TRUE(fMotionLogTexts().empty());
-        const SMotionEntry Missing = fMotionEntry(Pack, "MNoSuchEntry");
+        const SMotionEntry Missing = fPackEntry(Pack, "MNoSuchEntry");
         EXPECT_EQ(Missing.mpData, nullptr);
         EXPECT_EQ(Missing.mnLength, 0);
         Pack.Close();

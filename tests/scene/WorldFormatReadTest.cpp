@@ -139,8 +139,8 @@ TEST_F(WorldFormatReadTest, AWrittenPackReadsBackFieldForFieldStoredAndPacked)
         fExpectEveryEntry(Entries, Desc);
         EXPECT_TRUE(fWorldFatalTexts().empty());
         EXPECT_TRUE(fWorldLogTexts(-1).empty());
-        EXPECT_EQ(fWorldEntry(Pack, "splanes").mnLength, static_cast<int>(Desc.mPlanes.size() * 20));
-        const SWorldEntry Missing = fWorldEntry(Pack, "SNoSuchEntry");
+        EXPECT_EQ(fPackEntry(Pack, "splanes").mnLength, static_cast<int>(Desc.mPlanes.size() * 20));
+        const SWorldEntry Missing = fPackEntry(Pack, "SNoSuchEntry");
         EXPECT_EQ(Missing.mpData, nullptr);
         EXPECT_EQ(Missing.mnLength, 0);
         Pack.Close();

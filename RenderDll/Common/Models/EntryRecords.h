@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+class CResFile;
+
 struct SPackEntry
 {
     const uint8_t* mpData = nullptr;
     int mnLength = 0;
 };
+
+// Reads the entry into the pack's cache: its bytes, valid while the pack is
+// open; {null, 0} when the entry is missing or empty.
+SPackEntry fPackEntry(CResFile& Pack, const char* szName);
 
 // The whole records of an entry: operator[] gives a copy passed through
 // TFixUp (a functor taking the record by reference). Trailing bytes of a

@@ -44,7 +44,7 @@ void CModelBsp::mfLoadModel()
     GUARDED_BEGIN
     if (!gModelPack)
         return;
-    if (!fWorldReadHeader(fWorldEntry(*gModelPack, WORLD_ENTRY_HEADER), mszName))
+    if (!fWorldReadHeader(fPackEntry(*gModelPack, WORLD_ENTRY_HEADER), mszName))
         return;
     gWorldModel = this;
     SWorldFileEntries Entries;

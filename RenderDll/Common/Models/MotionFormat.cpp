@@ -33,9 +33,9 @@ struct SSource
     }
 };
 
-SMotionEntry fPackEntry(void* pPack, const char* szName)
+SMotionEntry fEntryOfPack(void* pPack, const char* szName)
 {
-    return fMotionEntry(*static_cast<CResFile*>(pPack), szName);
+    return fPackEntry(*static_cast<CResFile*>(pPack), szName);
 }
 
 bool fSizeFault(const char* szMessage, const char* szModel)
@@ -138,17 +138,6 @@ SMotionFileBone fMotionDecodeBone(const uint8_t* pRecord, int nFormat)
     return Bone;
 }
 
-SMotionEntry fMotionEntry(CResFile& Pack, const char* szName)
-{
-    SMotionEntry Entry;
-    const int nLength = Pack.mfFileRead(szName);
-    if (nLength <= 0)
-        return Entry;
-    Entry.mpData = static_cast<const uint8_t*>(Pack.mfFileGetBuf(szName));
-    Entry.mnLength = Entry.mpData ? nLength : 0;
-    return Entry;
-}
-
 void fMotionFinish(SMotionFileEffectorName& rRecord) { rRecord.mszName[MOTION_NAME_SIZE - 1] = 0; }
 
 CMotionBones::CMotionBones(const SMotionEntry& Entry, int nFormat)
@@ -202,5 +191,5 @@ bool fMotionReadEntries(TfMotionEntrySource pfSource, void* pContext, const char
 
 bool fMotionReadEntries(CResFile& Pack, const char* szModel, SMotionFileEntries& rEntries)
 {
-    return fMotionReadEntries(fPackEntry, &Pack, szModel, rEntries);
+    return fMotionReadEntries(fEntryOfPack, &Pack, szModel, rEntries);
 }

@@ -231,10 +231,6 @@ SMotionFileBone fMotionDecodeBone(const uint8_t* pRecord, int nFormat);
 // The bytes of one entry; {null, 0} when the entry is missing or empty.
 using SMotionEntry = SPackEntry;
 
-// Reads the entry into the pack's cache. The bytes stay valid while the
-// pack is open.
-SMotionEntry fMotionEntry(CResFile& Pack, const char* szName);
-
 // Fix-ups of a record copied from the file: names that fill their field
 // get a NUL in its last byte.
 template <class T>

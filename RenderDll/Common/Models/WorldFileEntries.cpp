@@ -5,7 +5,7 @@ namespace
 // Entries from a pack, or from the caller's source.
 SWorldEntry fPackEntry(void* pPack, const char* szName)
 {
-    return fWorldEntry(*static_cast<CResFile*>(pPack), szName);
+    return fPackEntry(*static_cast<CResFile*>(pPack), szName);
 }
 
 struct SSource
@@ -14,7 +14,7 @@ struct SSource
     void* mpContext;
 };
 
-SWorldEntry fWorldEntry(const SSource& Pack, const char* szName) { return Pack.mpfSource(Pack.mpContext, szName); }
+SWorldEntry fPackEntry(const SSource& Pack, const char* szName) { return Pack.mpfSource(Pack.mpContext, szName); }
 }  // namespace
 
 bool fWorldReadEntries(CResFile& Pack, const char* szModel, SWorldFileEntries& rEntries)
@@ -27,38 +27,38 @@ bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* 
 {
     const SSource Pack = {pfSource, pContext};
     SWorldFileEntries& E = rEntries;
-    if (!fWorldReadHeader(fWorldEntry(Pack, WORLD_ENTRY_HEADER), szModel, &E.mHeader))
+    if (!fWorldReadHeader(fPackEntry(Pack, WORLD_ENTRY_HEADER), szModel, &E.mHeader))
         return false;
 
-    E.mTexInfos = fWorldReadTexInfos(fWorldEntry(Pack, WORLD_ENTRY_TEXINFO), szModel);
+    E.mTexInfos = fWorldReadTexInfos(fPackEntry(Pack, WORLD_ENTRY_TEXINFO), szModel);
 
-    E.mLighting = fWorldEntry(Pack, WORLD_ENTRY_LIGHTING);
+    E.mLighting = fPackEntry(Pack, WORLD_ENTRY_LIGHTING);
     E.mnLightmaps = fWorldLightmapCount(E.mLighting);
 
-    const SWorldEntry StyleData = fWorldEntry(Pack, WORLD_ENTRY_LIGHTSTYLEDATA);
-    E.mLightStyles = fWorldReadLightStyles(fWorldEntry(Pack, WORLD_ENTRY_LIGHTSTYLES), StyleData, szModel);
+    const SWorldEntry StyleData = fPackEntry(Pack, WORLD_ENTRY_LIGHTSTYLEDATA);
+    E.mLightStyles = fWorldReadLightStyles(fPackEntry(Pack, WORLD_ENTRY_LIGHTSTYLES), StyleData, szModel);
     if (!E.mLightStyles.mfEmpty())
         E.mLightStyleData = StyleData;
     if (!fWorldCheckLightStyles(E.mLightStyles, E.mLightStyleData.mnLength, szModel))
         return false;
 
-    E.mPlanes = fWorldReadPlanes(fWorldEntry(Pack, WORLD_ENTRY_PLANES), szModel);
+    E.mPlanes = fWorldReadPlanes(fPackEntry(Pack, WORLD_ENTRY_PLANES), szModel);
 
-    E.mBrushSides = fWorldReadBrushSides(fWorldEntry(Pack, WORLD_ENTRY_BRUSHSIDES), szModel);
+    E.mBrushSides = fWorldReadBrushSides(fPackEntry(Pack, WORLD_ENTRY_BRUSHSIDES), szModel);
     if (!fWorldCheckBrushSides(E.mBrushSides, E.mPlanes.mfCount(), E.mTexInfos.mfCount(), szModel))
         return false;
 
-    E.mBrushes = fWorldReadBrushes(fWorldEntry(Pack, WORLD_ENTRY_BRUSHES), szModel);
+    E.mBrushes = fWorldReadBrushes(fPackEntry(Pack, WORLD_ENTRY_BRUSHES), szModel);
     if (!fWorldCheckBrushes(E.mBrushes, E.mBrushSides.mfCount(), szModel))
         return false;
 
-    E.mFogs = fWorldReadFogs(fWorldEntry(Pack, WORLD_ENTRY_FOG), szModel);
+    E.mFogs = fWorldReadFogs(fPackEntry(Pack, WORLD_ENTRY_FOG), szModel);
     if (!fWorldCheckFogs(E.mFogs, E.mBrushes, E.mBrushSides, E.mPlanes.mfCount(), szModel))
         return false;
 
-    E.mSurfaces = fWorldReadSurfaces(fWorldEntry(Pack, WORLD_ENTRY_SURFACES), szModel);
-    E.mIndexes = fWorldReadIndexes(fWorldEntry(Pack, WORLD_ENTRY_INDEXES));
-    E.mVertexes = fWorldReadVertexes(fWorldEntry(Pack, WORLD_ENTRY_VERTEXES));
+    E.mSurfaces = fWorldReadSurfaces(fPackEntry(Pack, WORLD_ENTRY_SURFACES), szModel);
+    E.mIndexes = fWorldReadIndexes(fPackEntry(Pack, WORLD_ENTRY_INDEXES));
+    E.mVertexes = fWorldReadVertexes(fPackEntry(Pack, WORLD_ENTRY_VERTEXES));
     SWorldSurfaceRefs Refs;
     Refs.mnTexInfos = E.mTexInfos.mfCount();
     Refs.mnFogs = E.mFogs.mfCount();
@@ -70,32 +70,32 @@ bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* 
     if (!fWorldCheckSurfaces(E.mSurfaces, Refs, szModel))
         return false;
 
-    E.mLeafFaces = fWorldReadLeafFaces(fWorldEntry(Pack, WORLD_ENTRY_LEAFFACES), szModel);
+    E.mLeafFaces = fWorldReadLeafFaces(fPackEntry(Pack, WORLD_ENTRY_LEAFFACES), szModel);
     if (!fWorldCheckLeafFaces(E.mLeafFaces, E.mSurfaces.mfCount(), szModel))
         return false;
 
-    E.mModels = fWorldReadModels(fWorldEntry(Pack, WORLD_ENTRY_MODELS), szModel);
+    E.mModels = fWorldReadModels(fPackEntry(Pack, WORLD_ENTRY_MODELS), szModel);
     if (!fWorldCheckModels(E.mModels, E.mSurfaces.mfCount(), szModel))
         return false;
 
-    E.mLeafBrushes = fWorldReadLeafBrushes(fWorldEntry(Pack, WORLD_ENTRY_LEAFBRUSHES), szModel);
+    E.mLeafBrushes = fWorldReadLeafBrushes(fPackEntry(Pack, WORLD_ENTRY_LEAFBRUSHES), szModel);
     if (!fWorldCheckLeafBrushes(E.mLeafBrushes, E.mBrushes.mfCount(), szModel))
         return false;
 
-    E.mLeafs = fWorldReadLeafs(fWorldEntry(Pack, WORLD_ENTRY_LEAFS), szModel);
+    E.mLeafs = fWorldReadLeafs(fPackEntry(Pack, WORLD_ENTRY_LEAFS), szModel);
     if (!fWorldCheckLeafs(E.mLeafs, E.mLeafFaces.mfCount(), szModel))
         return false;
 
-    E.mNodes = fWorldReadNodes(fWorldEntry(Pack, WORLD_ENTRY_NODES), szModel);
+    E.mNodes = fWorldReadNodes(fPackEntry(Pack, WORLD_ENTRY_NODES), szModel);
     if (!fWorldCheckNodes(E.mNodes, E.mPlanes.mfCount(), E.mLeafs.mfCount(), szModel))
         return false;
 
-    const CWorldVisibility Visibility(fWorldEntry(Pack, WORLD_ENTRY_VISIBILITY));
+    const CWorldVisibility Visibility(fPackEntry(Pack, WORLD_ENTRY_VISIBILITY));
     E.mVisibility = fWorldCheckVisibility(Visibility, szModel) ? Visibility : CWorldVisibility();
 
     E.mGrid = fWorldGridLayout(E.mModels);
-    E.mGridPoints = fWorldReadGridPoints(fWorldEntry(Pack, WORLD_ENTRY_GRIDPOINTS), E.mGrid);
+    E.mGridPoints = fWorldReadGridPoints(fPackEntry(Pack, WORLD_ENTRY_GRIDPOINTS), E.mGrid);
 
-    E.mObjects = fWorldEntry(Pack, WORLD_ENTRY_OBJECTS);
+    E.mObjects = fPackEntry(Pack, WORLD_ENTRY_OBJECTS);
     return true;
 }

@@ -107,17 +107,6 @@ void fWorldConvert(SWorldFileGridPoint&) {}
 
 void fWorldConvert(int32_t& rnValue) { rnValue = gHost.mpfLELong(rnValue); }
 
-SWorldEntry fWorldEntry(CResFile& Pack, const char* szName)
-{
-    SWorldEntry Entry;
-    const int nLength = Pack.mfFileRead(szName);
-    if (nLength <= 0)
-        return Entry;
-    Entry.mpData = static_cast<const uint8_t*>(Pack.mfFileGetBuf(szName));
-    Entry.mnLength = Entry.mpData ? nLength : 0;
-    return Entry;
-}
-
 bool fWorldReadHeader(const SWorldEntry& Entry, const char* szModel, SWorldFileHeader* pHeader)
 {
     if (Entry.mnLength != static_cast<int>(sizeof(SWorldFileHeader)))

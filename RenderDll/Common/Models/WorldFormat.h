@@ -254,10 +254,6 @@ void fWorldConvert(int32_t& rnValue);
 // The bytes of one entry; {null, 0} when the entry is missing or empty.
 using SWorldEntry = SPackEntry;
 
-// Reads the entry into the pack's cache. The bytes stay valid while the
-// pack is open.
-SWorldEntry fWorldEntry(CResFile& Pack, const char* szName);
-
 // The whole records of an entry, read in place, each copy converted to host
 // byte order.
 struct SWorldFixUp
