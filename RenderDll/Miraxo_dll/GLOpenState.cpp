@@ -2,9 +2,11 @@
 // up by each successful open.
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
@@ -56,7 +58,7 @@ void CRender3DOpenGL::mfSetDefaultState()
     pglPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     pglDepthMask(1);
     pglDisable(GL_DEPTH_TEST);
-    pglDisable(GL_CULL_FACE);
+    GL_SetCullMode(ECULL_None);
     pglDisable(GL_BLEND);
     pglEnable(GL_SCISSOR_TEST);
     GUARDED_END("CRender3DOpenGL::mfSetDefaultState")
