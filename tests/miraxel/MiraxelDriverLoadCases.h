@@ -3,6 +3,12 @@
 // by the stand-in build (libMiraxel.so) and by the Wine build (Miraxel.dll).
 #pragma once
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "RenderDll/Common/RenderVars.h"
@@ -12,6 +18,30 @@
 
 using CMiraxelDriverTest = CHostTest;
 
+const char* const kSplashVariable = "FX_GLIDE_NO_SPLASH";
+
+// The process environment, as the driver's run time changes it.
+inline std::string fEnvironment(const char* szName)
+{
+#if defined(_WIN32)
+    char szValue[64] = {};
+    const DWORD nLength = GetEnvironmentVariableA(szName, szValue, sizeof(szValue));
+    return nLength && nLength < sizeof(szValue) ? szValue : "";
+#else
+    const char* szValue = getenv(szName);
+    return szValue ? szValue : "";
+#endif
+}
+
+inline void fClearEnvironment(const char* szName)
+{
+#if defined(_WIN32)
+    SetEnvironmentVariableA(szName, nullptr);
+#else
+    unsetenv(szName);
+#endif
+}
+
 TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
 {
     CLeakCheck Leaks;
@@ -20,8 +50,10 @@ TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
     SRenderHostTable& Table = mfHost().mfTable();
     int nNewBefore = mfMemory().mfLiveCount("new");
 
+    fClearEnvironment(kSplashVariable);
     void* pRenderer = Loader.mfConstruct(&Table);
     ASSERT_NE(pRenderer, nullptr);
+    EXPECT_EQ(fEnvironment(kSplashVariable), "0");
     EXPECT_EQ(fCallSlot<int>(pRenderer, 14), 4);
     EXPECT_EQ(fCallSlot<int>(pRenderer, 21), 0);  // not opened
     EXPECT_EQ(fCallSlot<int>(pRenderer, 56), 0);  // never bump mapping
