@@ -3,10 +3,24 @@
 
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderEvalMath.h"
+#include "RenderDll/Common/RenderEvalVec4.h"
 
 void fTCGenEnvironment_C(SRBTexCoord* pOut)
 {
-    for (int i = 0; i < gRBNumVerts; ++i)
+    const SRBVec4 Eye = fRBSplat4(gViewOrigin);
+    const __m128 fOne = _mm_set1_ps(1.0f), fHalf = _mm_set1_ps(0.5f);
+    const int nVerts = gRBNumVerts;
+    int i = 0;
+    for (; i + 4 <= nVerts; i += 4)
+    {
+        const SRBVec4 R = fRBReflect4(fRBLoad4(gRBNormals, i), fRBToEye4(i, Eye));
+        const __m128 s = _mm_mul_ps(_mm_add_ps(fOne, R.y), fHalf);
+        const __m128 t = _mm_mul_ps(_mm_sub_ps(fOne, R.z), fHalf);
+        float* p = &pOut[i].mfS;
+        _mm_storeu_ps(p, _mm_unpacklo_ps(s, t));
+        _mm_storeu_ps(p + 4, _mm_unpackhi_ps(s, t));
+    }
+    for (; i < nVerts; ++i)
     {
         const float* v = gRBVerts[i].mXYZ;
         const float* pN = gRBNormals[i].mXYZ;
