@@ -53,8 +53,6 @@ void fCopyName(char* szDest, const char* szName)
     snprintf(szDest, MAX_EFFECTOR_NAME, "%s", szName ? szName : "");
 }
 
-inline char fFoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // _stricmp(szRecord, szKey) == 0 for a record's name array and a key of
 // nKeyLength characters (below MAX_EFFECTOR_NAME): the key's end is tested
 // first, so names that share a long folder prefix part after two reads.
@@ -62,10 +60,10 @@ bool fRecordNameIs(const char (&szRecord)[MAX_EFFECTOR_NAME], const char* szKey,
 {
     if (szRecord[nKeyLength] != 0)
         return false;
-    if (nKeyLength > 0 && fFoldCase(szRecord[nKeyLength - 1]) != fFoldCase(szKey[nKeyLength - 1]))
+    if (nKeyLength > 0 && fEfFoldCase(szRecord[nKeyLength - 1]) != fEfFoldCase(szKey[nKeyLength - 1]))
         return false;
     for (int i = 0; i < nKeyLength; ++i)
-        if (fFoldCase(szRecord[i]) != fFoldCase(szKey[i]))
+        if (fEfFoldCase(szRecord[i]) != fEfFoldCase(szKey[i]))
             return false;
     return true;
 }
@@ -114,6 +112,7 @@ void CEffector::mfInit()
         gEffectors.mnUse = MAX_COPY_EFFECTORS;
     }
     memset(gEffectors.mpData, 0, sizeof(SEffector*) * MAX_COPY_EFFECTORS);
+    mNameIndex.mfClear();
     mfLoadAllFiles();
     mfCompileSystemEffectors();
     GUARDED_END("CEffector::mfInit")
@@ -156,10 +155,12 @@ SEffector* CEffector::mfAlloc(int nKind, int nIndex)
     SEffector* pEffector = new SEffector();
     if (!pEffector)
     {
+        gEfManager.mNameIndex.mfRemoved(nId);
         gHost.mConsole->mfFatal("CEffector::mfAlloc: Can't allocate effector %d\n", nId);
         return nullptr;
     }
     gEffectors.mpData[nId] = pEffector;
+    gEfManager.mNameIndex.mfAdded(nId);
     pEffector->mnId = nId;
     for (SEfLayer& Layer : pEffector->mLayers)
     {
@@ -181,17 +182,15 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
     fCopyName(szKey, szName);
     const int nKeyLength = static_cast<int>(strlen(szKey));
 
-    int nFree = -1;
+    // The records of that name in id order, as a walk of the registry meets
+    // them.
+    mNameIndex.mfSync(gEffectors.mpData);
     SEffector* pCandidate = nullptr;
-    for (int i = 0; i < gNumEffectors; ++i)
+    for (int i = mNameIndex.mfFirst(szKey); i >= 0 && i < gNumEffectors; i = mNameIndex.mfNext(i))
     {
         SEffector* pEffector = gEffectors.mpData[i];
-        if (!pEffector)
-        {
-            nFree = i;
-            continue;
-        }
-        if (!fRecordNameIs(pEffector->mszName, szKey, nKeyLength))
+        if (!pEffector || !mNameIndex.mfCurrent(i, gEffectors.mpData) ||
+            !fRecordNameIs(pEffector->mszName, szKey, nKeyLength))
             continue;
         if (gHost.mEditorMode)
             return pEffector;
@@ -203,7 +202,9 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
             pCandidate = pEffector;
     }
 
-    SEffector* pEffector = mfAlloc(nKind, nFree >= 0 && !pCandidate ? nFree : -1);
+    // A new record takes the highest free id below the count.
+    const int nFree = pCandidate ? -1 : mNameIndex.mfHighestFree(gNumEffectors, gEffectors.mpData);
+    SEffector* pEffector = mfAlloc(nKind, nFree);
     if (!pEffector)
         return mpDefaultEffector;
 
@@ -324,6 +325,7 @@ void CEffector::mfShutdown()
         if (gEffectors.mpData[i])
             mfFree(gEffectors.mpData[i]);
     gEffectors.Free();
+    gEfManager.mNameIndex.mfClear();
     gNumEffectors = 0;
     gCurFlare = nullptr;
     fFreeFlareSets();
@@ -367,5 +369,6 @@ void CEffector::mfFree(SEffector* pEffector)
         pEffector->mpClientEffect->mfDestroy(1);
     delete pEffector->mpMapInfo;
     gEffectors.mpData[pEffector->mnId] = nullptr;
+    gEfManager.mNameIndex.mfRemoved(pEffector->mnId);
     delete pEffector;
 }

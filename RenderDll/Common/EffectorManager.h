@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "RenderDll/Common/EffectorNameIndex.h"
 #include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Common/EffectorScriptIndex.h"
 #include "Shared/TArray.h"
@@ -17,6 +18,7 @@ struct SParticleMove;
 struct SParticleParams;
 
 constexpr int MAX_EFFECTORS = 1535;        // normal ids 0 to 1534
+static_assert(MAX_EFFECTORS == MAX_INDEXED_EFFECTORS);
 constexpr int MAX_COPY_EFFECTORS = 2048;   // registry size; copy ids from 1536
 constexpr int FIRST_COPY_EFFECTOR = 1536;
 constexpr int MAX_EFFECTOR_FILES = 128;
@@ -165,6 +167,7 @@ public:
     char* mFileTexts[MAX_EFFECTOR_FILES] = {};
     int mnNumFiles = 0;
     CEfScriptIndex mScriptIndex;
+    CEfNameIndex mNameIndex;  // the registry's normal ids by name
     SEffector* mpDefaultEffector = nullptr;
     SEffector* mpSkyEffector = nullptr;
     SEffector* mpDefaultModelEffector = nullptr;

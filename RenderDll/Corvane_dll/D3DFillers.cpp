@@ -9,6 +9,7 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"
+#include "RenderDll/Corvane_dll/D3DFillerRows.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
@@ -40,41 +41,6 @@ uint16_t fPack0565(uint32_t t)
 
 namespace
 {
-int fHeight(const uint8_t* pHeights, int nWidth, int x, int y) { return pHeights[y * nWidth + x]; }
-
-// du and dv of a texel; the horizontal neighbours wrap, the vertical ones
-// wrap too unless bClampRows (then the first and last rows stand for their
-// own neighbours).
-void fBumpDeltas(const uint8_t* p, int w, int h, int x, int y, bool bClampRows, int* pDu, int* pDv)
-{
-    int xl = x > 0 ? x - 1 : w - 1, xr = x < w - 1 ? x + 1 : 0;
-    int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
-    int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
-    int nHere = fHeight(p, w, x, y);
-    int nLeft = fHeight(p, w, xl, y), nRight = fHeight(p, w, xr, y);
-    *pDv = fHeight(p, w, x, yu) - fHeight(p, w, x, yd);
-    if (nHere < nLeft && nHere < nRight)
-    {
-        int a = nLeft - nHere, b = nHere - nRight;
-        *pDu = a > b ? a : b;
-    }
-    else
-        *pDu = nLeft - nRight;
-}
-
-int fFiveBits(int d)
-{
-    d = d < -128 ? -128 : d;
-    d = d > 127 ? 127 : d;
-    return (d >> 3) & 0x1F;
-}
-
-uint16_t fPackU8V8(int nDu, int nDv) { return static_cast<uint16_t>((nDu & 0xFF) | ((nDv & 0xFF) << 8)); }
-uint16_t fPackU5V5L6(int nDu, int nDv)
-{
-    return static_cast<uint16_t>(fFiveBits(nDu) | (fFiveBits(nDv) << 5) | (0x3F << 10));
-}
-
 uint32_t fTexel32(const uint8_t* p)
 {
     uint32_t t;
@@ -106,11 +72,15 @@ private:
     int mnRest = 0;
 };
 
+using TfPackRow = void (*)(const uint8_t* pTexels, uint16_t* pOut, int n);
+
 // Writes a level of nSrcWidth x nSrcHeight texels of nBytes each over the
-// locked surface; the texel of (x, y) is fWrite(surface texel, level texel).
+// locked surface; the texel of (x, y) is fWrite(surface texel, level texel),
+// whole rows of a level as wide as the surface pfRow's when the texel sizes
+// differ.
 template <class TfWrite>
 void fStretch(const SLockedMip& Mip, const uint8_t* pSource, int nSrcWidth, int nSrcHeight, int nBytes,
-              int nDestBytes, TfWrite fWrite)
+              int nDestBytes, TfWrite fWrite, TfPackRow pfRow = nullptr)
 {
     if (Mip.mnWidth <= 0 || Mip.mnHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
@@ -124,8 +94,7 @@ void fStretch(const SLockedMip& Mip, const uint8_t* pSource, int nSrcWidth, int 
             if (nBytes == nDestBytes)
                 std::memcpy(pDest, pRow, static_cast<size_t>(nSrcWidth) * nBytes);
             else
-                for (int x = 0; x < nSrcWidth; ++x)
-                    fWrite(pDest + x * nDestBytes, pRow + x * nBytes);
+                pfRow(pRow, reinterpret_cast<uint16_t*>(pDest), nSrcWidth);
             continue;
         }
         CNearestStep Column(nSrcWidth, Mip.mnWidth);
@@ -156,20 +125,6 @@ bool fSameShape(const SMipmap* a, const SMipmap& b)
 }
 }  // namespace
 
-uint16_t fBumpU8V8(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
-{
-    int nDu, nDv;
-    fBumpDeltas(pHeights, nWidth, nHeight, x, y, false, &nDu, &nDv);
-    return fPackU8V8(nDu, nDv);
-}
-
-uint16_t fBumpU5V5L6(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
-{
-    int nDu, nDv;
-    fBumpDeltas(pHeights, nWidth, nHeight, x, y, true, &nDu, &nDv);
-    return fPackU5V5L6(nDu, nDv);
-}
-
 void STexFiller::Begin(CRender3DD3D*, STexResident*, STexPicD3D*, uint32_t) {}
 
 void STexFiller8888_8888::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip)
@@ -188,7 +143,8 @@ void STexFiller8888_1555::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip 
                  [](uint8_t* pDest, const uint8_t* pSource) {
                      uint16_t n = fPack1555(fTexel32(pSource));
                      std::memcpy(pDest, &n, 2);
-                 });
+                 },
+                 fPackRow1555);
 }
 
 void STexFillerCached::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip)
@@ -241,20 +197,17 @@ void STexFillerCached::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip
 
 namespace
 {
-template <class TfPack>
-void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPack fPack)
+void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPackRow pfRow)
 {
-    const int n = Source.mnWidth * Source.mnHeight;
-    const uint8_t* pTexels = Source.mData.mpData;
-    for (int i = 0; i < n; ++i)
-        pOut[i] = fPack(fTexel32(pTexels + 4 * i));
+    const int w = Source.mnWidth, h = Source.mnHeight;
+    for (int y = 0; y < h; ++y)
+        pfRow(Source.mData.mpData + static_cast<size_t>(y) * w * 4, pOut + static_cast<size_t>(y) * w, w);
 }
 
-// The bump texels of a height level, row by row; fPack(du, dv) makes the
-// texel. The rows above and below wrap, or stand for themselves at the
-// edges when bClampRows; the columns always wrap.
-template <class TfPack>
-void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows, TfPack fPack)
+// The bump texels of a height level, row by row. The rows above and below
+// wrap, or stand for themselves at the edges when bClampRows.
+void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows,
+                  void (*pfRow)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint16_t*))
 {
     const int w = Source.mnWidth, h = Source.mnHeight;
     const uint8_t* p = Source.mData.mpData;
@@ -262,55 +215,35 @@ void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows, TfPack
     {
         const int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
         const int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
-        const uint8_t* pHere = p + static_cast<size_t>(y) * w;
-        const uint8_t* pUp = p + static_cast<size_t>(yu) * w;
-        const uint8_t* pDown = p + static_cast<size_t>(yd) * w;
-        // The first and last columns wrap; the ones between read their
-        // neighbours straight.
-        auto fTexel = [&](int x, int nLeft, int nRight) {
-            const int nHere = pHere[x];
-            int nDu = nLeft - nRight;
-            if (nHere < nLeft && nHere < nRight)
-            {
-                const int a = nLeft - nHere, b = nHere - nRight;
-                nDu = a > b ? a : b;
-            }
-            return fPack(nDu, pUp[x] - pDown[x]);
-        };
-        pOut[0] = fTexel(0, pHere[w - 1], pHere[w > 1 ? 1 : 0]);
-        for (int x = 1; x < w - 1; ++x)
-            pOut[x] = fTexel(x, pHere[x - 1], pHere[x + 1]);
-        if (w > 1)
-            pOut[w - 1] = fTexel(w - 1, pHere[w - 2], pHere[0]);
-        pOut += w;
+        pfRow(p + static_cast<size_t>(y) * w, p + static_cast<size_t>(yu) * w, p + static_cast<size_t>(yd) * w, w,
+              pOut + static_cast<size_t>(y) * w);
     }
 }
-
 }  // namespace
 
 void STexFiller8888_4444::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, [](uint32_t t) { return fPack4444(t); });
+    fConvertColour(Source, pOut, fPackRow4444);
 }
 
 void STexFiller8888_0555::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, [](uint32_t t) { return fPack0555(t); });
+    fConvertColour(Source, pOut, fPackRow0555);
 }
 
 void STexFiller8888_0565::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertColour(Source, pOut, [](uint32_t t) { return fPack0565(t); });
+    fConvertColour(Source, pOut, fPackRow0565);
 }
 
 void STexFiller8_U8V8::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertBump(Source, pOut, false, [](int nDu, int nDv) { return fPackU8V8(nDu, nDv); });
+    fConvertBump(Source, pOut, false, fBumpRowU8V8);
 }
 
 void STexFiller8_U5V5L6::mfConvert(const SMipmap& Source, uint16_t* pOut) const
 {
-    fConvertBump(Source, pOut, true, [](int nDu, int nDv) { return fPackU5V5L6(nDu, nDv); });
+    fConvertBump(Source, pOut, true, fBumpRowU5V5L6);
 }
 
 void D3D_FreeTexFillers()

@@ -1,6 +1,8 @@
 // The effector registry: lookup by name, kind and lightmap, texture-only
 // effectors, copies, limits, removal and clearing.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "RenderDll/Common/REFlare.h"
 #include "RenderDll/Common/RenderVars.h"
@@ -337,4 +339,25 @@ TEST_F(CEffectorManagerTest, VarPointersReachTheManagersSettings)
         EXPECT_EQ(mpRenderer->mfGetVarPtr(Case.mnId), Case.mpExpected) << Case.mnId;
     EXPECT_EQ(mpRenderer->mfGetCurFlare(), &gCurFlare);
     EXPECT_EQ(mpRenderer->mfGetFlares(), &gFlares);
+}
+
+TEST_F(CEffectorManagerTest, EveryNameIsFoundInAnyCaseAndNewRecordsTakeTheHighestFreeId)
+{
+    std::vector<SEffector*> Records;
+    for (int i = 0; i < 600; ++i)
+        Records.push_back(gEfManager.mfForName(("Index/Name" + std::to_string(i)).c_str(), -1, 2, 0));
+    const int nCount = gNumEffectors;
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(gEfManager.mfForName(("INDEX/name" + std::to_string(i)).c_str(), -1, 2, 0), Records[i]) << i;
+    EXPECT_EQ(gNumEffectors, nCount);
+
+    const int nLow = Records[100]->mnId, nHigh = Records[300]->mnId;
+    CEffector::mfRemove(Records[300]);
+    CEffector::mfRemove(Records[100]);
+    EXPECT_EQ(gEfManager.mfForName("Index/New1", -1, 2, 0)->mnId, nHigh);
+    EXPECT_EQ(gEfManager.mfForName("Index/New2", -1, 2, 0)->mnId, nLow);
+    // A removed name is not found again: it gets a fresh record.
+    SEffector* pAgain = gEfManager.mfForName("Index/Name100", -1, 2, 0);
+    EXPECT_EQ(pAgain->mnId, nCount);
+    EXPECT_EQ(gEfManager.mfForName("index/name100", -1, 2, 0), pAgain);
 }

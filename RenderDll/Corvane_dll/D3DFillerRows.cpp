@@ -1,0 +1,237 @@
+#include "RenderDll/Corvane_dll/D3DFillerRows.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "RenderDll/Corvane_dll/D3DFillers.h"
+
+namespace
+{
+__m128i fMask(int n) { return _mm_set1_epi32(n); }
+
+// Four texels' worth of each packer, in 32-bit lanes.
+struct SPack1555
+{
+    static uint16_t mfOne(uint32_t t) { return fPack1555(t); }
+    static __m128i mfFour(__m128i t)
+    {
+        const __m128i nAlpha = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(t, 24), _mm_setzero_si128()),
+                                                fMask(0x8000));
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 9), fMask(0x7C00)),
+                                         _mm_and_si128(_mm_srli_epi32(t, 6), fMask(0x3E0))),
+                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)), nAlpha));
+    }
+};
+
+struct SPack4444
+{
+    static uint16_t mfOne(uint32_t t) { return fPack4444(t); }
+    static __m128i mfFour(__m128i t)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 16), fMask(0xF000)),
+                                         _mm_and_si128(_mm_srli_epi32(t, 12), fMask(0xF00))),
+                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 8), fMask(0xF0)),
+                                         _mm_and_si128(_mm_srli_epi32(t, 4), fMask(0xF))));
+    }
+};
+
+struct SPack0555
+{
+    static uint16_t mfOne(uint32_t t) { return fPack0555(t); }
+    static __m128i mfFour(__m128i t)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 9), fMask(0x7C00)),
+                                         _mm_and_si128(_mm_srli_epi32(t, 6), fMask(0x3E0))),
+                            _mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)));
+    }
+};
+
+struct SPack0565
+{
+    static uint16_t mfOne(uint32_t t) { return fPack0565(t); }
+    static __m128i mfFour(__m128i t)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 8), fMask(0xF800)),
+                                         _mm_and_si128(_mm_srli_epi32(t, 5), fMask(0x7E0))),
+                            _mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)));
+    }
+};
+
+// Eight 32-bit lanes holding 16-bit values as eight 16-bit lanes.
+__m128i fNarrow(__m128i a, __m128i b)
+{
+    a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+    b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+    return _mm_packs_epi32(a, b);
+}
+
+template <class TPack>
+void fPackRow(const uint8_t* pTexels, uint16_t* pOut, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pTexels + 4 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pTexels + 4 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), fNarrow(TPack::mfFour(a), TPack::mfFour(b)));
+    }
+    for (; i < n; ++i)
+    {
+        uint32_t t;
+        std::memcpy(&t, pTexels + 4 * i, 4);
+        pOut[i] = TPack::mfOne(t);
+    }
+}
+
+// du and dv of a texel from its height and its neighbours'.
+struct SBumpDeltas
+{
+    int mnDu;
+    int mnDv;
+};
+
+SBumpDeltas fDeltas(int nHere, int nLeft, int nRight, int nUp, int nDown)
+{
+    int nDu = nLeft - nRight;
+    if (nHere < nLeft && nHere < nRight)
+    {
+        const int a = nLeft - nHere, b = nHere - nRight;
+        nDu = a > b ? a : b;
+    }
+    return SBumpDeltas{nDu, nUp - nDown};
+}
+
+// Sixteen texels at a time in bytes. In a pit (lower than both horizontal
+// neighbours) the left difference is positive and the right one negative,
+// so the deeper side is always the left one.
+__m128i fPit16(__m128i nHere, __m128i nLeft, __m128i nRight)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bFlatLeft = _mm_cmpeq_epi8(_mm_subs_epu8(nLeft, nHere), zero);
+    const __m128i bFlatRight = _mm_cmpeq_epi8(_mm_subs_epu8(nRight, nHere), zero);
+    return _mm_andnot_si128(_mm_or_si128(bFlatLeft, bFlatRight), _mm_set1_epi8(-1));
+}
+
+__m128i fSelect16(__m128i bMask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(bMask, a), _mm_andnot_si128(bMask, b));
+}
+
+// a - b of bytes 0-255 held to -128..127.
+__m128i fHeldDifference16(__m128i a, __m128i b)
+{
+    const __m128i nBias = _mm_set1_epi8(static_cast<char>(0x80));
+    return _mm_subs_epi8(_mm_xor_si128(a, nBias), _mm_xor_si128(b, nBias));
+}
+
+struct SBumpU8V8
+{
+    static uint16_t mfOne(SBumpDeltas d) { return static_cast<uint16_t>((d.mnDu & 0xFF) | ((d.mnDv & 0xFF) << 8)); }
+    // du in the low byte, dv in the high byte: the differences modulo 256.
+    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
+    {
+        const __m128i nDu = fSelect16(fPit16(h, l, r), _mm_sub_epi8(l, h), _mm_sub_epi8(l, r));
+        const __m128i nDv = _mm_sub_epi8(u, d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(nDu, nDv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), _mm_unpackhi_epi8(nDu, nDv));
+    }
+};
+
+struct SBumpU5V5L6
+{
+    static int mfFive(int d)
+    {
+        d = d < -128 ? -128 : d;
+        d = d > 127 ? 127 : d;
+        return (d >> 3) & 0x1F;
+    }
+    static uint16_t mfOne(SBumpDeltas d)
+    {
+        return static_cast<uint16_t>(mfFive(d.mnDu) | (mfFive(d.mnDv) << 5) | (0x3F << 10));
+    }
+    // Bits 3-7 of the held differences.
+    static __m128i mfFive16(__m128i d) { return _mm_and_si128(_mm_srli_epi16(d, 3), _mm_set1_epi8(0x1F)); }
+    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
+    {
+        const __m128i nDu =
+            mfFive16(fSelect16(fPit16(h, l, r), fHeldDifference16(l, h), fHeldDifference16(l, r)));
+        const __m128i nDv = mfFive16(fHeldDifference16(u, d));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i nLum = _mm_set1_epi16(static_cast<short>(0xFC00));
+        auto fEight = [&](__m128i nDu8, __m128i nDv8) {
+            return _mm_or_si128(_mm_or_si128(nDu8, _mm_slli_epi16(nDv8, 5)), nLum);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut),
+                         fEight(_mm_unpacklo_epi8(nDu, zero), _mm_unpacklo_epi8(nDv, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8),
+                         fEight(_mm_unpackhi_epi8(nDu, zero), _mm_unpackhi_epi8(nDv, zero)));
+    }
+};
+
+template <class TPack>
+void fBumpRow(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+{
+    auto fOne = [&](int x, int nLeft, int nRight) {
+        return TPack::mfOne(fDeltas(pHere[x], nLeft, nRight, pUp[x], pDown[x]));
+    };
+    pOut[0] = fOne(0, pHere[w - 1], pHere[w > 1 ? 1 : 0]);
+    // Sixteen texels whose both neighbours lie in the row; the last sixteen
+    // of those end at w - 2, overlapping texels already written (with the
+    // same values).
+    auto fLoad = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto fSixteen = [&](int x) {
+        TPack::mfSixteen(fLoad(pHere + x), fLoad(pHere + x - 1), fLoad(pHere + x + 1), fLoad(pUp + x),
+                         fLoad(pDown + x), pOut + x);
+    };
+    if (w >= 18)
+        for (int x = 1; x < w - 1; x += 16)
+            fSixteen(x + 16 < w ? x : w - 17);
+    else
+        for (int x = 1; x < w - 1; ++x)
+            pOut[x] = fOne(x, pHere[x - 1], pHere[x + 1]);
+    if (w > 1)
+        pOut[w - 1] = fOne(w - 1, pHere[w - 2], pHere[0]);
+}
+}  // namespace
+
+namespace
+{
+// The bump texel at (x, y) of a height level: the columns wrap, the rows
+// wrap too unless bClampRows (then the edge rows stand for their own
+// neighbours).
+template <class TPack>
+uint16_t fBumpTexel(const uint8_t* p, int w, int h, int x, int y, bool bClampRows)
+{
+    const int xl = x > 0 ? x - 1 : w - 1, xr = x < w - 1 ? x + 1 : 0;
+    const int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
+    const int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
+    const uint8_t* pRow = p + y * w;
+    return TPack::mfOne(fDeltas(pRow[x], pRow[xl], pRow[xr], p[yu * w + x], p[yd * w + x]));
+}
+}  // namespace
+
+uint16_t fBumpU8V8(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
+{
+    return fBumpTexel<SBumpU8V8>(pHeights, nWidth, nHeight, x, y, false);
+}
+
+uint16_t fBumpU5V5L6(const uint8_t* pHeights, int nWidth, int nHeight, int x, int y)
+{
+    return fBumpTexel<SBumpU5V5L6>(pHeights, nWidth, nHeight, x, y, true);
+}
+
+void fPackRow1555(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack1555>(pTexels, pOut, n); }
+void fPackRow4444(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack4444>(pTexels, pOut, n); }
+void fPackRow0555(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack0555>(pTexels, pOut, n); }
+void fPackRow0565(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack0565>(pTexels, pOut, n); }
+
+void fBumpRowU8V8(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+{
+    fBumpRow<SBumpU8V8>(pHere, pUp, pDown, w, pOut);
+}
+
+void fBumpRowU5V5L6(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+{
+    fBumpRow<SBumpU5V5L6>(pHere, pUp, pDown, w, pOut);
+}
