@@ -26,16 +26,21 @@ int CRender3DD3D::mfFreeResources(int nFlags)
         mfBuildDefault();
     if (gHost.mppHit)
         *gHost.mppHit = nullptr;
+    // The world is gone with the models: the last view's cluster was one of
+    // its clusters, and the next world's view computes its visible set anew.
+    if (nFlags & FREE_MODELS)
+        mnViewCluster = -1;
     return 1;
 }
 
 // Records stay in gTextures for the loaders to reuse; records flagged
-// TEXF_KEEP keep their texture.
+// TEXF_KEEP keep their texture. Texture 0 goes last: a copy of it only
+// knows itself for one while texture 0 still holds the levels they share.
 void CRender3DD3D::mfFreeTextures()
 {
     gHost.mMemory->mfCheckpoint();
     CTexProcedure::mfClearAll();
-    for (int i = 0; i < gNumTextures; ++i)
+    for (int i = gNumTextures - 1; i >= 0; --i)
     {
         STexPicD3D* pTex = fD3DTex(gTextures[i]);
         if (!pTex || !pTex->mbUsed || (pTex->mnFlags & TEXF_KEEP))

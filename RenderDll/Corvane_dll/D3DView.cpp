@@ -141,11 +141,11 @@ void CRender3DD3D::mfSetupView(int)
     pDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, gCurView.mbMirror ? D3DCULL_CCW : D3DCULL_CW);
     if (gCurView.mbPortal)
     {
+        // The device keeps clip planes in world space, the space the view
+        // matrix maps from: the portal plane as it stands keeps what lies
+        // beyond it.
         const float* n = gCurView.mClipNormal;
-        float Plane[4] = {fDot(gCurView.mForward, n), fDot(gCurView.mLeft, n), fDot(gCurView.mUp, n),
-                          fDot(gCurView.mOrigin, n) - gCurView.mfClipDist};
-        D3DMATRIX Axes = gAxisConversion;
-        pDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &Axes);
+        float Plane[4] = {n[0], n[1], n[2], -gCurView.mfClipDist};
         pDevice->SetClipPlane(0, Plane);
         pDevice->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 1);
     }

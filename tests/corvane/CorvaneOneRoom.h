@@ -1,21 +1,110 @@
-// The one-room level of the frame tests: a 512 x 384 x 256 room without
-// patches, light styles or crates, written as "worlds/room.zlv" of a data
-// folder; its centre (at mid height) is where the tests' eye stands.
+// The levels of the frame tests: 512 x 384 x 256 rooms in a row along x,
+// joined by doors, without patches, light styles or crates, written as
+// "worlds/<name>" of a data folder. Variants: room 0's ceiling a sky
+// surface; room 0's -x wall a mirror ("textures/level/mirror") facing a +x
+// wall of its own ("textures/level/back"); a lamp ("effects/lamp", a
+// world-effect surface whose flare spawns a corona) at the centre of a
+// room. Room k's centre (at mid height) is Level.mRooms[k].mCenter; the
+// tests' eye stands in room 0.
 #pragma once
 
-#include <cstring>
+#include <string>
 
 #include "tools/packs/PackFolder.h"
 #include "tools/world/LargeLevelWorld.h"
 
-inline bool fWriteOneRoomLevel(CPackFolder& Folder, float* pCentre)
+struct SRoomLevelSpec
+{
+    int mnRooms = 1;
+    bool mbSkyCeiling = false;
+    bool mbMirror = false;
+    int mnLampRoom = -1;  // -1: no lamp
+};
+
+// The surfaces of a room in the writer's order, from its floor.
+enum
+{
+    ROOM_CEILING = 1,
+    ROOM_WALL_MINUS_X = 2,
+    ROOM_WALL_PLUS_X = 3,
+};
+
+// A copy of a texture info under another effector name; its index.
+inline int32_t fCopyTexInfo(SWorldPackDesc& rPack, int32_t nFrom, const char* szEffector)
+{
+    SWorldFileTexInfo Info = rPack.mTexInfos[size_t(nFrom)];
+    fWorldSetName(Info.mszName, szEffector);
+    rPack.mTexInfos.push_back(Info);
+    return int32_t(rPack.mTexInfos.size() - 1);
+}
+
+inline void fSetSurfaceEffector(SLargeLevel& rLevel, int nSurface, const char* szEffector)
+{
+    SWorldFileSurface& Surface = rLevel.mPack.mSurfaces[size_t(nSurface)];
+    Surface.mnTexInfo = fCopyTexInfo(rLevel.mPack, Surface.mnTexInfo, szEffector);
+}
+
+// A lamp at the point: a world-effect surface (type 4) facing down, its
+// colour in the lightmap axis, listed last in the leaf that holds the point.
+inline void fAddLamp(SLargeLevel& rLevel, const float* pPoint)
+{
+    SWorldPackDesc& rPack = rLevel.mPack;
+    SWorldFileSurface Lamp = {};
+    Lamp.mnTexInfo = fCopyTexInfo(rPack, rPack.mSurfaces[0].mnTexInfo, "effects/lamp");
+    Lamp.mnFog = -1;
+    Lamp.mnType = 4;
+    Lamp.mnLightmap = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        Lamp.mLightmapOrigin[i] = pPoint[i];
+        Lamp.mLightmapS[i] = 1.0f;
+    }
+    Lamp.mNormal[2] = -1.0f;
+    const int32_t nSurface = int32_t(rPack.mSurfaces.size());
+    rPack.mSurfaces.push_back(Lamp);
+    for (SWorldFileLeaf& rLeaf : rPack.mLeafs)
+    {
+        bool bInside = rLeaf.mnCluster >= 0;
+        for (int i = 0; i < 3; ++i)
+            bInside = bInside && float(rLeaf.mMins[i]) <= pPoint[i] && pPoint[i] <= float(rLeaf.mMaxs[i]);
+        if (!bInside)
+            continue;
+        const int32_t nFirst = int32_t(rPack.mLeafFaces.size());
+        for (int32_t n = 0; n < rLeaf.mnLeafFaces; ++n)
+            rPack.mLeafFaces.push_back(rPack.mLeafFaces[size_t(rLeaf.mnFirstLeafFace + n)]);
+        rPack.mLeafFaces.push_back(nSurface);
+        rLeaf.mnFirstLeafFace = nFirst;
+        ++rLeaf.mnLeafFaces;
+        return;
+    }
+}
+
+inline SLargeLevel fRoomLevel(const SRoomLevelSpec& Spec)
 {
     SLargeLevelDesc Desc;
-    Desc.mnRoomsX = Desc.mnRoomsY = 1;
+    Desc.mnRoomsX = Spec.mnRooms;
+    Desc.mnRoomsY = 1;
     Desc.mPatchRooms.clear();
     Desc.mLightStyleRooms.clear();
     Desc.mnSubmodels = 0;
-    const SLargeLevel Level = fWorldLargeLevel(Desc);
-    std::memcpy(pCentre, Level.mRooms[0].mCenter, 3 * sizeof(float));
-    return fWorldWritePack(Folder.mfPath("worlds/room.zlv"), Level.mPack);
+    Desc.mnSkyRoom = Spec.mbSkyCeiling ? 0 : -1;
+    SLargeLevel Level = fWorldLargeLevel(Desc);
+    const int nFloor = Level.mRooms[0].mnFloorSurface;
+    if (Spec.mbMirror)
+    {
+        fSetSurfaceEffector(Level, nFloor + ROOM_WALL_MINUS_X, "textures/level/mirror");
+        fSetSurfaceEffector(Level, nFloor + ROOM_WALL_PLUS_X, "textures/level/back");
+    }
+    if (Spec.mnLampRoom >= 0)
+        fAddLamp(Level, Level.mRooms[size_t(Spec.mnLampRoom)].mCenter);
+    return Level;
+}
+
+// Writes the level; room 0's centre into pCentre.
+inline bool fWriteRoomLevel(CPackFolder& Folder, const char* szName, const SRoomLevelSpec& Spec, float* pCentre)
+{
+    const SLargeLevel Level = fRoomLevel(Spec);
+    for (int i = 0; i < 3; ++i)
+        pCentre[i] = Level.mRooms[0].mCenter[i];
+    return fWorldWritePack(Folder.mfPath(std::string("worlds/") + szName), Level.mPack);
 }

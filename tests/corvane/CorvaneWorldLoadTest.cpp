@@ -11,6 +11,7 @@
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
+#include "tools/images/TgaWriter.h"
 #include "tools/world/LargeLevelWorld.h"
 
 namespace
@@ -27,8 +28,24 @@ protected:
             mnPages = static_cast<int>(Level.mPack.mLighting.size()) / WORLD_LIGHTMAP_BYTES;
             mnSurfaces = static_cast<int>(Level.mPack.mSurfaces.size());
         }
+        {
+            SLargeLevelDesc Desc;
+            Desc.mnSkyRoom = 0;
+            ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/sky.zlv"), fWorldLargeLevel(Desc).mPack));
+            STgaWriteSpec Tga;
+            Tga.mnWidth = Tga.mnHeight = 8;
+            Tga.mPixels.assign(64, 0xFF8090A0u);
+            for (const char* szSide : {"rt", "bk", "lf", "ft", "up", "dn"})
+                mFolder.mfWrite(std::string("textures/sky/test_") + szSide + ".tga", fWriteTga(Tga));
+        }
         ASSERT_EQ(mfOpenDriver(), 1);
         mfConsole().mfClear();  // what the load says, only
+    }
+
+    // The sky of sky.zlv, whose box textures exist.
+    void mfAddEffectors(CEffectorScript& Script) override
+    {
+        Script.mfEffector("textures/level/sky", fEfSection("Params", {"SkyBox = sky/test"}));
     }
 
     static const uint8_t* mfLevel0(int nBlock)
@@ -82,6 +99,28 @@ TEST_F(CCorvaneWorldLoadTest, FreeingModelsClearsTheWorldAndLoadsAgain)
     EXPECT_EQ(gWorldModel, pAgain);
     EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 3), 1);
     EXPECT_EQ(gWorldModel, nullptr);
+    EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+}
+
+// Whatever the flags of the frees between them, a world loads again and
+// the next free lets go of its textures: the textures the level lacks are
+// copies of texture 0, which after a free without rebuild holds the
+// level's first texture; the sky level adds the box textures (flagged to
+// be kept).
+TEST_F(CCorvaneWorldLoadTest, WorldLoadsAgainAfterEveryKindOfFree)
+{
+    for (const char* szLevel : {"rooms.zlv", "sky.zlv"})
+        for (int nFlags : {1, 3})
+        {
+            SCOPED_TRACE(std::string(szLevel) + " flags " + std::to_string(nFlags));
+            for (int nRound = 0; nRound < 3; ++nRound)
+            {
+                ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, szLevel, 1), nullptr);
+                EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+                EXPECT_EQ(gWorldModel, nullptr);
+            }
+        }
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
     EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
 }
 }  // namespace

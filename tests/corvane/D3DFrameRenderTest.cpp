@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
-        ASSERT_TRUE(fWriteOneRoomLevel(mFolder, mCentre));
+        ASSERT_TRUE(fWriteRoomLevel(mFolder, "room.zlv", SRoomLevelSpec(), mCentre));
         ASSERT_EQ(mfOpenDriver(), 1);
         ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
         mfConsole().mfClear();
@@ -97,6 +97,21 @@ TEST_F(CD3DFrameRenderTest, ViewOfTheRoomDrawsOneBatchPerEffector)
     EXPECT_EQ(Sizes, Expected);
     // Back in the host's record: the visibility counter of the frame.
     EXPECT_EQ(View.mnVisFrame, gVisFrame);
+}
+
+// The level freed and loaded again, its eye in the same cluster as before:
+// the first frame of the new world draws what the old one did.
+TEST_F(CD3DFrameRenderTest, WorldLoadedAgainAfterAFreeDrawsItsFirstFrame)
+{
+    for (int nFlags : {1, 3})
+    {
+        SCOPED_TRACE(nFlags);
+        SViewDef View = mfView(0, 0);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+    }
 }
 
 TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnce)

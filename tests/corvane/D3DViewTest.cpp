@@ -109,15 +109,16 @@ TEST_F(CD3DViewTest, MirrorAndPortalViewsReverseCullingAndClipAtThePortalPlane)
     EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CLIPPLANEENABLE], 1u);
     std::vector<SStandinEvent> Planes = mfEvents(SEV_CLIPPLANE);
     ASSERT_EQ(Planes.size(), 1u);
-    // (f.n, l.n, u.n, o.n - d) with the eye at x = 1.
-    EXPECT_FLOAT_EQ(Planes[0].mPlane[0], 1.0f);
-    EXPECT_FLOAT_EQ(Planes[0].mPlane[1], 0.0f);
-    EXPECT_FLOAT_EQ(Planes[0].mPlane[3], -4.0f);
-    // The plane is given under the axis conversion alone; the view matrix follows.
+    // The world-space plane n.p - d >= 0, whatever the eye (here at x = 1):
+    // the device clips in world space, and a plane given in the eye's axes
+    // would cut the mirrored room at the wrong place.
+    const float Want[4] = {1.0f, 0.0f, 0.0f, -5.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(Planes[0].mPlane[i], Want[i]) << i;
+    // Then the view matrix of the view, once.
     std::vector<SStandinEvent> Views = mfEvents(SEV_TRANSFORM);
-    ASSERT_EQ(Views.size(), 2u);
-    EXPECT_EQ(std::memcmp(&Views[0].mMatrix, &gAxisConversion, 64), 0);
-    EXPECT_EQ(std::memcmp(&Views[1].mMatrix, gCurView.mTransform.mModelView, 64), 0);
+    ASSERT_EQ(Views.size(), 1u);
+    EXPECT_EQ(std::memcmp(&Views[0].mMatrix, gCurView.mTransform.mModelView, 64), 0);
     EXPECT_EQ(gbD3DMirrorView, 1);
 }
 

@@ -1,11 +1,14 @@
 // What Corvane draws in 2D against Wine's real Direct3D 7, read back through
 // the driver's own screen-read slot after the frame is presented: a cleared
-// screen, a picture at its rectangle, a partial picture in its colour.
+// screen, a picture at its rectangle, a partial picture in its colour, a
+// text line of white glyph boxes at the text cursor.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "tests/wine/CorvaneWineFixture.h"
+#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -19,6 +22,12 @@ protected:
     void SetUp() override
     {
         CCorvaneWineDriverTest::SetUp();
+        // The fonts' pages all white: each glyph draws as a white box.
+        STgaWriteSpec Tga;
+        Tga.mnWidth = Tga.mnHeight = 16;
+        Tga.mPixels.assign(256, 0xFFFFFFFFu);
+        for (const char* szName : {"Font_medium", "Font_large", "Font_Menu"})
+            mFolder.mfWrite(std::string("textures/fonts/") + szName + ".tga", fWriteTga(Tga));
         mfVars().mfSet("vid_width", "320");
         mfVars().mfSet("vid_height", "240");
         mfOpenRenderer("Corvane pictures");
@@ -86,4 +95,21 @@ TEST_F(CCorvaneDrawTest, PicturesAppearAtTheirRectanglesInTheScreenRead)
     mfExpectPixel(Pixels, 100, 82, 0, 0, 255);
     mfExpectPixel(Pixels, 40, 170, 0, 127, 0);       // the partial picture
     mfExpectPixel(Pixels, 19, 170, 0, 0, 255);
+}
+
+TEST_F(CCorvaneDrawTest, TextLineAppearsAtTheCursorInTheScreenRead)
+{
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    mpRenderer->mfClearScreen(0.0f, 0.0f, 1.0f, 1.0f, 0);
+    // The font's glyphs are 8 x 12 boxes, spaced by the metrics.
+    mfHost().mfSetTextCursor(8, 80);
+    mpRenderer->mfPrintText("MMMM", 0, 0);
+    mpRenderer->mfPrintText("", 0, 1);  // the next print with a flush draws the line
+    mpRenderer->mfUnlock();
+
+    const std::vector<uint32_t> Pixels = mfReadScreen();
+    mfExpectPixel(Pixels, 12, 86, 255, 255, 255);  // inside the first glyph
+    mfExpectPixel(Pixels, 12, 76, 0, 0, 255);      // above the line
+    mfExpectPixel(Pixels, 4, 86, 0, 0, 255);       // left of it
+    mfExpectPixel(Pixels, 200, 86, 0, 0, 255);     // past its end
 }

@@ -29,7 +29,7 @@ protected:
         const char* const Fonts[] = {"Font_medium", "Font_large", "Font_Menu"};
         CEffectorScript Script;
         for (const char* szName : Fonts)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
+            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName, "NoDepthTest"}));
         mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
         for (const char* szName : Fonts)
             mFolder.mfWrite(std::string("system/") + szName + ".ofs",

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/world/WorldBoxBsp.h"
 #include "tools/world/WorldVisibility.h"
 
 namespace
@@ -186,9 +187,10 @@ private:
         Surface.mnFirstIndex = static_cast<int32_t>(mWorld.mIndexes.size());
         Surface.mnIndexes = 6;
         mfSetLightmap(Surface, Rect);
-        const float Corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const auto& Corner : Corners)
+        const float(*Corners)[2] = fWorldQuadCorners(Normal[nAxis]);
+        for (int k = 0; k < 4; ++k)
         {
+            const float* Corner = Corners[k];
             SVec Pos = {};
             Pos.v[nAxis] = fAt;
             Pos.v[nU] = Corner[0] == 0 ? mDesc.mMins[nU] : mDesc.mMaxs[nU];

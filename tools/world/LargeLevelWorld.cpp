@@ -214,9 +214,10 @@ private:
         Surface.mnFirstIndex = static_cast<int32_t>(mPack().mIndexes.size());
         Surface.mnIndexes = 6;
         fSetLightmap(Surface, Rect);
-        const float Corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const auto& Corner : Corners)
+        const float(*Corners)[2] = fWorldQuadCorners(fFacing);
+        for (int k = 0; k < 4; ++k)
         {
+            const float* Corner = Corners[k];
             float Pos[3];
             Pos[nAxis] = Box.mMins[nAxis];
             Pos[nU] = Corner[0] == 0 ? Box.mMins[nU] : Box.mMaxs[nU];

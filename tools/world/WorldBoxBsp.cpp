@@ -211,6 +211,15 @@ private:
 };
 }  // namespace
 
+const float (*fWorldQuadCorners(float fFacing))[2]
+{
+    // u x v is the axis, so (0, 0) (1, 0) (1, 1) (0, 1) runs counter-clockwise
+    // seen from the positive side.
+    static const float kFacingNegative[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static const float kFacingPositive[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    return fFacing > 0 ? kFacingPositive : kFacingNegative;
+}
+
 int fWorldAxialPlane(SWorldPackDesc& rDesc, int nAxis, float fSign, float fDist)
 {
     SWorldFilePlane Plane = {};

@@ -27,6 +27,11 @@ constexpr int WORLD_CONTENTS_SOLID = 1;
 // fDist, found among the pack's planes or appended; its number.
 int fWorldAxialPlane(SWorldPackDesc& rDesc, int nAxis, float fSign, float fDist);
 
+// The corners of a quad flat on an axis as (u, v) pairs of 0 and 1, u and v
+// the next two axes in turn: clockwise as seen from the side the quad faces
+// (fFacing +1 or -1 along the axis), the drivers' front faces.
+const float (*fWorldQuadCorners(float fFacing))[2];
+
 // A box brush: sides -x, +x, -y, +y, -z, +z facing out, each with the
 // texture info of its side in pTexInfos (null: every side -1, "Clip").
 int fWorldBoxBrush(SWorldPackDesc& rDesc, const SWorldBox& Box, int32_t nFlags, const int* pTexInfos = nullptr);
