@@ -8,8 +8,10 @@
 // tests' eye stands in room 0.
 #pragma once
 
+#include <cstring>
 #include <string>
 
+#include "Core/HostRecords.h"
 #include "tools/packs/PackFolder.h"
 #include "tools/world/LargeLevelWorld.h"
 
@@ -24,7 +26,6 @@ struct SRoomLevelSpec
 // The surfaces of a room in the writer's order, from its floor.
 enum
 {
-    ROOM_CEILING = 1,
     ROOM_WALL_MINUS_X = 2,
     ROOM_WALL_PLUS_X = 3,
 };
@@ -44,9 +45,10 @@ inline void fSetSurfaceEffector(SLargeLevel& rLevel, int nSurface, const char* s
     Surface.mnTexInfo = fCopyTexInfo(rLevel.mPack, Surface.mnTexInfo, szEffector);
 }
 
-// A lamp at the point: a world-effect surface (type 4) facing down, its
-// colour in the lightmap axis, listed last in the leaf that holds the point.
-inline void fAddLamp(SLargeLevel& rLevel, const float* pPoint)
+// A white lamp at the point: a world-effect surface (type 4) facing down,
+// its colour in the lightmap axis, listed last in the leaf that holds the
+// point; false when no empty leaf holds it.
+inline bool fAddLamp(SLargeLevel& rLevel, const float* pPoint)
 {
     SWorldPackDesc& rPack = rLevel.mPack;
     SWorldFileSurface Lamp = {};
@@ -60,23 +62,8 @@ inline void fAddLamp(SLargeLevel& rLevel, const float* pPoint)
         Lamp.mLightmapS[i] = 1.0f;
     }
     Lamp.mNormal[2] = -1.0f;
-    const int32_t nSurface = int32_t(rPack.mSurfaces.size());
     rPack.mSurfaces.push_back(Lamp);
-    for (SWorldFileLeaf& rLeaf : rPack.mLeafs)
-    {
-        bool bInside = rLeaf.mnCluster >= 0;
-        for (int i = 0; i < 3; ++i)
-            bInside = bInside && float(rLeaf.mMins[i]) <= pPoint[i] && pPoint[i] <= float(rLeaf.mMaxs[i]);
-        if (!bInside)
-            continue;
-        const int32_t nFirst = int32_t(rPack.mLeafFaces.size());
-        for (int32_t n = 0; n < rLeaf.mnLeafFaces; ++n)
-            rPack.mLeafFaces.push_back(rPack.mLeafFaces[size_t(rLeaf.mnFirstLeafFace + n)]);
-        rPack.mLeafFaces.push_back(nSurface);
-        rLeaf.mnFirstLeafFace = nFirst;
-        ++rLeaf.mnLeafFaces;
-        return;
-    }
+    return fWorldListInLeaf(rPack, pPoint, int32_t(rPack.mSurfaces.size() - 1));
 }
 
 inline SLargeLevel fRoomLevel(const SRoomLevelSpec& Spec)
@@ -95,16 +82,32 @@ inline SLargeLevel fRoomLevel(const SRoomLevelSpec& Spec)
         fSetSurfaceEffector(Level, nFloor + ROOM_WALL_MINUS_X, "textures/level/mirror");
         fSetSurfaceEffector(Level, nFloor + ROOM_WALL_PLUS_X, "textures/level/back");
     }
-    if (Spec.mnLampRoom >= 0)
-        fAddLamp(Level, Level.mRooms[size_t(Spec.mnLampRoom)].mCenter);
     return Level;
 }
 
 // Writes the level; room 0's centre into pCentre.
 inline bool fWriteRoomLevel(CPackFolder& Folder, const char* szName, const SRoomLevelSpec& Spec, float* pCentre)
 {
-    const SLargeLevel Level = fRoomLevel(Spec);
+    SLargeLevel Level = fRoomLevel(Spec);
+    if (Spec.mnLampRoom >= 0 && !fAddLamp(Level, Level.mRooms[size_t(Spec.mnLampRoom)].mCenter))
+        return false;
     for (int i = 0; i < 3; ++i)
         pCentre[i] = Level.mRooms[0].mCenter[i];
     return fWorldWritePack(Folder.mfPath(std::string("worlds/") + szName), Level.mPack);
+}
+
+// The host's view of the whole 640 x 480 screen, 90 x 73.74 degrees, from
+// the eye at the angles.
+inline SViewDef fRoomView(const float* pEye, float fPitch, float fYaw)
+{
+    SViewDef View;
+    std::memset(&View, 0, sizeof View);
+    View.mnWidth = 640;
+    View.mnHeight = 480;
+    View.mfFovX = 90.0f;
+    View.mfFovY = 73.74f;
+    std::memcpy(View.mOrigin, pEye, sizeof View.mOrigin);
+    View.mAngles[0] = fPitch;
+    View.mAngles[1] = fYaw;
+    return View;
 }

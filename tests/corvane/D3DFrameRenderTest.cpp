@@ -38,19 +38,7 @@ protected:
     }
 
     // A view of the whole screen from the room's centre at the angles.
-    SViewDef mfView(float fPitch, float fYaw) const
-    {
-        SViewDef View;
-        std::memset(&View, 0, sizeof View);
-        View.mnWidth = 640;
-        View.mnHeight = 480;
-        View.mfFovX = 90.0f;
-        View.mfFovY = 73.74f;
-        std::memcpy(View.mOrigin, mCentre, sizeof View.mOrigin);
-        View.mAngles[0] = fPitch;
-        View.mAngles[1] = fYaw;
-        return View;
-    }
+    SViewDef mfView(float fPitch, float fYaw) const { return fRoomView(mCentre, fPitch, fYaw); }
 
     // Frame through the slots; the device's draws of the 3D view.
     std::vector<SStandinDraw> mfFrame(SViewDef& View)

@@ -66,9 +66,9 @@ const SFrameCase kFrames[] = {
     {"room.zlv", 0, 0, {{320, 240, RED}, {320, 470, GREEN}, {320, 10, BLUE}}},
     // The ceiling is a sky surface: nothing covers it, the box fills it.
     {"sky.zlv", 0, 0, {{320, 240, RED}, {320, 470, GREEN}, {320, 10, SKY}}},
-    // Facing the mirror on the -x wall: the +x wall behind the eye at the
-    // centre, the floor beyond the mirror's foot below it; the real floor
-    // under the mirror.
+    // Facing the mirror on the -x wall: in it, the +x wall behind the eye at
+    // the centre and, below, the floor by the mirror's foot (which a clip
+    // plane in the wrong space cuts away); the real floor under the mirror.
     {"mirror.zlv",
      0,
      180,
@@ -180,15 +180,8 @@ TEST_F(CCorvaneFrameTest, LevelsShowTheirColoursInTheRenderTarget)
             ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, Case.mszLevel, 1), nullptr);
             szLoaded = Case.mszLevel;
         }
-        SViewDef View;
-        std::memset(&View, 0, sizeof View);
-        View.mnWidth = 640;
-        View.mnHeight = 480;
-        View.mfFovX = 90.0f;
-        View.mfFovY = 73.74f;
-        std::memcpy(View.mOrigin, mCentre, sizeof mCentre);
-        View.mOrigin[1] += Case.mfEyeY;
-        View.mAngles[1] = Case.mfYaw;
+        const float Eye[3] = {mCentre[0], mCentre[1] + Case.mfEyeY, mCentre[2]};
+        SViewDef View = fRoomView(Eye, 0.0f, Case.mfYaw);
 
         // Three frames half a second apart: a corona fades in or out within
         // an eighth of a second of view time, from one frame to the next.

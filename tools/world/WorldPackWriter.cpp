@@ -211,3 +211,23 @@ void fWorldGridCounts(const SWorldFileModel& World, int* pCounts)
         pCounts[i] = static_cast<int>(fLast - fFirst) + 1;
     }
 }
+
+bool fWorldListInLeaf(SWorldPackDesc& rPack, const float* pPoint, int32_t nSurface)
+{
+    for (SWorldFileLeaf& rLeaf : rPack.mLeafs)
+    {
+        bool bInside = rLeaf.mnCluster >= 0;
+        for (int i = 0; i < 3; ++i)
+            bInside = bInside && float(rLeaf.mMins[i]) <= pPoint[i] && pPoint[i] <= float(rLeaf.mMaxs[i]);
+        if (!bInside)
+            continue;
+        const int32_t nFirst = int32_t(rPack.mLeafFaces.size());
+        for (int32_t n = 0; n < rLeaf.mnLeafFaces; ++n)
+            rPack.mLeafFaces.push_back(rPack.mLeafFaces[size_t(rLeaf.mnFirstLeafFace + n)]);
+        rPack.mLeafFaces.push_back(nSurface);
+        rLeaf.mnFirstLeafFace = nFirst;
+        ++rLeaf.mnLeafFaces;
+        return true;
+    }
+    return false;
+}

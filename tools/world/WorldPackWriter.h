@@ -64,6 +64,11 @@ TPackBytes fWorldPackFromEntries(const std::vector<SWorldPackEntry>& Entries, bo
 TPackBytes fWorldBuildPack(const SWorldPackDesc& Desc, bool bPacked = false);
 bool fWorldWritePack(const std::string& Path, const SWorldPackDesc& Desc, bool bPacked = false);
 
+// Lists surface nSurface last in the first empty leaf (cluster not -1)
+// whose bounds hold the point; that leaf's face list moves to the end of the
+// leaf-face array. False when no such leaf exists.
+bool fWorldListInLeaf(SWorldPackDesc& rPack, const float* pPoint, int32_t nSurface);
+
 // Light-grid points along x, y, z over submodel 0's bounds as the loader
 // lays them out (grown by 1.0 on every side, cells of 64 x 64 x 128).
 void fWorldGridCounts(const SWorldFileModel& World, int* pCounts);
