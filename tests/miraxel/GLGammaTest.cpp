@@ -105,6 +105,21 @@ TEST_F(CGLGammaTest, TableFollowsVidGammaClampedIntoRange)
     EXPECT_EQ(mpRenderer->mGammaTable[64], 128);
 }
 
+// The texture loaders read the tables through slots 57 to 59: with hardware
+// gamma the texels get the identity intensity table, the ramp does gamma.
+TEST_F(CGLGammaTest, SlotsHandTheLoadersTheTables)
+{
+    mpRenderer->mfInitGamma();
+    mfSet("vid_gamma", "2.0");
+    mpRenderer->mfSetGamma();
+    CRender3D* pBase = mpRenderer.get();
+    EXPECT_EQ(pBase->mfIsHWGamma(), 1);
+    EXPECT_EQ(pBase->mfGetGammaTable(), mpRenderer->mGammaTable);
+    EXPECT_EQ(pBase->mfGetIntensityTable(), mpRenderer->mIntensityTable);
+    EXPECT_EQ(pBase->mfGetGammaTable()[64], 128);
+    EXPECT_EQ(pBase->mfGetIntensityTable()[64], 64);
+}
+
 TEST_F(CGLGammaTest, OverbrightBitsByModeAndDepth)
 {
     const struct
