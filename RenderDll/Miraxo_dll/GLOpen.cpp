@@ -20,8 +20,8 @@ void fWriteDriverName(const char* szName) { std::strcpy(gHost.mpDriverName, szNa
 
 // Tries every other library of the current folder. Any library there is
 // loaded into the process while it is tried: the automatic mode trusts the
-// folder the host runs in. A name whose candidate would not fit in
-// a driver-name buffer of the usual size is skipped.
+// folder the host runs in. A name whose candidate would not fit in the
+// host's driver-name buffer (the bound slot 71 keeps as well) is skipped.
 int fOpenFromFolder(CRender3DOpenGL& Renderer, const char* szTitle)
 {
     _finddata_t Entry;
@@ -33,7 +33,7 @@ int fOpenFromFolder(CRender3DOpenGL& Renderer, const char* szTitle)
     {
         if ((Entry.attrib & _A_SUBDIR) || Entry.name[0] == '.')
             continue;
-        char szCandidate[80];
+        char szCandidate[MAX_DRIVER_NAME];
         char szStem[_MAX_PATH];
         StripExtension(Entry.name, szStem, sizeof(szStem));
         if (std::snprintf(szCandidate, sizeof(szCandidate), "%s%s", DRIVER_PREFIX, szStem) >=

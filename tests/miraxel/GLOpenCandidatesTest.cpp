@@ -12,6 +12,9 @@
 namespace
 {
 const char* const kOpening = "\n  **** Opening OpenGL library '";
+// The longest file name whose driver name, with its terminator, fills the
+// host's buffer exactly.
+std::string fLongest() { return std::string(55, 'b'); }
 
 class CGLOpenCandidatesTest : public CGLOpenTest
 {
@@ -20,9 +23,12 @@ protected:
     {
         CGLOpenTest::SetUp();
         // Neither a file that is not a library, nor one whose name starts
-        // with a dot, nor a folder is a candidate.
+        // with a dot, nor a folder is a candidate; nor is a library whose
+        // driver name would not fit in the host's buffer of 64 bytes.
         for (const char* szName : {"aaa.dll", ".hidden.dll", "mesagl.dll", "zzz.dll", "readme.txt", "bbb.dll/x.dll"})
             mLibraries.mfWrite(szName, TPackBytes(4, 0));
+        mLibraries.mfWrite(fLongest() + ".dll", TPackBytes(4, 0));
+        mLibraries.mfWrite(std::string(56, 'c') + ".dll", TPackBytes(4, 0));
         ASSERT_NE(getcwd(mszOldFolder, sizeof(mszOldFolder)), nullptr);
     }
     void TearDown() override
@@ -77,14 +83,14 @@ TEST_F(CGLOpenCandidatesTest, DeviceModeChoosesTheCandidates)
          false,
          true,
          false,
-         {"Miraxel.Opengl32", "Miraxel.aaa", "Miraxel.mesagl"},
+         {"Miraxel.Opengl32", "Miraxel.aaa", "Miraxel." + fLongest(), "Miraxel.mesagl"},
          1,
          "Miraxel.mesagl"},
         {"Miraxel.Auto",
          false,
          false,
          false,
-         {"Miraxel.Opengl32", "Miraxel.aaa", "Miraxel.mesagl", "Miraxel.zzz"},
+         {"Miraxel.Opengl32", "Miraxel.aaa", "Miraxel." + fLongest(), "Miraxel.mesagl", "Miraxel.zzz"},
          0,
          "Miraxel.zzz"},
         {"Miraxel.auto", false, true, true, {"Miraxel.Opengl32"}, 0, "Miraxel.Opengl32"},
