@@ -10,30 +10,29 @@ namespace
 {
 __m128i fMask(int n) { return _mm_set1_epi32(n); }
 
-// Four texels' worth of each packer, in 32-bit lanes.
+// Red and blue of four texels, their top five bits at 3-7 and k + 3 to
+// k + 7: one multiply-add of the two 16-bit halves of each texel.
+__m128i fRedBlue(__m128i t, int k)
+{
+    return _mm_madd_epi16(_mm_and_si128(t, fMask(0x00F800F8)), fMask((1 << k) << 16 | 1));
+}
+
+// Four 32-bit lanes whose bits 16-31 hold the texel, as 16-bit values
+// sign-extended (packing them with signed saturation keeps their bits).
+__m128i fHighHalf(__m128i x) { return _mm_srai_epi32(x, 16); }
+
+// Eight texels at a time for each packer (a holds the first four).
 struct SPack1555
 {
     static uint16_t mfOne(uint32_t t) { return fPack1555(t); }
     static __m128i mfFour(__m128i t)
     {
-        const __m128i nAlpha = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(t, 24), _mm_setzero_si128()),
-                                                fMask(0x8000));
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 9), fMask(0x7C00)),
-                                         _mm_and_si128(_mm_srli_epi32(t, 6), fMask(0x3E0))),
-                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)), nAlpha));
+        const __m128i nRgb = _mm_or_si128(fRedBlue(t, 10), _mm_srli_epi32(_mm_and_si128(t, fMask(0xF800)), 3));
+        const __m128i nAlpha =
+            _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(t, 24), _mm_setzero_si128()), fMask(INT32_MIN));
+        return fHighHalf(_mm_or_si128(_mm_slli_epi32(nRgb, 13), nAlpha));
     }
-};
-
-struct SPack4444
-{
-    static uint16_t mfOne(uint32_t t) { return fPack4444(t); }
-    static __m128i mfFour(__m128i t)
-    {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 16), fMask(0xF000)),
-                                         _mm_and_si128(_mm_srli_epi32(t, 12), fMask(0xF00))),
-                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 8), fMask(0xF0)),
-                                         _mm_and_si128(_mm_srli_epi32(t, 4), fMask(0xF))));
-    }
+    static __m128i mfEight(__m128i a, __m128i b) { return _mm_packs_epi32(mfFour(a), mfFour(b)); }
 };
 
 struct SPack0555
@@ -41,10 +40,9 @@ struct SPack0555
     static uint16_t mfOne(uint32_t t) { return fPack0555(t); }
     static __m128i mfFour(__m128i t)
     {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 9), fMask(0x7C00)),
-                                         _mm_and_si128(_mm_srli_epi32(t, 6), fMask(0x3E0))),
-                            _mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)));
+        return _mm_srli_epi32(_mm_or_si128(fRedBlue(t, 10), _mm_srli_epi32(_mm_and_si128(t, fMask(0xF800)), 3)), 3);
     }
+    static __m128i mfEight(__m128i a, __m128i b) { return _mm_packs_epi32(mfFour(a), mfFour(b)); }
 };
 
 struct SPack0565
@@ -52,19 +50,24 @@ struct SPack0565
     static uint16_t mfOne(uint32_t t) { return fPack0565(t); }
     static __m128i mfFour(__m128i t)
     {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(t, 8), fMask(0xF800)),
-                                         _mm_and_si128(_mm_srli_epi32(t, 5), fMask(0x7E0))),
-                            _mm_and_si128(_mm_srli_epi32(t, 3), fMask(0x1F)));
+        const __m128i nRgb = _mm_or_si128(fRedBlue(t, 11), _mm_srli_epi32(_mm_and_si128(t, fMask(0xFC00)), 2));
+        return fHighHalf(_mm_slli_epi32(nRgb, 13));
     }
+    static __m128i mfEight(__m128i a, __m128i b) { return _mm_packs_epi32(mfFour(a), mfFour(b)); }
 };
 
-// Eight 32-bit lanes holding 16-bit values as eight 16-bit lanes.
-__m128i fNarrow(__m128i a, __m128i b)
+// Each byte's top nibble in its low nibble, then each pair of bytes' nibbles
+// in the low byte of their 16-bit half: the texel's two bytes.
+struct SPack4444
 {
-    a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-    b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
-    return _mm_packs_epi32(a, b);
-}
+    static uint16_t mfOne(uint32_t t) { return fPack4444(t); }
+    static __m128i mfFour(__m128i t)
+    {
+        const __m128i n = _mm_srli_epi16(_mm_and_si128(t, fMask(static_cast<int>(0xF0F0F0F0))), 4);
+        return _mm_and_si128(_mm_or_si128(n, _mm_srli_epi16(n, 4)), _mm_set1_epi16(0xFF));
+    }
+    static __m128i mfEight(__m128i a, __m128i b) { return _mm_packus_epi16(mfFour(a), mfFour(b)); }
+};
 
 template <class TPack>
 void fPackRow(const uint8_t* pTexels, uint16_t* pOut, int n)
@@ -74,7 +77,7 @@ void fPackRow(const uint8_t* pTexels, uint16_t* pOut, int n)
     {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pTexels + 4 * i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pTexels + 4 * i + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), fNarrow(TPack::mfFour(a), TPack::mfFour(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), TPack::mfEight(a, b));
     }
     for (; i < n; ++i)
     {
@@ -105,12 +108,14 @@ SBumpDeltas fDeltas(int nHere, int nLeft, int nRight, int nUp, int nDown)
 // Sixteen texels at a time in bytes. In a pit (lower than both horizontal
 // neighbours) the left difference is positive and the right one negative,
 // so the deeper side is always the left one.
-__m128i fPit16(__m128i nHere, __m128i nLeft, __m128i nRight)
+// All ones in the bytes of no pit (as high as a horizontal neighbour or
+// higher).
+__m128i fNoPit16(__m128i nHere, __m128i nLeft, __m128i nRight)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bFlatLeft = _mm_cmpeq_epi8(_mm_subs_epu8(nLeft, nHere), zero);
     const __m128i bFlatRight = _mm_cmpeq_epi8(_mm_subs_epu8(nRight, nHere), zero);
-    return _mm_andnot_si128(_mm_or_si128(bFlatLeft, bFlatRight), _mm_set1_epi8(-1));
+    return _mm_or_si128(bFlatLeft, bFlatRight);
 }
 
 __m128i fSelect16(__m128i bMask, __m128i a, __m128i b)
@@ -131,7 +136,7 @@ struct SBumpU8V8
     // du in the low byte, dv in the high byte: the differences modulo 256.
     static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
     {
-        const __m128i nDu = fSelect16(fPit16(h, l, r), _mm_sub_epi8(l, h), _mm_sub_epi8(l, r));
+        const __m128i nDu = fSelect16(fNoPit16(h, l, r), _mm_sub_epi8(l, r), _mm_sub_epi8(l, h));
         const __m128i nDv = _mm_sub_epi8(u, d);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(nDu, nDv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), _mm_unpackhi_epi8(nDu, nDv));
@@ -150,22 +155,18 @@ struct SBumpU5V5L6
     {
         return static_cast<uint16_t>(mfFive(d.mnDu) | (mfFive(d.mnDv) << 5) | (0x3F << 10));
     }
-    // Bits 3-7 of the held differences.
-    static __m128i mfFive16(__m128i d) { return _mm_and_si128(_mm_srli_epi16(d, 3), _mm_set1_epi8(0x1F)); }
+    // From the held differences: bits 3-7 of du, bits 3-5 of dv above them
+    // in the low byte; bits 6-7 of dv and the luminance in the high byte.
     static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
     {
-        const __m128i nDu =
-            mfFive16(fSelect16(fPit16(h, l, r), fHeldDifference16(l, h), fHeldDifference16(l, r)));
-        const __m128i nDv = mfFive16(fHeldDifference16(u, d));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i nLum = _mm_set1_epi16(static_cast<short>(0xFC00));
-        auto fEight = [&](__m128i nDu8, __m128i nDv8) {
-            return _mm_or_si128(_mm_or_si128(nDu8, _mm_slli_epi16(nDv8, 5)), nLum);
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut),
-                         fEight(_mm_unpacklo_epi8(nDu, zero), _mm_unpacklo_epi8(nDv, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8),
-                         fEight(_mm_unpackhi_epi8(nDu, zero), _mm_unpackhi_epi8(nDv, zero)));
+        const __m128i nDu = fSelect16(fNoPit16(h, l, r), fHeldDifference16(l, r), fHeldDifference16(l, h));
+        const __m128i nDv = fHeldDifference16(u, d);
+        const __m128i nLow = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(nDu, 3), _mm_set1_epi8(0x1F)),
+                                          _mm_and_si128(_mm_slli_epi16(nDv, 2), _mm_set1_epi8(static_cast<char>(0xE0))));
+        const __m128i nHigh = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(nDv, 6), _mm_set1_epi8(0x03)),
+                                           _mm_set1_epi8(static_cast<char>(0xFC)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(nLow, nHigh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), _mm_unpackhi_epi8(nLow, nHigh));
     }
 };
 

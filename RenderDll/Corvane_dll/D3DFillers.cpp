@@ -188,8 +188,11 @@ void STexFillerCached::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip
         pOut = new SMipmap(pSource->mnWidth, pSource->mnHeight, 2);
     if (pOut && pOut->mfHasData())
     {
-        mfConvert(*pSource, reinterpret_cast<uint16_t*>(pOut->mData.mpData));
-        fStretch(Mip, pOut->mData.mpData, pOut->mnWidth, pOut->mnHeight, 2, 2, fCopy16);
+        // A surface of the level's size takes each row as it is converted.
+        const bool bSameSize = Mip.mnWidth == pOut->mnWidth && Mip.mnHeight == pOut->mnHeight;
+        mfConvert(*pSource, reinterpret_cast<uint16_t*>(pOut->mData.mpData), bSameSize ? &Mip : nullptr);
+        if (!bSameSize)
+            fStretch(Mip, pOut->mData.mpData, pOut->mnWidth, pOut->mnHeight, 2, 2, fCopy16);
     }
     if (bTemporary)
         delete pOut;
@@ -197,16 +200,27 @@ void STexFillerCached::UploadMipmap(CRender3DD3D*, STexResident*, SLockedMip Mip
 
 namespace
 {
-void fConvertColour(const SMipmap& Source, uint16_t* pOut, TfPackRow pfRow)
+// Row y of w converted texels into the surface, if any.
+void fToSurface(const SLockedMip* pSurface, int y, const uint16_t* pRow, int w)
+{
+    if (pSurface)
+        std::memcpy(pSurface->mpDest + static_cast<size_t>(y) * pSurface->mnPitch, pRow, static_cast<size_t>(w) * 2);
+}
+
+void fConvertColour(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface, TfPackRow pfRow)
 {
     const int w = Source.mnWidth, h = Source.mnHeight;
     for (int y = 0; y < h; ++y)
-        pfRow(Source.mData.mpData + static_cast<size_t>(y) * w * 4, pOut + static_cast<size_t>(y) * w, w);
+    {
+        uint16_t* pRow = pOut + static_cast<size_t>(y) * w;
+        pfRow(Source.mData.mpData + static_cast<size_t>(y) * w * 4, pRow, w);
+        fToSurface(pSurface, y, pRow, w);
+    }
 }
 
 // The bump texels of a height level, row by row. The rows above and below
 // wrap, or stand for themselves at the edges when bClampRows.
-void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows,
+void fConvertBump(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface, bool bClampRows,
                   void (*pfRow)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint16_t*))
 {
     const int w = Source.mnWidth, h = Source.mnHeight;
@@ -215,35 +229,36 @@ void fConvertBump(const SMipmap& Source, uint16_t* pOut, bool bClampRows,
     {
         const int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
         const int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
-        pfRow(p + static_cast<size_t>(y) * w, p + static_cast<size_t>(yu) * w, p + static_cast<size_t>(yd) * w, w,
-              pOut + static_cast<size_t>(y) * w);
+        uint16_t* pRow = pOut + static_cast<size_t>(y) * w;
+        pfRow(p + static_cast<size_t>(y) * w, p + static_cast<size_t>(yu) * w, p + static_cast<size_t>(yd) * w, w, pRow);
+        fToSurface(pSurface, y, pRow, w);
     }
 }
 }  // namespace
 
-void STexFiller8888_4444::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+void STexFiller8888_4444::mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const
 {
-    fConvertColour(Source, pOut, fPackRow4444);
+    fConvertColour(Source, pOut, pSurface, fPackRow4444);
 }
 
-void STexFiller8888_0555::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+void STexFiller8888_0555::mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const
 {
-    fConvertColour(Source, pOut, fPackRow0555);
+    fConvertColour(Source, pOut, pSurface, fPackRow0555);
 }
 
-void STexFiller8888_0565::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+void STexFiller8888_0565::mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const
 {
-    fConvertColour(Source, pOut, fPackRow0565);
+    fConvertColour(Source, pOut, pSurface, fPackRow0565);
 }
 
-void STexFiller8_U8V8::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+void STexFiller8_U8V8::mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const
 {
-    fConvertBump(Source, pOut, false, fBumpRowU8V8);
+    fConvertBump(Source, pOut, pSurface, false, fBumpRowU8V8);
 }
 
-void STexFiller8_U5V5L6::mfConvert(const SMipmap& Source, uint16_t* pOut) const
+void STexFiller8_U5V5L6::mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const
 {
-    fConvertBump(Source, pOut, true, fBumpRowU5V5L6);
+    fConvertBump(Source, pOut, pSurface, true, fBumpRowU5V5L6);
 }
 
 void D3D_FreeTexFillers()

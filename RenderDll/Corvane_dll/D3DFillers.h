@@ -61,8 +61,9 @@ struct STexFillerCached : STexFiller
 protected:
     virtual bool mfBump() const { return false; }
     virtual TMipArray& mfCache(STexPicD3D* pTex) const = 0;
-    // Converts the source level into nWidth x nHeight 16-bit texels.
-    virtual void mfConvert(const SMipmap& Source, uint16_t* pOut) const = 0;
+    // Converts the source level into nWidth x nHeight 16-bit texels, each
+    // row into pSurface as well when given (a surface of the level's size).
+    virtual void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const = 0;
 };
 
 struct STexFiller8888_4444 : STexFillerCached
@@ -71,7 +72,7 @@ struct STexFiller8888_4444 : STexFillerCached
 
 protected:
     TMipArray& mfCache(STexPicD3D* pTex) const override { return pTex->mCache4444; }
-    void mfConvert(const SMipmap& Source, uint16_t* pOut) const override;
+    void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const override;
 };
 
 struct STexFiller8888_0555 : STexFillerCached
@@ -80,7 +81,7 @@ struct STexFiller8888_0555 : STexFillerCached
 
 protected:
     TMipArray& mfCache(STexPicD3D* pTex) const override { return pTex->mCache0555; }
-    void mfConvert(const SMipmap& Source, uint16_t* pOut) const override;
+    void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const override;
 };
 
 struct STexFiller8888_0565 : STexFillerCached
@@ -89,7 +90,7 @@ struct STexFiller8888_0565 : STexFillerCached
 
 protected:
     TMipArray& mfCache(STexPicD3D* pTex) const override { return pTex->mCache0565; }
-    void mfConvert(const SMipmap& Source, uint16_t* pOut) const override;
+    void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const override;
 };
 
 struct STexFiller8_U8V8 : STexFillerCached
@@ -99,7 +100,7 @@ struct STexFiller8_U8V8 : STexFillerCached
 protected:
     bool mfBump() const override { return true; }
     TMipArray& mfCache(STexPicD3D* pTex) const override { return pTex->mCacheU8V8; }
-    void mfConvert(const SMipmap& Source, uint16_t* pOut) const override;
+    void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const override;
 };
 
 struct STexFiller8_U5V5L6 : STexFillerCached
@@ -109,7 +110,7 @@ struct STexFiller8_U5V5L6 : STexFillerCached
 protected:
     bool mfBump() const override { return true; }
     TMipArray& mfCache(STexPicD3D* pTex) const override { return pTex->mCacheU5V5L6; }
-    void mfConvert(const SMipmap& Source, uint16_t* pOut) const override;
+    void mfConvert(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface) const override;
 };
 
 // Surface texels of one RGBA texel (blue in bits 0-7 ... alpha in 24-31).
