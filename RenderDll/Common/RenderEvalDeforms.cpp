@@ -3,6 +3,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderEvalMath.h"
+#include "RenderDll/Common/RenderEvalVec4.h"
 #include "RenderDll/Common/RenderVars.h"
 
 namespace
@@ -88,11 +89,49 @@ void fSqueezeDeform_C(SEfDeform* pDeform)
             fMoveAlongNormal(i, fMove);
 }
 
+namespace
+{
+// FastSqrt per lane.
+__m128 fFastSqrt4(__m128 x)
+{
+    const __m128i nBits = _mm_castps_si128(x);
+    const __m128i nExponent = _mm_and_si128(
+        _mm_add_epi32(_mm_srli_epi32(_mm_add_epi32(nBits, _mm_set1_epi32(static_cast<int>(0xC0800000u))), 1),
+                      _mm_set1_epi32(0x3F800000)),
+        _mm_set1_epi32(0x7F800000));
+    alignas(16) uint32_t nIndex[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(nIndex),
+                    _mm_and_si128(_mm_srli_epi32(nBits, 8), _mm_set1_epi32(0xFFFF)));
+    const __m128i nMantissa = _mm_setr_epi32(static_cast<int>(gSqrtTable[nIndex[0]]), static_cast<int>(gSqrtTable[nIndex[1]]),
+                                             static_cast<int>(gSqrtTable[nIndex[2]]), static_cast<int>(gSqrtTable[nIndex[3]]));
+    const __m128i bZero = _mm_cmpeq_epi32(nBits, _mm_setzero_si128());
+    return _mm_castsi128_ps(_mm_andnot_si128(bZero, _mm_or_si128(nMantissa, nExponent)));
+}
+}  // namespace
+
 void fFromCenterDeform_C(SEfDeform* pDeform)
 {
     const float fSpawn = gRBCurObject ? gRBCurObject->mfSpawnTime : 0.0f;
     const float fMove = EvalWaveForm2(&pDeform->mWave, gTime - fSpawn);
-    for (int i = 0; i < gRBNumVerts; ++i)
+    const SRBVec4 Center = fRBSplat4(gRBDeformCenter);
+    const __m128 fMove4 = _mm_set1_ps(fMove);
+    const int nVerts = gRBNumVerts;
+    int i = 0;
+    for (; i + 4 <= nVerts; i += 4)
+    {
+        __m128 nEdges;
+        const SRBVec4 V = fRBLoad4(gRBVerts, i, &nEdges);
+        SRBVec4 D = fRBSub4(V, Center);
+        const __m128 fLen = fFastSqrt4(fRBDot4(D, D));
+        const __m128 bScale = _mm_cmpneq_ps(fLen, _mm_setzero_ps());
+        D.x = fRBSelect4(bScale, _mm_div_ps(D.x, fLen), D.x);
+        D.y = fRBSelect4(bScale, _mm_div_ps(D.y, fLen), D.y);
+        D.z = fRBSelect4(bScale, _mm_div_ps(D.z, fLen), D.z);
+        const SRBVec4 Moved = {_mm_add_ps(V.x, _mm_mul_ps(D.x, fMove4)), _mm_add_ps(V.y, _mm_mul_ps(D.y, fMove4)),
+                               _mm_add_ps(V.z, _mm_mul_ps(D.z, fMove4))};
+        fRBStore4(gRBVerts, i, Moved, nEdges);
+    }
+    for (; i < nVerts; ++i)
     {
         float* v = gRBVerts[i].mXYZ;
         float D[3] = {v[0] - gRBDeformCenter[0], v[1] - gRBDeformCenter[1],

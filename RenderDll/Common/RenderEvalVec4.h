@@ -24,6 +24,32 @@ inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i)
     return SRBVec4{a, b, c};
 }
 
+// fRBLoad4 with the fourth fields (edge marks, pads) kept in W.
+template <class TRecord>
+inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i, __m128* pW)
+{
+    static_assert(sizeof(TRecord) == 16);
+    const float* p = reinterpret_cast<const float*>(pRecords + i);
+    __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8), d = _mm_loadu_ps(p + 12);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    *pW = d;
+    return SRBVec4{a, b, c};
+}
+
+// Writes the lanes back into records i to i + 3, their fourth fields W.
+template <class TRecord>
+inline void fRBStore4(TRecord* pRecords, int i, const SRBVec4& v, __m128 w)
+{
+    static_assert(sizeof(TRecord) == 16);
+    float* p = reinterpret_cast<float*>(pRecords + i);
+    __m128 a = v.x, b = v.y, c = v.z, d = w;
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(p, a);
+    _mm_storeu_ps(p + 4, b);
+    _mm_storeu_ps(p + 8, c);
+    _mm_storeu_ps(p + 12, d);
+}
+
 inline SRBVec4 fRBSplat4(const float* v) { return SRBVec4{_mm_set1_ps(v[0]), _mm_set1_ps(v[1]), _mm_set1_ps(v[2])}; }
 
 inline SRBVec4 fRBSub4(const SRBVec4& a, const SRBVec4& b)

@@ -1,5 +1,5 @@
 // The eye-vector functions (specular alphas, dynamic specular alphas, the
-// environment coordinates) against a transcription of their one-vertex
+// environment coordinates) and the deform from the centre against a transcription of their one-vertex
 // arithmetic: the same bits on random batches of every size up to the
 // buffer's, so whole groups of four and the vertices after them are both
 // covered. Batches put vertices at the eye and on lights (zero vectors), a
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Geometry/SqrtTable.h"
 #include "tests/effects/RenderBufferTest.h"
 
 namespace
@@ -114,6 +115,17 @@ void fRefEnvironment(int i, float* pS, float* pT)
     *pT = (1.0f - R[2]) * 0.5f;
 }
 
+// FastSqrt stands for itself: the deform's root is that function's.
+void fRefFromCenter(SRBVertex* pVertex, float fMove)
+{
+    float D[3];
+    for (int k = 0; k < 3; ++k)
+        D[k] = pVertex->mXYZ[k] - gRBDeformCenter[k];
+    const float fLen = FastSqrt(fRefDot(D, D));
+    for (int k = 0; k < 3; ++k)
+        pVertex->mXYZ[k] += (fLen != 0.0f ? D[k] / fLen : D[k]) * fMove;
+}
+
 uint32_t fBits(float f)
 {
     uint32_t n;
@@ -166,6 +178,7 @@ protected:
             if ((i + b) % 5 == 0)
                 std::memcpy(gRBVerts[i].mXYZ, mLights[0].mObjOrigin, sizeof(mLights[0].mObjOrigin));
             gRBOutColors[i] = SRBColor{{1, 2, 3, 4}};
+            gRBVerts[i].mnEdge = static_cast<int32_t>(mfRandom(0.0f, 4.0f)) - 2;
         }
         gRBNumVerts = n;
     }
@@ -200,6 +213,36 @@ TEST_F(RenderEvalExact, EyeVectorFunctionsGiveTheOneVertexBits)
             fRefEnvironment(i, &s, &t);
             EXPECT_EQ(fBits(gRBOutTexCoords[0][i].mfS), fBits(s)) << "environment s, vertex " << i;
             EXPECT_EQ(fBits(gRBOutTexCoords[0][i].mfT), fBits(t)) << "environment t, vertex " << i;
+        }
+    }
+}
+
+TEST_F(RenderEvalExact, DeformFromTheCentreGivesTheOneVertexBits)
+{
+    BuildSqrtTable();
+    for (int b = 0; b < 160; ++b)
+    {
+        const int n = 1 + b % TEST_MAX_VERTS;
+        SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
+        mfBatch(b, n);
+        // The centre on the eye: some vertices on it, some a hair from it.
+        std::memcpy(gRBDeformCenter, gViewOrigin, sizeof(gViewOrigin));
+        SRBVertex Expected[TEST_MAX_VERTS];
+        SEfDeform Deform = {};
+        Deform.mWave = mfWave(EWF_Sin, mfRandom(-2.0f, 2.0f), mfRandom(0.0f, 3.0f), 0.25f, 0.0f);
+        gTime = mfRandom(0.0f, 10.0f);
+        const float fMove = EvalWaveForm2(&Deform.mWave, gTime);
+        for (int i = 0; i < n; ++i)
+        {
+            Expected[i] = gRBVerts[i];
+            fRefFromCenter(&Expected[i], fMove);
+        }
+        fFromCenterDeform_C(&Deform);
+        for (int i = 0; i < n; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(fBits(gRBVerts[i].mXYZ[k]), fBits(Expected[i].mXYZ[k])) << "vertex " << i << ", axis " << k;
+            EXPECT_EQ(gRBVerts[i].mnEdge, Expected[i].mnEdge) << "vertex " << i;
         }
     }
 }
