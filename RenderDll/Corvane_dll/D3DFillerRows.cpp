@@ -107,15 +107,14 @@ SBumpDeltas fDeltas(int nHere, int nLeft, int nRight, int nUp, int nDown)
 
 // Sixteen texels at a time in bytes. In a pit (lower than both horizontal
 // neighbours) the left difference is positive and the right one negative,
-// so the deeper side is always the left one.
-// All ones in the bytes of no pit (as high as a horizontal neighbour or
-// higher).
+// so the deeper side is always the left one: du is the left height minus
+// the right one, or minus the texel's own in a pit.
+
+// All ones in the bytes of no pit: as high as the lower horizontal
+// neighbour or higher.
 __m128i fNoPit16(__m128i nHere, __m128i nLeft, __m128i nRight)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bFlatLeft = _mm_cmpeq_epi8(_mm_subs_epu8(nLeft, nHere), zero);
-    const __m128i bFlatRight = _mm_cmpeq_epi8(_mm_subs_epu8(nRight, nHere), zero);
-    return _mm_or_si128(bFlatLeft, bFlatRight);
+    return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_min_epu8(nLeft, nRight), nHere), _mm_setzero_si128());
 }
 
 __m128i fSelect16(__m128i bMask, __m128i a, __m128i b)
@@ -130,16 +129,24 @@ __m128i fHeldDifference16(__m128i a, __m128i b)
     return _mm_subs_epi8(_mm_xor_si128(a, nBias), _mm_xor_si128(b, nBias));
 }
 
+// Sixteen texels into both places.
+void fStoreSixteen(__m128i a, __m128i b, uint16_t* pOut, uint16_t* pCopy)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pCopy), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pCopy + 8), b);
+}
+
 struct SBumpU8V8
 {
     static uint16_t mfOne(SBumpDeltas d) { return static_cast<uint16_t>((d.mnDu & 0xFF) | ((d.mnDv & 0xFF) << 8)); }
     // du in the low byte, dv in the high byte: the differences modulo 256.
-    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
+    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut, uint16_t* pCopy)
     {
-        const __m128i nDu = fSelect16(fNoPit16(h, l, r), _mm_sub_epi8(l, r), _mm_sub_epi8(l, h));
+        const __m128i nDu = _mm_sub_epi8(l, fSelect16(fNoPit16(h, l, r), r, h));
         const __m128i nDv = _mm_sub_epi8(u, d);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(nDu, nDv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), _mm_unpackhi_epi8(nDu, nDv));
+        fStoreSixteen(_mm_unpacklo_epi8(nDu, nDv), _mm_unpackhi_epi8(nDu, nDv), pOut, pCopy);
     }
 };
 
@@ -157,42 +164,41 @@ struct SBumpU5V5L6
     }
     // From the held differences: bits 3-7 of du, bits 3-5 of dv above them
     // in the low byte; bits 6-7 of dv and the luminance in the high byte.
-    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut)
+    static void mfSixteen(__m128i h, __m128i l, __m128i r, __m128i u, __m128i d, uint16_t* pOut, uint16_t* pCopy)
     {
-        const __m128i nDu = fSelect16(fNoPit16(h, l, r), fHeldDifference16(l, r), fHeldDifference16(l, h));
+        const __m128i nDu = fHeldDifference16(l, fSelect16(fNoPit16(h, l, r), r, h));
         const __m128i nDv = fHeldDifference16(u, d);
         const __m128i nLow = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(nDu, 3), _mm_set1_epi8(0x1F)),
                                           _mm_and_si128(_mm_slli_epi16(nDv, 2), _mm_set1_epi8(static_cast<char>(0xE0))));
         const __m128i nHigh = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(nDv, 6), _mm_set1_epi8(0x03)),
                                            _mm_set1_epi8(static_cast<char>(0xFC)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(nLow, nHigh));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 8), _mm_unpackhi_epi8(nLow, nHigh));
+        fStoreSixteen(_mm_unpacklo_epi8(nLow, nHigh), _mm_unpackhi_epi8(nLow, nHigh), pOut, pCopy);
     }
 };
 
 template <class TPack>
-void fBumpRow(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+void fBumpRow(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut, uint16_t* pCopy)
 {
     auto fOne = [&](int x, int nLeft, int nRight) {
-        return TPack::mfOne(fDeltas(pHere[x], nLeft, nRight, pUp[x], pDown[x]));
+        pOut[x] = pCopy[x] = TPack::mfOne(fDeltas(pHere[x], nLeft, nRight, pUp[x], pDown[x]));
     };
-    pOut[0] = fOne(0, pHere[w - 1], pHere[w > 1 ? 1 : 0]);
+    fOne(0, pHere[w - 1], pHere[w > 1 ? 1 : 0]);
     // Sixteen texels whose both neighbours lie in the row; the last sixteen
     // of those end at w - 2, overlapping texels already written (with the
     // same values).
     auto fLoad = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     auto fSixteen = [&](int x) {
         TPack::mfSixteen(fLoad(pHere + x), fLoad(pHere + x - 1), fLoad(pHere + x + 1), fLoad(pUp + x),
-                         fLoad(pDown + x), pOut + x);
+                         fLoad(pDown + x), pOut + x, pCopy + x);
     };
     if (w >= 18)
         for (int x = 1; x < w - 1; x += 16)
             fSixteen(x + 16 < w ? x : w - 17);
     else
         for (int x = 1; x < w - 1; ++x)
-            pOut[x] = fOne(x, pHere[x - 1], pHere[x + 1]);
+            fOne(x, pHere[x - 1], pHere[x + 1]);
     if (w > 1)
-        pOut[w - 1] = fOne(w - 1, pHere[w - 2], pHere[0]);
+        fOne(w - 1, pHere[w - 2], pHere[0]);
 }
 }  // namespace
 
@@ -227,12 +233,14 @@ void fPackRow4444(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPac
 void fPackRow0555(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack0555>(pTexels, pOut, n); }
 void fPackRow0565(const uint8_t* pTexels, uint16_t* pOut, int n) { fPackRow<SPack0565>(pTexels, pOut, n); }
 
-void fBumpRowU8V8(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+void fBumpRowU8V8(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut,
+                  uint16_t* pCopy)
 {
-    fBumpRow<SBumpU8V8>(pHere, pUp, pDown, w, pOut);
+    fBumpRow<SBumpU8V8>(pHere, pUp, pDown, w, pOut, pCopy);
 }
 
-void fBumpRowU5V5L6(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut)
+void fBumpRowU5V5L6(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut,
+                    uint16_t* pCopy)
 {
-    fBumpRow<SBumpU5V5L6>(pHere, pUp, pDown, w, pOut);
+    fBumpRow<SBumpU5V5L6>(pHere, pUp, pDown, w, pOut, pCopy);
 }

@@ -13,6 +13,9 @@ void fPackRow0555(const uint8_t* pTexels, uint16_t* pOut, int n);
 void fPackRow0565(const uint8_t* pTexels, uint16_t* pOut, int n);
 
 // The bump texels of one row of w heights (pHere), between the rows pUp and
-// pDown; the columns wrap.
-void fBumpRowU8V8(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut);
-void fBumpRowU5V5L6(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut);
+// pDown, into pOut and pCopy (a second place, or pOut again); the columns
+// wrap.
+void fBumpRowU8V8(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut,
+                  uint16_t* pCopy);
+void fBumpRowU5V5L6(const uint8_t* pHere, const uint8_t* pUp, const uint8_t* pDown, int w, uint16_t* pOut,
+                    uint16_t* pCopy);

@@ -221,7 +221,7 @@ void fConvertColour(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSu
 // The bump texels of a height level, row by row. The rows above and below
 // wrap, or stand for themselves at the edges when bClampRows.
 void fConvertBump(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurface, bool bClampRows,
-                  void (*pfRow)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint16_t*))
+                  void (*pfRow)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint16_t*, uint16_t*))
 {
     const int w = Source.mnWidth, h = Source.mnHeight;
     const uint8_t* p = Source.mData.mpData;
@@ -230,8 +230,10 @@ void fConvertBump(const SMipmap& Source, uint16_t* pOut, const SLockedMip* pSurf
         const int yu = y > 0 ? y - 1 : (bClampRows ? y : h - 1);
         const int yd = y < h - 1 ? y + 1 : (bClampRows ? y : 0);
         uint16_t* pRow = pOut + static_cast<size_t>(y) * w;
-        pfRow(p + static_cast<size_t>(y) * w, p + static_cast<size_t>(yu) * w, p + static_cast<size_t>(yd) * w, w, pRow);
-        fToSurface(pSurface, y, pRow, w);
+        uint16_t* pCopy =
+            pSurface ? reinterpret_cast<uint16_t*>(pSurface->mpDest + static_cast<size_t>(y) * pSurface->mnPitch) : pRow;
+        pfRow(p + static_cast<size_t>(y) * w, p + static_cast<size_t>(yu) * w, p + static_cast<size_t>(yd) * w, w, pRow,
+              pCopy);
     }
 }
 }  // namespace
