@@ -29,26 +29,12 @@ const SFillerCase kFillers[] = {
     {"filler bump U5V5L6", PF_BumpU5V5L6, 2},
 };
 
-std::unique_ptr<STexFiller> fMakeFiller(int nFormat, SPixelFormat* pFormat)
-{
-    switch (nFormat)
-    {
-    case PF_8888: return std::make_unique<STexFiller8888_8888>(pFormat);
-    case PF_1555: return std::make_unique<STexFiller8888_1555>(pFormat);
-    case PF_4444: return std::make_unique<STexFiller8888_4444>(pFormat);
-    case PF_0555: return std::make_unique<STexFiller8888_0555>(pFormat);
-    case PF_0565: return std::make_unique<STexFiller8888_0565>(pFormat);
-    case PF_BumpU8V8: return std::make_unique<STexFiller8_U8V8>(pFormat);
-    default: return std::make_unique<STexFiller8_U5V5L6>(pFormat);
-    }
-}
-
 bool fIsBump(int nFormat) { return nFormat == PF_BumpU8V8 || nFormat == PF_BumpU5V5L6; }
 
 void fFill(benchmark::State& State, SFillerCase Case)
 {
     SPixelFormat Format = {};
-    std::unique_ptr<STexFiller> pFiller = fMakeFiller(Case.mnFormat, &Format);
+    std::unique_ptr<STexFiller> pFiller(fD3DNewFiller(Case.mnFormat, &Format));
     STexPicD3D* pTex = new STexPicD3D();
     const bool bBump = fIsBump(Case.mnFormat);
     SMipmap* pLevel = fD3DAppendLevel(bBump ? pTex->mMips8 : pTex->mMips, kSide, kSide, bBump ? 1 : 4);

@@ -13,18 +13,7 @@ struct SRBVec4
 };
 
 // Lanes of four 16-byte records holding three floats first (vertices,
-// normals), from record i on.
-template <class TRecord>
-inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i)
-{
-    static_assert(sizeof(TRecord) == 16);
-    const float* p = reinterpret_cast<const float*>(pRecords + i);
-    __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8), d = _mm_loadu_ps(p + 12);
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    return SRBVec4{a, b, c};
-}
-
-// fRBLoad4 with the fourth fields (edge marks, pads) kept in W.
+// normals), from record i on; their fourth fields (edge marks, pads) in W.
 template <class TRecord>
 inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i, __m128* pW)
 {
@@ -34,6 +23,13 @@ inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i, __m128* pW)
     _MM_TRANSPOSE4_PS(a, b, c, d);
     *pW = d;
     return SRBVec4{a, b, c};
+}
+
+template <class TRecord>
+inline SRBVec4 fRBLoad4(const TRecord* pRecords, int i)
+{
+    __m128 w;
+    return fRBLoad4(pRecords, i, &w);
 }
 
 // Writes the lanes back into records i to i + 3, their fourth fields W.

@@ -274,11 +274,9 @@ void D3D_FreeTexFillers()
         gBestFillers32[c] = gBestFillers16[c] = nullptr;
 }
 
-namespace
+STexFiller* fD3DNewFiller(int nFormat, SPixelFormat* pFormat)
 {
-STexFiller* fNewFiller(int nIndex, SPixelFormat* pFormat)
-{
-    switch (nIndex)
+    switch (nFormat)
     {
     case PF_8888: return new STexFiller8888_8888(pFormat);
     case PF_1555: return new STexFiller8888_1555(pFormat);
@@ -290,6 +288,8 @@ STexFiller* fNewFiller(int nIndex, SPixelFormat* pFormat)
     }
 }
 
+namespace
+{
 void fSetBest(int nClass, STexFiller* pFiller) { gBestFillers32[nClass] = gBestFillers16[nClass] = pFiller; }
 }  // namespace
 
@@ -298,7 +298,7 @@ void D3D_InitTexFillers(CRender3DD3D* pRenderer)
     D3D_FreeTexFillers();
     for (int i = 0; i < NUM_PIXEL_FORMATS; ++i)
         if (pRenderer->mPixelFormats[i].Bits)
-            gTexFillers[i] = fNewFiller(i, &pRenderer->mPixelFormats[i]);
+            gTexFillers[i] = fD3DNewFiller(i, &pRenderer->mPixelFormats[i]);
 
     CHostConsole* pConsole = gHost.mConsole;
     if (gTexFillers[PF_8888])

@@ -129,5 +129,9 @@ extern STexFiller* gTexFillers[NUM_PIXEL_FORMATS];
 extern STexFiller* gBestFillers32[NUM_FILLER_CLASSES];
 extern STexFiller* gBestFillers16[NUM_FILLER_CLASSES];
 
+// A new filler of format nFormat (a PF_ index; the last bump format for any
+// other), writing pFormat's texels.
+STexFiller* fD3DNewFiller(int nFormat, SPixelFormat* pFormat);
+
 void D3D_InitTexFillers(CRender3DD3D* pRenderer);
 void D3D_FreeTexFillers();

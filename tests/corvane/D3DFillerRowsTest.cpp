@@ -48,19 +48,6 @@ uint16_t fRefBump(int nFormat, const std::vector<uint8_t>& H, int w, int h, int 
     return static_cast<uint16_t>((nDu & 0xFF) | (nDv & 0xFF) << 8);
 }
 
-std::unique_ptr<STexFiller> fFiller(int nFormat, SPixelFormat* pFormat)
-{
-    switch (nFormat)
-    {
-    case PF_1555: return std::make_unique<STexFiller8888_1555>(pFormat);
-    case PF_4444: return std::make_unique<STexFiller8888_4444>(pFormat);
-    case PF_0555: return std::make_unique<STexFiller8888_0555>(pFormat);
-    case PF_0565: return std::make_unique<STexFiller8888_0565>(pFormat);
-    case PF_BumpU8V8: return std::make_unique<STexFiller8_U8V8>(pFormat);
-    default: return std::make_unique<STexFiller8_U5V5L6>(pFormat);
-    }
-}
-
 class D3DFillerRows : public CHostTest
 {
 protected:
@@ -88,7 +75,7 @@ TEST_F(D3DFillerRows, EveryFormatGivesItsOneTexelBitsOnWideLevels)
                 SCOPED_TRACE(testing::Message() << "format " << nFormat << ", " << w << "x" << h << ", fill " << nFill);
                 const bool bBump = nFormat >= PF_BumpU8V8;
                 SPixelFormat Format = {};
-                std::unique_ptr<STexFiller> pFiller = fFiller(nFormat, &Format);
+                std::unique_ptr<STexFiller> pFiller(fD3DNewFiller(nFormat, &Format));
                 STexPicD3D* pTex = new STexPicD3D();
                 SMipmap* pLevel = fD3DAppendLevel(bBump ? pTex->mMips8 : pTex->mMips, w, h, bBump ? 1 : 4);
                 ASSERT_NE(pLevel, nullptr);
