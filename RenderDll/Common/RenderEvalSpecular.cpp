@@ -131,7 +131,7 @@ __m128i fAddLightSpecular4(const SRBVec4& V, const SRBVec4& N, const SRBVec4& E,
     const __m128 bReached = _mm_cmpngt_ps(q, r);
     if (!_mm_movemask_ps(bReached))
         return n;
-    fRBNormalize4(&D);
+    fRBNormalize4(&D, q);
     const __m128 a = _mm_div_ps(_mm_sub_ps(r, q), r);
     const __m128 p = fRBDot4(E, fRBReflect4(N, D));
     const __m128 bLit = _mm_and_ps(bReached, _mm_cmpnlt_ps(p, _mm_setzero_ps()));

@@ -72,19 +72,21 @@ inline __m128 fRBSelect4(__m128 mask, __m128 a, __m128 b)
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// fRBNormalize per lane: lanes of length 0 (or inverse root 0) unchanged,
-// scaled by 1.0 (exact for the finite values such lanes hold).
-inline void fRBNormalize4(SRBVec4* v)
+// fRBNormalize per lane, of vectors whose squared lengths are fLen2: lanes
+// of length 0 (or inverse root 0) unchanged, scaled by 1.0 (exact for the
+// finite values such lanes hold).
+inline void fRBNormalize4(SRBVec4* v, __m128 fLen2)
 {
-    const __m128 fLen2 = fRBDot4(*v, *v);
     const __m128 fInv = fRBInvSqrt4(fLen2);
     const __m128 zero = _mm_setzero_ps();
     const __m128 bScale = _mm_and_ps(_mm_cmpneq_ps(fLen2, zero), _mm_cmpneq_ps(fInv, zero));
-    const __m128 fScale = fRBSelect4(bScale, fInv, _mm_set1_ps(1.0f));
+    const __m128 fScale = _mm_movemask_ps(bScale) == 15 ? fInv : fRBSelect4(bScale, fInv, _mm_set1_ps(1.0f));
     v->x = _mm_mul_ps(v->x, fScale);
     v->y = _mm_mul_ps(v->y, fScale);
     v->z = _mm_mul_ps(v->z, fScale);
 }
+
+inline void fRBNormalize4(SRBVec4* v) { fRBNormalize4(v, fRBDot4(*v, *v)); }
 
 // fRBReflect per lane: 2 (N.L) N - L.
 inline SRBVec4 fRBReflect4(const SRBVec4& N, const SRBVec4& L)
