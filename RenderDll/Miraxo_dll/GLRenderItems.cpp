@@ -6,6 +6,7 @@
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
@@ -128,7 +129,8 @@ void CRender3DOpenGL::mfRB_DrawAll(int nFirst, int nLast)
                 Batch.mnItemObject = nItemObject;
                 if (CCObject* pObject = fObjectOf(nItemObject))
                 {
-                    gRBCurObject = pObject;
+                    gRBCurObject = nullptr;
+                    gRBEffectObject = pObject;
                     bViewModel = (pObject->mnFlags & COF_VIEWMODEL) != 0;
                 }
             }

@@ -8,6 +8,7 @@
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
+#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
@@ -58,6 +59,7 @@ void CRender3DOpenGL::mfRenderFrame(SViewDef* pView)
     fHostRect(gViewDef, mnScreenHeight, View.mViewport);
     fHostRect(gViewDef, mnScreenHeight, View.mClipRect);
     mfRenderView(&View);
+    mfDrawSunFlares(gCurFlare);
 
     mfCalcViewLightLevel();
     mfSet2DState();

@@ -13,6 +13,7 @@
 #include "RenderDll/Common/RenderView.h"
 
 struct SDynLight;
+struct SFlareSet;
 
 // The GL library and the context of the renderer.
 struct SGLContext
@@ -144,8 +145,10 @@ public:
     void mfShowLines();
     void mfShowNormals();
     void mfRB_DynLM();
-    // The sky of the current view (GLSky.cpp).
+    // The sky of the current view (GLSky.cpp); the sun flares of the
+    // frame's flare set, which may be null (GLFlares.cpp).
     void mfDrawSky();
+    void mfDrawSunFlares(SFlareSet* pSet);
 
     // The draw routines of slot 66 (GLRenderFuncs.cpp); each draws one
     // working layer of the current batch.

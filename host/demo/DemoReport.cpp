@@ -91,8 +91,10 @@ void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result, const SDemoO
         if (Capture.mnColours <= DEMO_BLANK_COLOURS)
             std::fprintf(pOut, " %03d:%d", Capture.mnFrame, Capture.mnColours);
     std::fprintf(pOut, "\n");
-    std::fprintf(pOut, "  %-22s %d, %d of them from slots not in this build\n", "fatal reports",
-                 Result.mnFatalReports, Result.mnNotBuilt);
+    std::fprintf(pOut, "  %-22s %d", "fatal reports", Result.mnFatalReports);
+    if (Result.mnNotBuilt)
+        std::fprintf(pOut, ", %d of them from slots not in this build", Result.mnNotBuilt);
+    std::fprintf(pOut, "\n");
     for (const auto& Text : Result.mFatalTexts)
         std::fprintf(pOut, "    %5d x %s\n", Text.second, Text.first.c_str());
     std::fprintf(pOut, "  %-22s %d live blocks, %d invalid frees\n", "at exit", Result.mnLiveBlocks,

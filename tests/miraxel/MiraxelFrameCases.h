@@ -1,9 +1,12 @@
 // Whole frames through the renderer's slots, with pixels read back through
 // slot 44: walls of known flat colours in a 3D view, pictures and text at
-// their rectangles, the sky colour behind, screen reads of both kinds.
+// their rectangles, the sky colour behind, screen reads of both kinds; a
+// mirror, a water layer, coronas, sun flares and spray particles.
 // Shared by the stand-in build (Mesa) and the Wine build (opengl32).
 #pragma once
 
+#include "RenderDll/Common/REFlare.h"
+#include "RenderDll/Common/REParticleSpray.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 
 TEST_F(CMiraxelFrameTest, ThreeFramesThroughTheExportLeaveNothingBehind)
@@ -160,5 +163,283 @@ TEST_F(CMiraxelFrameTest, VideoSurfaceTakesBottomUpFramesOfEachDepth)
         EXPECT_EQ(h, 512);
         mpRenderer->mfDeleteVideoSurf(nSquare);
         EXPECT_EQ(mpRenderer->mfCreateVideoSurf(320, 240, 8, &w, &h), 0);
+    });
+}
+
+TEST_F(CMiraxelFrameTest, AMirrorShowsTheRoomBehindTheViewer)
+{
+    // From x = -40 at mid height, facing the mirror at x = 128: the mirror
+    // fills the window and shows the room reflected, the red wall behind
+    // the viewer at its centre. With portal clipping the nested view culls
+    // against the planes through the mirror's screen corners (slot 0).
+    const struct
+    {
+        int mnX, mnY;
+        uint32_t mnColor;
+        const char* mszWhat;
+    } kPoints[] = {{W / 2, H / 2, RED, "the wall behind the viewer"},
+                   {W / 2, 8, BLUE, "the ceiling"},
+                   {W / 2, H - 8, GREEN, "the floor"},
+                   {8, H / 2, GREY, "a side wall"},
+                   {W - 8, H / 2, GREY, "the other side wall"}};
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        for (int bClip = 0; bClip < 2; ++bClip)
+        {
+            SCOPED_TRACE(bClip ? "portal clip planes" : "field-of-view planes");
+            r_PortalsClip.mnValue = bClip;
+            const int nViews = gNumViews;
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            SViewDef View = mfWorldView(-40, 0, 128);
+            mpRenderer->mfRenderFrame(&View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            r_PortalsClip.mnValue = 0;
+            EXPECT_EQ(gNumViews, nViews + 2);  // the view and the one behind the mirror
+            EXPECT_EQ(mpRenderer->mnPortalsPending, 0);
+            for (const auto& Point : kPoints)
+                EXPECT_PRED2(fNear, fPixel(Screen, Point.mnX, Point.mnY), Point.mnColor) << Point.mszWhat;
+        }
+    });
+}
+
+TEST_F(CMiraxelFrameTest, AWaterLayerRipplesTheWallBetweenFrames)
+{
+    mfTwice([&] {
+        r_TexProcedures.mnValue = 1;
+        std::vector<uint8_t> Screens[2];
+        for (int nFrame = 1; nFrame <= 6; ++nFrame)
+        {
+            mfHost().mfSetTime(nFrame / 16.0f);
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Pool", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            View.mfTime = nFrame / 16.0f;
+            mpRenderer->mfRenderFrame(&View);
+            if (nFrame >= 5)
+                Screens[nFrame - 5] = mfScreen();
+            mpRenderer->mfUnlock();
+        }
+        // The pool's ripples move the texels from one frame to the next.
+        EXPECT_NE(Screens[0], Screens[1]);
+        size_t nChanged = 0;
+        for (size_t i = 0; i < Screens[0].size(); i += 4)
+            nChanged += Screens[0][i] != Screens[1][i];
+        EXPECT_GT(nChanged, size_t(W * H / 20));
+    });
+}
+
+TEST_F(CMiraxelFrameTest, ACoronaIsSeenUnlessASurfaceLiesWellInFrontOfIt)
+{
+    // The red wall 100 ahead leaves its depth at the window centre; the
+    // corona test reads it back and fades the corona in or out.
+    mfTwice([&] {
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+        SViewDef View = mfView();
+        mpRenderer->mfRenderFrame(&View);
+
+        CREFlare Flare;
+        SFlareViewSlot& Slot = Flare.mSlots[0];
+        Slot.mnScreenX = W / 2;
+        Slot.mnScreenY = H / 2;
+        Slot.mColor[0] = 1.0f;
+        Slot.mColor[1] = 0.5f;
+        CCObject Object;
+        std::memset(&Object, 0, sizeof(Object));
+        Object.mpOwner = &Flare;
+        const struct
+        {
+            float mfDepth;  // the corona point's eye depth
+            float mfTime;
+            int mbVisible;
+            float mfAlpha;
+        } kCases[] = {
+            {-90.0f, 10.0f, 1, 0.008f},     // in front of the wall: fades in from 0.001 x 8
+            {-90.0f, 10.1f, 1, 0.808f},
+            {-150.0f, 11.0f, 0, 0.992f},    // 50 behind the wall: fades out
+            {-123.5f, 11.0625f, 1, 0.008f}, // less than 24 behind still counts
+            {-124.5f, 12.0f, 0, 0.992f},    // more than 24 behind hides
+            {-124.5f, 13.0f, 0, 0.0f},
+        };
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mfTime);
+            Slot.mfDepth = Case.mfDepth;
+            gViewDef.mfTime = Case.mfTime;
+            float Color[4] = {-1, -1, -1, -1};
+            mpRenderer->mfUpdateCoronas(Color, &Object);
+            EXPECT_EQ(Slot.mnVisible, Case.mbVisible);
+            EXPECT_NEAR(Color[3], Case.mfAlpha, 1e-3f);
+            EXPECT_FLOAT_EQ(Color[0], 1.0f);
+            EXPECT_FLOAT_EQ(Color[1], 0.5f);
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
+TEST_F(CMiraxelFrameTest, SunFlaresShowWhenTheSunIsAheadOnly)
+{
+    // A red flare added over the blue wall 100 ahead, when the sun is.
+    const struct
+    {
+        float mSun[3];
+        uint32_t mnCentre;
+    } kCases[] = {{{1000, 0, 0}, RED | BLUE}, {{-1000, 0, 100}, BLUE}, {{100, 1000, 0}, BLUE}};
+    mfTwice([&] {
+        SFlare Flare = {};
+        Flare.mfScale = 0.5f;  // 2.5 units wide, 5 ahead
+        Flare.mColor[0] = Flare.mColor[3] = 1.0f;
+        Flare.mpTexture = mpRenderer->mpWhiteTexture;
+        SFlareSet Set = {};
+        Set.mnNumFlares = 1;
+        Set.mpFlares = &Flare;
+        for (const auto& Case : kCases)
+        {
+            std::memcpy(gSunOrigin, Case.mSun, sizeof(Case.mSun));
+            gCurFlare = &Set;
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Walls/blue", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            gCurFlare = nullptr;
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnCentre) << Case.mSun[0] << " " << Case.mSun[1];
+        }
+        std::memset(gSunOrigin, 0, sizeof(gSunOrigin));
+    });
+}
+
+TEST_F(CMiraxelFrameTest, SprayParticlesAreDrawnAsPointsOrLines)
+{
+    // One particle 100 ahead, on the centre of the pixel (W / 2, H / 2),
+    // its trail 15 to the left: a point covers that pixel (and its
+    // neighbours when it is wider), a line the way from the trail to it.
+    const struct
+    {
+        int mnDrawType;
+        float mfSize;
+        uint32_t mnSmooth;
+        int mnProbeX[2];  // pixels of the row H / 2 the particle covers
+    } kCases[] = {{EPDT_Points, 5.0f, 0, {W / 2, W / 2 + 2}},
+                  {EPDT_Points, 0.0f, 1, {W / 2, W / 2}},
+                  {EPDT_Lines, 3.0f, 0, {W / 2 - 6, W / 2 - 10}},
+                  {EPDT_Lines, 0.0f, 1, {W / 2 - 6, W / 2 - 10}}};
+    mfTwice([&] {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/green", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mnDrawType);
+            SParticle Particle;
+            std::memset(&Particle, 0, sizeof(Particle));
+            const float Pos[3] = {100, -0.625f, -0.625f}, Trail[3] = {100, 15, -0.625f}, Green[4] = {0, 1, 0, 1};
+            std::memcpy(Particle.mPos, Pos, sizeof(Pos));
+            std::memcpy(Particle.mTrail[0], Trail, sizeof(Trail));
+            std::memcpy(Particle.mColor, Green, sizeof(Green));
+            std::memcpy(Particle.mPrevColor, Green, sizeof(Green));
+            SParticleInfo Info;
+            std::memset(&Info, 0, sizeof(Info));
+            Info.mParticle.mnDrawType = Case.mnDrawType;
+            Info.mParticle.mfStartSize = Case.mfSize;
+            Info.mParticle.mnFlags = Case.mnSmooth;
+            Info.mpActive = &Particle;
+
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            // The 3D state of the view again, as a spray in its batch has it.
+            mpRenderer->mfSetupProjection();
+            mpRenderer->mfSetupView(0);
+            gRBLayerArray = pEf->mLayers;
+            EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+            gRBLayerArray = nullptr;
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            for (int x : Case.mnProbeX)
+                EXPECT_PRED2(fNear, fPixel(Screen, x, H / 2), GREEN) << x;
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2 + 12), 0xFF000000u);
+        }
+    });
+}
+
+TEST_F(CMiraxelFrameTest, ACoronaShinesAtItsLampOnceFadedIn)
+{
+    // The lamp's corona fades in over 1 / r_CoronaFade seconds of view
+    // time: the second frame, half a second later, shows it at full
+    // strength, its white added (ONE ONE) over what lies behind the lamp.
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        r_Coronas.mnValue = 0;
+        mfFirstMirrorRoomFrame();
+        uint32_t Pixels[2] = {};
+        for (int bCoronas = 1; bCoronas >= 0; --bCoronas)
+        {
+            r_Coronas.mnValue = bCoronas;
+            for (float fTime : {1.0f, 1.5f})
+            {
+                mfHost().mfSetTime(fTime);
+                ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+                SViewDef View = mfWorldView(-40, 0, 128);
+                View.mfTime = fTime;
+                mpRenderer->mfRenderFrame(&View);
+                Pixels[bCoronas] = fPixel(mfScreen(), 48, 34);
+                mpRenderer->mfUnlock();
+            }
+        }
+        r_Coronas.mnValue = 1;
+        EXPECT_GE((Pixels[1] >> 16) & 0xFF, 250u) << std::hex << Pixels[1];
+        EXPECT_GE(Pixels[1] & 0xFF, 250u) << std::hex << Pixels[1];
+        EXPECT_LE((Pixels[0] >> 16) & 0xFF, 140u) << std::hex << Pixels[0];  // the room behind, without it
+    });
+}
+
+TEST_F(CMiraxelFrameTest, TheMirrorsScreenRectangleComesFromFeedback)
+{
+    // The mirror (surface 3 of the room) fills the window when faced and
+    // lies behind the viewer when turned round.
+    const struct
+    {
+        float mfYaw;
+        int mnResult;
+    } kCases[] = {{0.0f, 1}, {180.0f, 0}};
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        SPortal Portal;
+        std::memset(&Portal, 0, sizeof(Portal));
+        Portal.mnNumSurfaces = 1;
+        Portal.mpSurfaces[0] = &static_cast<CModelBsp*>(gWorldModel)->mSurfaces.mpData[3];
+        Portal.mnObject = -1;
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mfYaw);
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            SViewDef View = mfWorldView(-40, 0, 128);
+            View.mAngles[1] = Case.mfYaw;
+            r_NoPortals.mnValue = 1;
+            mpRenderer->mfRenderFrame(&View);
+            r_NoPortals.mnValue = 0;
+            mpRenderer->mfSetupProjection();  // the view's projection again, as within the frame
+            int x = -1, y = -1, w = -1, h = -1;
+            float Corners[8] = {};
+            EXPECT_EQ(mpRenderer->mfGetScreenRect(&Portal, &x, &y, &w, &h, Corners), Case.mnResult);
+            mpRenderer->mfUnlock();
+            if (!Case.mnResult)
+                continue;
+            EXPECT_EQ(x, 0);
+            EXPECT_EQ(y, 0);
+            EXPECT_EQ(w, W);
+            EXPECT_EQ(h, H);
+            const float kCorners[8] = {0, 0, 0, H, W, H, W, 0};
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR(Corners[i], kCorners[i], 0.01f) << i;
+        }
     });
 }

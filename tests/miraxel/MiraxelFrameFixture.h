@@ -15,6 +15,8 @@
 #include "Core/ZipArchive.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
@@ -24,6 +26,9 @@
 #include "tools/fonts/FontMetricsWriter.h"
 #include "tools/images/TgaWriter.h"
 #include "tools/packs/PackFolder.h"
+#include "tools/textures/ZtxWriter.h"
+#include "tools/world/BoxRoomWorld.h"
+#include "tools/world/WorldPointSurface.h"
 #ifndef _WIN32
 #include "StandinFaults.h"
 #include "StandinGL.h"
@@ -34,6 +39,7 @@ extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* p
 
 // Colours of the fixture's walls and pictures, 0xAARRGGBB.
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+constexpr uint32_t GREY = 0xFF808080;
 // Rasterised colours may differ from the exact value by this much per channel.
 constexpr int COLOR_TOLERANCE = 8;
 
@@ -95,6 +101,7 @@ protected:
     // Close and delete as the host does, then what the unload gives back.
     void mfFinish()
     {
+        CTexProcedure::mfClearAll();
         if (mpRenderer)
         {
             mpRenderer->mfClose(0);
@@ -138,10 +145,121 @@ protected:
             Script.mfEffector(Wall.mszName,
                               fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
                                   fEfSection("Layer", {"Map = white", std::string("rgbGen 'Fixed' (") + Wall.mszColor + ")"}));
+        // A mirror that adds nothing of its own over what it reflects; its
+        // back, which the view behind it faces, is culled.
+        Script.mfEffector("Walls/mirror",
+                          fEfSection("Params", {"Sort = Portal"}) +
+                              fEfSection("Layer", {"Map = white", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
+                                                   "AlphaGen 'Fixed' (0)"}));
+        Script.mfEffector("Pool", "TexProcedure 'Water::pool' { USize = 16 VSize = 16 WaveAmplitude = 255 "
+                                  "FrameRate = 16 Drop 'FixedDepth' { X = 8 Y = 8 Depth = 255 } }\n"
+                                  "Params { Sort = Opaque Cull = None }\n"
+                                  "Layer { Map = ripples/pool Procedure = pool }");
+        // A lamp whose flare template spawns a corona at its point: a quad
+        // facing the view (orient 0 has no x axis of its own), drawn from
+        // either side.
+        Script.mfEffector("Lamps/lamp", "Flare { Flare = Lamps/glow EmitType = Point }");
+        Script.mfEffector("Lamps/glow", "Orient '0' { X (0 0 0) }\n"
+                                        "ClientEffect 'PolyBlend' { Scale = 4 Orients (0) }\n"
+                                        "Params { Cull = None }\n"
+                                        "Layer { Map = white Blend (ONE ONE) }");
         mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
+        mfWriteWaterPack();
+        mfWriteMirrorRoom();
         mfWritePicture("white", 8, 8, {WHITE});
         // Left half red, right half blue.
         mfWritePicture("halves", 8, 8, {RED, RED, RED, RED, BLUE, BLUE, BLUE, BLUE});
+    }
+
+    // The water procedure's texture: a grey ramp, texel k holding k, so
+    // that any ripple moves visible texels.
+    void mfWriteWaterPack()
+    {
+        TPackBytes Palette(1024), Indices(16 * 16);
+        for (int i = 0; i < 256; ++i)
+        {
+            Palette[4 * i] = Palette[4 * i + 1] = Palette[4 * i + 2] = static_cast<uint8_t>(i);
+            Palette[4 * i + 3] = 255;
+        }
+        for (size_t k = 0; k < Indices.size(); ++k)
+            Indices[k] = static_cast<uint8_t>(k);
+        CZtxWriter Writer;
+        Writer.mfAddIndexed("pool", 16, 16, Palette, Indices, true);
+        mFolder.mfWrite("textures/ripples.ztx", Writer.mfBuild());
+    }
+
+    // A room from x = -128 to 128, y = -192 to 192, z = 0 to 256: green
+    // floor, blue ceiling, grey walls along x, a red wall at -x and a mirror
+    // at +x (surfaces 2 and 3 of the room get texture infos of their own),
+    // and a lamp at LAMP_POINT.
+    void mfWriteMirrorRoom()
+    {
+        SBoxRoomDesc Desc;
+        Desc.mMins[0] = -128.0f;
+        Desc.mMaxs[0] = 128.0f;
+        Desc.mFloorEffector = "Walls/green";
+        Desc.mCeilingEffector = "Walls/blue";
+        Desc.mWallEffector = "Walls/grey";
+        Desc.mbPatch = false;
+        Desc.mbLightStyle = false;
+        SWorldPackDesc Pack = fWorldBoxRoom(Desc);
+        const char* kEnds[2] = {"Walls/red", "Walls/mirror"};
+        for (int k = 0; k < 2; ++k)
+        {
+            SWorldFileSurface& Wall = Pack.mSurfaces[size_t(2 + k)];
+            SWorldFileTexInfo Info = Pack.mTexInfos[size_t(Wall.mnTexInfo)];
+            fWorldSetName(Info.mszName, kEnds[k]);
+            Pack.mTexInfos.push_back(Info);
+            Wall.mnTexInfo = static_cast<int32_t>(Pack.mTexInfos.size() - 1);
+        }
+        mfAddLamp(Pack, LAMP_POINT);
+        ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/mirror.zlv"), Pack));
+    }
+
+    // The lamp: a world-effect surface of the lamp effector, white light.
+    static void mfAddLamp(SWorldPackDesc& rPack, const float* pPoint)
+    {
+        SWorldFileTexInfo Info = rPack.mTexInfos[0];
+        fWorldSetName(Info.mszName, "Lamps/lamp");
+        rPack.mTexInfos.push_back(Info);
+        const float White[3] = {1, 1, 1}, Down[3] = {0, 0, -1};
+        ASSERT_TRUE(fWorldAddPointSurface(rPack, static_cast<int32_t>(rPack.mTexInfos.size() - 1), pPoint, White, Down));
+    }
+
+    // The mirror room as the host loads it (slot 20).
+    void mfLoadMirrorRoom()
+    {
+        CModel* pModel = mpRenderer->mfLoadModel("mirror.zlv", 1);
+        ASSERT_NE(pModel, nullptr);
+        ASSERT_EQ(gWorldModel, pModel);
+    }
+
+    // One frame of the mirror room from its viewpoint. The GL library's code
+    // generator keeps, per context, what it builds for the feedback and
+    // clip-plane drawing of the first mirror frame: the leak check starts
+    // after this frame.
+    void mfFirstMirrorRoomFrame()
+    {
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        SViewDef View = mfWorldView(-40, 0, 128);
+        mpRenderer->mfRenderFrame(&View);
+        mpRenderer->mfUnlock();
+        mnMark = mfMemory().mfMark();
+    }
+
+    // A host view of the world from the origin given, looking along +x.
+    SViewDef mfWorldView(float x, float y, float z)
+    {
+        SViewDef View = mfView();
+        View.mnFlags = 0;
+        View.mOrigin[0] = x;
+        View.mOrigin[1] = y;
+        View.mOrigin[2] = z;
+        View.mpAreaBits = mAreaBits;
+        for (SLightStyleValue& Style : mLightStyles)
+            Style.mColor[0] = Style.mColor[1] = Style.mColor[2] = 1.0f;  // every style at full light
+        View.mpLightStyles = mLightStyles;
+        return View;
     }
 
     // A picture of w x h whose rows repeat Row (cycled).
@@ -208,6 +326,14 @@ protected:
         mpRenderer->mfAddPolygon(pEf->mnId, 4, &Verts[0][0]);
     }
 
+    // 100 ahead of the mirror room's viewpoint (-40, 0, 128), 40 to the
+    // left and 32 up: the window pixel (48, 34).
+    static constexpr float LAMP_POINT[3] = {60.0f, 40.0f, 160.0f};
+
     CPackFolder mFolder;
     CRender3DOpenGL* mpRenderer = nullptr;
+    uint8_t mAreaBits[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    SLightStyleValue mLightStyles[256] = {};
 };

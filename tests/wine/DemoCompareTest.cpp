@@ -20,8 +20,11 @@ namespace
 // its default Corvane keeps textures and lightmaps in the device's 16-bit
 // formats (4444 with alpha, 565 without) where Miraxel uploads three or four
 // 8-bit components; Corvane's fog is the device's table fog, Miraxel's the
-// GL fog; and the two rasterisers fill edges and filter texels each by
-// their own rules.
+// GL fog; Miraxel limits the view behind a mirror to the mirror's screen
+// rectangle (a scissor) where Corvane's clip rectangle limits nothing, so
+// what Corvane's nested view draws beside the mirror stays wherever the
+// outer view has nothing nearer; and the two rasterisers fill edges and
+// filter texels each by their own rules.
 constexpr double MAX_CHANNEL_DIFF = 12.0;
 
 constexpr int DEMO_TEST_FRAMES = 3;

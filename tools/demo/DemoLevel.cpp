@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/world/WorldPointSurface.h"
+
 namespace
 {
 constexpr float DEMO_EYE_HEIGHT = 112.0f;
@@ -41,45 +43,18 @@ int32_t fAddTexInfo(SWorldPackDesc& rPack, int32_t nFrom, const char* szEffector
     return int32_t(rPack.mTexInfos.size() - 1);
 }
 
-// A lamp: a world-effect surface (type 4) whose effector's flare template
-// spawns a corona at the point, under the ceiling of the lamp room. It is
-// appended after every other surface and listed in the leaf that holds the
-// point, whose face list moves to the end of the leaf-face array.
+// A lamp: a world-effect surface whose effector's flare template spawns a
+// corona at the point, under the ceiling of the lamp room.
 void fAddLamp(SLargeLevel& rWorld)
 {
     SWorldPackDesc& rPack = rWorld.mPack;
     const SLargeLevelRoom& Room = rWorld.mRooms[DEMO_LAMP_ROOM];
     const float Point[3] = {Room.mCenter[0], Room.mCenter[1], Room.mMaxs[2] - DEMO_LAMP_BELOW_CEILING};
-    SWorldFileSurface Lamp = {};
-    Lamp.mnTexInfo = fAddTexInfo(rPack, rPack.mSurfaces[size_t(Room.mnFloorSurface)].mnTexInfo, DEMO_LAMP_EFFECTOR);
-    Lamp.mnFog = -1;
-    Lamp.mnType = 4;
-    Lamp.mnLightmap = -1;
     const float Colour[3] = {1.0f, 0.9f, 0.6f};
     const float Down[3] = {0.0f, 0.0f, -1.0f};
-    for (int i = 0; i < 3; ++i)
-    {
-        Lamp.mLightmapOrigin[i] = Point[i];
-        Lamp.mLightmapS[i] = Colour[i];
-        Lamp.mNormal[i] = Down[i];
-    }
-    const int32_t nSurface = int32_t(rPack.mSurfaces.size());
-    rPack.mSurfaces.push_back(Lamp);
-    for (SWorldFileLeaf& rLeaf : rPack.mLeafs)
-    {
-        bool bInside = rLeaf.mnCluster >= 0;
-        for (int i = 0; i < 3; ++i)
-            bInside = bInside && float(rLeaf.mMins[i]) <= Point[i] && Point[i] <= float(rLeaf.mMaxs[i]);
-        if (!bInside)
-            continue;
-        const int32_t nFirst = int32_t(rPack.mLeafFaces.size());
-        for (int32_t n = 0; n < rLeaf.mnLeafFaces; ++n)
-            rPack.mLeafFaces.push_back(rPack.mLeafFaces[size_t(rLeaf.mnFirstLeafFace + n)]);
-        rPack.mLeafFaces.push_back(nSurface);
-        rLeaf.mnFirstLeafFace = nFirst;
-        ++rLeaf.mnLeafFaces;
-        return;
-    }
+    const int32_t nTexInfo =
+        fAddTexInfo(rPack, rPack.mSurfaces[size_t(Room.mnFloorSurface)].mnTexInfo, DEMO_LAMP_EFFECTOR);
+    fWorldAddPointSurface(rPack, nTexInfo, Point, Colour, Down);
 }
 
 // The level writer's grid with a mirror and a lamp: the outer -x wall of

@@ -1,0 +1,132 @@
+// Around the world geometry of a view: the corona test of the flare
+// elements against the depth buffer (slot 69) and the sun flares along the
+// line from the sun through the screen centre.
+#include <cmath>
+#include <cstring>
+
+#include "Core/Guard.h"
+#include "Core/HostRecords.h"
+#include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/REFlare.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/GLRender.h"
+#include "RenderDll/Miraxo_dll/GLTex.h"
+#include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
+
+namespace
+{
+constexpr float CORONA_HIDE_DEPTH = 24.0f;
+constexpr unsigned int SUN_FLARE_STATE = 0x10022;
+constexpr int SUN_TRACE_MASK = 0x119;
+
+float fClamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+}  // namespace
+
+void CRender3DOpenGL::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
+{
+    GUARDED_BEGIN
+    if (!pColor || !pFlareObject || !pFlareObject->mpOwner)
+        return;
+    CREFlare* pFlare = static_cast<CREFlare*>(pFlareObject->mpOwner);
+    const int nLevel = mnPortalLevel < 0 ? 0
+                                         : (mnPortalLevel >= MAX_FLARE_VIEW_SLOTS ? MAX_FLARE_VIEW_SLOTS - 1
+                                                                                  : mnPortalLevel);
+    SFlareViewSlot& Slot = pFlare->mSlots[nLevel];
+    GLfloat fDepth = 1.0f;
+    pglReadPixels(Slot.mnScreenX, Slot.mnScreenY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
+    const float* m = gCurView.mProjection;
+    const float z = m[14] / ((2.0f * fDepth - 1.0f) * m[11] - m[10]);
+    const float fTime = gViewDef.mfTime;
+    float fAlpha;
+    if (z - Slot.mfDepth < CORONA_HIDE_DEPTH)
+    {
+        if (!Slot.mnVisible)
+        {
+            Slot.mnVisible = 1;
+            Slot.mfFadeStart = fTime - 0.001f;
+        }
+        fAlpha = (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
+    }
+    else
+    {
+        if (Slot.mnVisible)
+        {
+            Slot.mnVisible = 0;
+            Slot.mfFadeStart = fTime - 0.001f;
+        }
+        fAlpha = 1.0f - (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
+    }
+    for (int i = 0; i < 3; ++i)
+        pColor[i] = Slot.mColor[i];
+    pColor[3] = fClamp01(fAlpha);
+    GUARDED_END("CRender3DOpenGL::mfUpdateCoronas")
+}
+
+void CRender3DOpenGL::mfDrawSunFlares(SFlareSet* pSet)
+{
+    GUARDED_BEGIN
+    if (!r_SunFlares.mnValue || !pSet || !gHost.mpfTrace)
+        return;
+    const float Zero[3] = {0, 0, 0};
+    STraceResult Trace;
+    std::memset(&Trace, 0, sizeof(Trace));
+    const STraceResult* pTrace =
+        gHost.mpfTrace(&Trace, gCurView.mOrigin, Zero, Zero, gSunOrigin, gOwnViewObject, SUN_TRACE_MASK);
+    if (!pTrace)
+        pTrace = &Trace;
+    const SHostSurface* pHit = static_cast<const SHostSurface*>(pTrace->mpSurface);
+    if (pTrace->mfFraction < 0.99f && !(pHit && (pHit->mnSurfFlags & HSURF_SKY)))
+        return;
+    float D[3];
+    for (int i = 0; i < 3; ++i)
+        D[i] = gSunOrigin[i] - gCurView.mOrigin[i];
+    const float fLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+    if (fLength != 0.0f)
+        for (float& f : D)
+            f /= fLength;
+    const float* F = gCurView.mForward;
+    const float c = D[0] * F[0] + D[1] * F[1] + D[2] * F[2];
+    if (c <= 0.2f)
+        return;
+    float S[3], V[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        S[i] = gCurView.mOrigin[i] + D[i] * (5.0f / c);
+        V[i] = gCurView.mOrigin[i] + F[i] * 5.0f - S[i];
+    }
+    const int nFlares = pSet->mnNumFlares < 0 ? 0 : pSet->mnNumFlares;
+    for (int n = 0; n < nFlares; ++n)
+    {
+        SFlare& Flare = pSet->mpFlares[n];
+        for (int i = 0; i < 3; ++i)
+            Flare.mScratch[i] = S[i] + V[i] * Flare.mfLocation;
+        Flare.mScratch[3] = Flare.mfScale * 5.0f;
+    }
+    mfState(SUN_FLARE_STATE);
+    GL_SetCullMode(ECULL_None);
+    static const float kCorners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    static const float kST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int n = 0; n < nFlares; ++n)
+    {
+        const SFlare& Flare = pSet->mpFlares[n];
+        if (Flare.mpTexture)
+            GL_Bind(fGLTex(Flare.mpTexture)->mnBind);
+        pglColor3fv(Flare.mColor);
+        pglBegin(GL_QUADS);
+        for (int k = 0; k < 4; ++k)
+        {
+            float P[3];
+            for (int i = 0; i < 3; ++i)
+                P[i] = Flare.mScratch[i] +
+                       Flare.mScratch[3] * (kCorners[k][0] * gCurView.mLeft[i] + kCorners[k][1] * gCurView.mUp[i]);
+            pglTexCoord2f(kST[k][0], kST[k][1]);
+            pglVertex3fv(P);
+        }
+        pglEnd();
+    }
+    GUARDED_END("CRender3DOpenGL::mfDrawSunFlares")
+}

@@ -1,0 +1,213 @@
+// Portals and mirrors: the screen rectangle a portal covers, measured
+// through GL feedback (slot 79), the clip planes of a portal view from its
+// screen corners (slot 0), and the nested view behind a portal with the
+// portal's surfaces drawn over it (slot 80).
+#include <cmath>
+#include <cstring>
+
+#include "Core/Guard.h"
+#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Miraxo_dll/GLPortalMath.h"
+#include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
+
+namespace
+{
+constexpr int FEEDBACK_SIZE = 9216;
+constexpr float EXTENT_SNAP = 0.001f;
+constexpr int MAX_PORTAL_GROUPS = 8;
+
+GLfloat gFeedback[FEEDBACK_SIZE];
+
+float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
+
+int fNumSurfaces(const SPortal* pPortal)
+{
+    return pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
+}
+
+// The view's object that carries the portal camera, or null.
+CCObject* fPortalObject(const SPortal* pPortal)
+{
+    return pPortal->mnObject >= 0 && pPortal->mnObject < gRBNumObjects ? gRBObjects[pPortal->mnObject] : nullptr;
+}
+}  // namespace
+
+int CRender3DOpenGL::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidth, int* pHeight, float* pCorners)
+{
+    GUARDED_BEGIN
+    mfSetupView(1);
+    if (CCObject* pObject = fPortalObject(pPortal))
+    {
+        RotateForObject(pObject->mOrigin, pObject->mAxes);
+        pglLoadMatrixf(gCurTransform.mModelView);
+    }
+    else
+        pglLoadMatrixf(gCurView.mTransform.mModelView);
+    pglFeedbackBuffer(FEEDBACK_SIZE, GL_3D, gFeedback);
+    pglRenderMode(GL_FEEDBACK);
+    const int nSurfaces = fNumSurfaces(pPortal);
+    for (int s = 0; s < nSurfaces; ++s)
+    {
+        const SWorldSurface* pSurface = pPortal->mpSurfaces[s];
+        const CREPoly* pPoly = pSurface ? static_cast<const CREPoly*>(pSurface->mpElement) : nullptr;
+        if (!pPoly || !pPoly->mpVerts || !pPoly->mpIndices)
+            continue;
+        pglBegin(GL_TRIANGLES);
+        for (int i = 0; i < pPoly->mnNumIndices; ++i)
+        {
+            const int n = pPoly->mpIndices[i] & 0xFFFF;
+            if (n < pPoly->mnNumVerts)
+                pglVertex3fv(pPoly->mpVerts[n].mXYZ);
+        }
+        pglEnd();
+    }
+    const GLint nValues = pglRenderMode(GL_RENDER);
+    if (nValues <= 0)
+        return 0;
+    float fMinX = 9999.0f, fMaxX = -9999.0f, fMinY = 9999.0f, fMaxY = -9999.0f;
+    for (int i = 0; i < nValues;)
+    {
+        if (gFeedback[i] != GL_POLYGON_TOKEN || i + 1 >= nValues)
+        {
+            ++i;
+            continue;
+        }
+        const int nVerts = static_cast<int>(gFeedback[i + 1]);
+        i += 2;
+        for (int v = 0; v < nVerts && i + 2 < nValues; ++v, i += 3)
+        {
+            fMinX = std::fmin(fMinX, gFeedback[i]);
+            fMaxX = std::fmax(fMaxX, gFeedback[i]);
+            fMinY = std::fmin(fMinY, gFeedback[i + 1]);
+            fMaxY = std::fmax(fMaxY, gFeedback[i + 1]);
+        }
+    }
+    fMinX = fSnap(fMinX);
+    fMaxX = fSnap(fMaxX);
+    fMinY = fSnap(fMinY);
+    fMaxY = fSnap(fMaxY);
+    const float Corners[8] = {fMinX, fMinY, fMinX, fMaxY, fMaxX, fMaxY, fMaxX, fMinY};
+    if (pCorners)
+        std::memcpy(pCorners, Corners, sizeof(Corners));
+    const int x = static_cast<int>(std::floor(fMinX)), y = static_cast<int>(std::floor(fMinY));
+    const int w = static_cast<int>(std::ceil(fMaxX)) - x, h = static_cast<int>(std::ceil(fMaxY)) - y;
+    *pX = x;
+    *pY = y;
+    *pWidth = w;
+    *pHeight = h;
+    return x >= 0 && y >= 0 && w > 0 && h > 0;
+    GUARDED_END("CRender3DOpenGL::mfGetScreenRect")
+}
+
+void CRender3DOpenGL::mfSetupPortalFrustum(SPortal* pPortal)
+{
+    GUARDED_BEGIN
+    if (!pPortal)
+        return;
+    GLint Viewport[4];
+    pglGetIntegerv(GL_VIEWPORT, Viewport);
+    const int ViewportInts[4] = {Viewport[0], Viewport[1], Viewport[2], Viewport[3]};
+    const float* pModelView = gCurView.mTransform.mModelView;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = pPortal->mCorners[2 * k], y = pPortal->mCorners[2 * k + 1];
+        float Near[3], Far[3];
+        if (!UnProject(x, y, 0.0f, pModelView, gCurView.mProjection, ViewportInts, &Near[0], &Near[1], &Near[2]) ||
+            !UnProject(x, y, 1.0f, pModelView, gCurView.mProjection, ViewportInts, &Far[0], &Far[1], &Far[2]))
+            continue;
+        float n[3] = {Far[0] - Near[0], Far[1] - Near[1], Far[2] - Near[2]};
+        const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (fLength != 0.0f)
+            for (float& f : n)
+                f /= fLength;
+        SPlane& Plane = gFrustum[k];
+        Plane.mNormal.x = n[0];
+        Plane.mNormal.y = n[1];
+        Plane.mNormal.z = n[2];
+        Plane.mfDist = Near[0] * n[0] + Near[1] * n[1] + Near[2] * n[2];
+        Plane.mnType = 5;
+        Plane.mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
+    }
+    GUARDED_END("CRender3DOpenGL::mfSetupPortalFrustum")
+}
+
+int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
+{
+    GUARDED_BEGIN
+    if (!pPortal || pPortal->mnNumSurfaces <= 0 || !pPortal->mpSurfaces[0])
+        return 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
+        return 0;
+    SRenderView View = *pSaved;
+    View.mbPortal = 1;
+    SOrientation Surface, Camera;
+    if (!mfGetPortalOrientation(pPortal->mpSurfaces[0]->mpElement, pPortal->mnObject, &Surface, &Camera,
+                                View.mVisOrigin, &View.mbMirror))
+        return 0;
+    mfLogPrintf("    ********** Start Render Portal **********\n");
+    MirrorPoint(pSaved->mOrigin, &Surface, &Camera, View.mOrigin);
+    for (int i = 0; i < 3; ++i)
+        View.mClipNormal[i] = -Camera.mAxes[0][i];
+    View.mfClipDist = Camera.mOrigin[0] * View.mClipNormal[0] + Camera.mOrigin[1] * View.mClipNormal[1] +
+                      Camera.mOrigin[2] * View.mClipNormal[2];
+    MirrorVector(pSaved->mForward, &Surface, &Camera, View.mForward);
+    MirrorVector(pSaved->mLeft, &Surface, &Camera, View.mLeft);
+    MirrorVector(pSaved->mUp, &Surface, &Camera, View.mUp);
+    mpCurPortal = pPortal;
+    // The portal's rectangle limits what the nested view draws (the
+    // scissor); its projection keeps the viewport of the outer view.
+    const int16_t Rect[4] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                             static_cast<int16_t>(h)};
+    std::memcpy(View.mClipRect, Rect, sizeof(Rect));
+    mfRenderView(&View);
+    mfLogPrintf("    ********** End Render Portal **********\n");
+    gCurView = *pSaved;
+    if (CCObject* pObject = fPortalObject(pPortal))
+    {
+        RotateForObject(pObject->mOrigin, pObject->mAxes);
+        mfSetupView(0);
+        pglLoadMatrixf(gCurTransform.mModelView);
+    }
+    else
+        mfSetupView(0);
+
+    // The portal's surfaces over the nested view, a batch per effector (at
+    // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
+    // the last surface seen first within a group.
+    SEffector* Groups[MAX_PORTAL_GROUPS] = {};
+    int nGroups = 0;
+    const int nSurfaces = fNumSurfaces(pPortal);
+    for (int s = 0; s < nSurfaces; ++s)
+    {
+        SEffector* pEffector = pPortal->mpSurfaces[s] ? pPortal->mpSurfaces[s]->mpEffector : nullptr;
+        bool bKnown = !pEffector;
+        for (int g = 0; g < nGroups && !bKnown; ++g)
+            bKnown = Groups[g] == pEffector;
+        if (!bKnown && nGroups < MAX_PORTAL_GROUPS)
+            Groups[nGroups++] = pEffector;
+    }
+    for (int g = 0; g < nGroups; ++g)
+    {
+        SEffector* pEffector = Groups[g];
+        mfRB_BeginEffector(pEffector, nullptr);
+        const TfRenderRoutine pfOwn = pEffector->mpfRender;
+        pEffector->mpfRender = &CRender3DOpenGL::mfRenderPortalEffector;
+        for (int s = nSurfaces - 1; s >= 0; --s)
+        {
+            SWorldSurface* pSurface = pPortal->mpSurfaces[s];
+            if (pSurface && pSurface->mpEffector == pEffector && pSurface->mpElement)
+                pSurface->mpElement->mfDraw();
+        }
+        mfRB_End();
+        pEffector->mpfRender = pfOwn;
+    }
+    --mnPortalsPending;
+    return 1;
+    GUARDED_END("CRender3DOpenGL::mfRenderWarpZone")
+}
