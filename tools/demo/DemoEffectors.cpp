@@ -62,10 +62,10 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                                           fMapLayer("flares/halo", {"Blend (ONE ONE)"}));
     Script.mfEffector("SunFlares",
                       "  SunFlares 'Demo'\n  {\n"
-                      "    Flare { Name = flares/halo Location = 0 Scale = 6 Color (1 0.95 0.8 1) }\n"
-                      "    Flare { Name = flares/ring Location = 0.45 Scale = 3 Color (0.6 0.8 1 0.6) }\n"
-                      "    Flare { Name = flares/dot Location = 0.8 Scale = 1.5 Color (1 0.6 0.3 0.7) }\n"
-                      "    Flare { Name = flares/ring Location = 1.3 Scale = 2 Color (0.5 1 0.6 0.5) }\n"
+                      "    Flare { Name = flares/halo Location = 0 Scale = 0.3 Color (1 0.95 0.8 1) }\n"
+                      "    Flare { Name = flares/ring Location = 0.45 Scale = 0.15 Color (0.6 0.8 1 0.6) }\n"
+                      "    Flare { Name = flares/dot Location = 0.8 Scale = 0.08 Color (1 0.6 0.3 0.7) }\n"
+                      "    Flare { Name = flares/ring Location = 1.3 Scale = 0.1 Color (0.5 1 0.6 0.5) }\n"
                       "  }\n  CurFlare = Demo\n");
     Script.mfEffector("Models/<Default>", fMapLayer("models/sample/body"));
     Script.mfEffector("Materials", fEfSection("DeclareMaterial", {"Type = Stone", "Friction = 0.8"}, "demo_stone"));
