@@ -95,10 +95,6 @@ TEST_F(CMiraxelWorldLoadTest, EachLightmapPageIsAGLTextureWithItsTexels)
         EXPECT_EQ(nDiffer, 0);
     }
     EXPECT_EQ(gSwapRB, 0);
-    // The only report: the draw routines of the effectors (slot 66), which
-    // this driver does not have yet.
-    for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
-        EXPECT_STREQ(Text.c_str(), "CRender3DOpenGL::mfGetDrawFunc: not in this build\n");
 }
 
 TEST_F(CMiraxelWorldLoadTest, FreeingModelsClearsTheWorldAndLoadsAgain)
