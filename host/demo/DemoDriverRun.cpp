@@ -258,7 +258,6 @@ void fCollectReports(const CHostConsoleLog& Console, size_t nFirst, SDemoDriverR
         if (Entry.meKind != eConsoleFatal)
             continue;
         ++Result.mnFatalReports;
-        Result.mnNotBuilt += Entry.mText.find("not in this build") != THostString::npos;
         THostString Text = Entry.mText;
         while (!Text.empty() && Text.back() == '\n')
             Text.pop_back();

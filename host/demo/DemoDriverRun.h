@@ -46,11 +46,9 @@ struct SDemoDriverResult
     THostVector<double> mFrameMs;      // per frame drawn: wall time of the whole frame
     THostVector<double> mAllocations;  // per frame drawn: blocks the driver allocated
     THostVector<SDemoCapture> mCaptures;
-    // The distinct texts of the fatal reports and how often each came;
-    // "not in this build" ones name a slot the driver does not have yet.
+    // The distinct texts of the fatal reports and how often each came.
     THostVector<std::pair<THostString, int>> mFatalTexts;
     int mnFatalReports = 0;
-    int mnNotBuilt = 0;  // reports of slots not in this build
     int mnLiveBlocks = 0;                // allocated by the run and live after the unload
     int mnInvalidFrees = 0;              // frees of blocks that were not live, during the run
 };

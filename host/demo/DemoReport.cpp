@@ -92,8 +92,6 @@ void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result, const SDemoO
             std::fprintf(pOut, " %03d:%d", Capture.mnFrame, Capture.mnColours);
     std::fprintf(pOut, "\n");
     std::fprintf(pOut, "  %-22s %d", "fatal reports", Result.mnFatalReports);
-    if (Result.mnNotBuilt)
-        std::fprintf(pOut, ", %d of them from slots not in this build", Result.mnNotBuilt);
     std::fprintf(pOut, "\n");
     for (const auto& Text : Result.mFatalTexts)
         std::fprintf(pOut, "    %5d x %s\n", Text.second, Text.first.c_str());

@@ -30,7 +30,7 @@ constexpr double MAX_CHANNEL_DIFF = 12.0;
 constexpr int DEMO_TEST_FRAMES = 3;
 
 // Each run counts the blocks it leaves live and the invalid frees it made
-// itself, from its own mark: what GoogleTest keeps of a skip or a failure
+// itself, from its own mark: what GoogleTest keeps of a failure
 // stays out of the count.
 class CDemoWineTest : public ::testing::Test
 {
@@ -89,10 +89,6 @@ TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
         EXPECT_EQ(pResult->mnLiveBlocks, 0) << pResult->mName.c_str();
         EXPECT_EQ(pResult->mnInvalidFrees, 0) << pResult->mName.c_str();
     }
-    if (Corvane.mnNotBuilt > 0 || Miraxel.mnNotBuilt > 0)
-        GTEST_SKIP() << "slots of the frame path are not in this build:" << fFatalTexts(Corvane)
-                     << fFatalTexts(Miraxel);
-
     fExpectCleanRun(Corvane);
     fExpectCleanRun(Miraxel);
     const THostVector<SDemoFrameDiff> Diffs = fDemoCompareFrames(fPictures(Corvane), fPictures(Miraxel));

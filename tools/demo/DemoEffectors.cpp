@@ -58,8 +58,11 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       "    }\n  }\n" +
                           fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
     Script.mfEffector("effects/lamp", "  Flare { Flare = effects/glow RgbStyle 'Fixed' (1 0.9 0.6 1) EmitType = Point }\n");
-    Script.mfEffector("effects/glow", "  ClientEffect 'PolyBlend' { Scale = 32 }\n" +
-                                          fMapLayer("flares/halo", {"Blend (ONE ONE)"}));
+    // The lamp's corona: a quad facing the eye (orient 0), seen from both
+    // sides, drawn over what hides it: the corona test does the depth test.
+    Script.mfEffector("effects/glow", "  ClientEffect 'PolyBlend' { Scale = 32 Orients = 0 }\n" +
+                                          fEfSection("Params", {"Cull = None"}) +
+                                          fMapLayer("flares/halo", {"Blend (ONE ONE)", "NoDepthTest"}));
     Script.mfEffector("SunFlares",
                       "  SunFlares 'Demo'\n  {\n"
                       "    Flare { Name = flares/halo Location = 0 Scale = 0.3 Color (1 0.95 0.8 1) }\n"
@@ -69,7 +72,7 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       "  }\n  CurFlare = Demo\n");
     Script.mfEffector("Models/<Default>", fMapLayer("models/sample/body"));
     Script.mfEffector("Materials", fEfSection("DeclareMaterial", {"Type = Stone", "Friction = 0.8"}, "demo_stone"));
-    Script.mfEffector("Orients", fEfSection("Orient", {"X (1 0 0)", "Y (0 1 0)", "Origin (0 0 0)"}, "0"));
+    Script.mfEffector("Orients", fEfSection("Orient", {"X (0 0 0)", "Y (0 0 1)", "Origin (0 0 0)"}, "0"));
     Script.mfEffector("LightStyles", fEfSection("LightStyle", {"ValueString = mmnmmommommnonmmonqnmmo"}, "1") +
                                          fEfSection("LightStyle", {"ValueString = abcdefghijklmnopqrstuvwxyzyxwvutsrqponmlkjihgfedcba"}, "2"));
     Script.mfEffector("Procedures",
