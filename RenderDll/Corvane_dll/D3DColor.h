@@ -18,3 +18,14 @@ inline uint32_t fD3DPackColor(const float* pColor)
 {
     return fD3DPackColor(pColor[0], pColor[1], pColor[2], pColor[3]);
 }
+
+// Four floats as the effector compiler stores them in this driver (red and
+// blue exchanged): already in the device's order from the low byte up.
+inline uint32_t fD3DPackStoredColor(float f0, float f1, float f2, float fAlpha)
+{
+    return fD3DPackColor(f2, f1, f0, fAlpha);
+}
+inline uint32_t fD3DPackStoredColor(const float* pColor)
+{
+    return fD3DPackStoredColor(pColor[0], pColor[1], pColor[2], pColor[3]);
+}

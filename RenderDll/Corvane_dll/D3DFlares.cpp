@@ -193,7 +193,7 @@ void CRender3DD3D::mfDrawSunFlares(SFlareSet* pSet)
         }
         if (Flare.mpTexture)
             mfBindTexture(fD3DTex(Flare.mpTexture)->mnBind, 0x22);
-        const uint32_t nColor = fD3DPackColor(Flare.mColor);
+        const uint32_t nColor = fD3DPackStoredColor(Flare.mColor);
         const float* P = Flare.mScratch;
         float Corners[4][3];
         for (int i = 0; i < 3; ++i)

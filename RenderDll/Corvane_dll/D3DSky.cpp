@@ -131,8 +131,8 @@ void MakeSkyBoxVertex(float s, float t, int nSide, D3DLVERTEX* pOut, float* pBou
 uint32_t fSkyColor(const float* pColor, float fFlash)
 {
     if (fFlash == 0.0f)
-        return fD3DPackColor(pColor);
-    return fD3DPackColor(pColor[0] * fFlash, pColor[1] * fFlash, pColor[2] * fFlash, pColor[3]);
+        return fD3DPackStoredColor(pColor);
+    return fD3DPackStoredColor(pColor[0] * fFlash, pColor[1] * fFlash, pColor[2] * fFlash, pColor[3]);
 }
 
 float fRand01() { return static_cast<float>(rand()) * 3.0518509e-5f; }

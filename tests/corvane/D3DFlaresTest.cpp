@@ -96,8 +96,14 @@ TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
     Flares[0].mfScale = 2.0f;
     Flares[1].mfScale = 1.0f;
     Flares[1].mfLocation = 1.0f;
+    // Orange (1, 0.6, 0.3) as the compiler stores it here: red and blue
+    // exchanged. The device colour has red in bits 16 to 23.
     for (SFlare& Flare : Flares)
-        Flare.mColor[0] = Flare.mColor[3] = 1.0f;
+    {
+        Flare.mColor[0] = 0.3f;
+        Flare.mColor[1] = 0.6f;
+        Flare.mColor[2] = Flare.mColor[3] = 1.0f;
+    }
     SFlareSet Set = {};
     Set.mnNumFlares = 2;
     Set.mpFlares = Flares;
@@ -116,6 +122,12 @@ TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
     EXPECT_FLOAT_EQ(Flares[0].mScratch[3], 10.0f);
     EXPECT_EQ(Draws[0].mnVertices, 4u);
     EXPECT_NEAR(Draws[0].mfVertex(0)[1], 10.0f, 1e-4f);  // position + left x size
+    for (const auto& Draw : Draws)
+    {
+        uint32_t nColor;
+        std::memcpy(&nColor, &Draw.mfVertex(0)[4], 4);
+        EXPECT_EQ(nColor, 0xFFFF994Cu);
+    }
     const SStandinLog& Log = fStandinLog();
     EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_SRCBLEND], DWORD(D3DBLEND_ONE));
     EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_ONE));
