@@ -77,7 +77,7 @@ public:
     // Back to the state of a new host (its first data root), except for the allocator's blocks,
     // materials, sounds and registered driver records: console cleared (fatal
     // returns, no echo), host variables at their defaults, logs cleared,
-    // failure injection off, clock, key, cursor, editor mode, window, hit and
+    // failure injection off, size-0 reallocations answered with null, clock, key, cursor, editor mode, window, hit and
     // default material cleared, light styles, boxes and trace calls dropped.
     void mfReset();
 

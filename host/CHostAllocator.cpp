@@ -47,11 +47,8 @@ void CHostAllocator::mfForget(THostMap<const void*, SBlock>::iterator It)
     mBlocks.erase(It);
 }
 
-void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
+void* CHostAllocator::mfNewBlock(int nSize, const char* szTag)
 {
-    ++mnCalls;
-    if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
-        return nullptr;
     void* p = std::malloc(nSize > 0 ? static_cast<size_t>(nSize) : 1);
     if (!p)
         return nullptr;
@@ -62,16 +59,23 @@ void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
     return p;
 }
 
+void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
+{
+    ++mnCalls;
+    if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
+        return nullptr;
+    return mfNewBlock(nSize, szTag);
+}
+
 void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
 {
+    const bool bZeroBlock = nSize == 0 && meZeroRealloc == eZeroReallocBlock;
     if (!p)
     {
-        if (nSize == 0)
-        {
-            ++mnCalls;
-            return nullptr;
-        }
-        return mfAlloc(nSize, szTag);
+        if (nSize != 0)
+            return mfAlloc(nSize, szTag);
+        ++mnCalls;
+        return bZeroBlock ? mfNewBlock(0, szTag) : nullptr;
     }
     ++mnCalls;
     auto It = mBlocks.find(p);
@@ -80,15 +84,15 @@ void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
         mfRecordInvalidFree(p);
         return nullptr;
     }
-    if (nSize == 0)
+    if (nSize == 0 && !bZeroBlock)
     {
         mfForget(It);
         std::free(p);
         return nullptr;
     }
-    if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
+    if (nSize < 0 || mfOverLimit(nSize) || (!bZeroBlock && mfInjectFailure()))
         return nullptr;
-    void* pNew = std::realloc(p, static_cast<size_t>(nSize));
+    void* pNew = std::realloc(p, nSize > 0 ? static_cast<size_t>(nSize) : 1);
     if (!pNew)
         return nullptr;
     SBlock Block = It->second;
@@ -215,5 +219,8 @@ void CHostAllocator::mfFailNext(int nCount, const char* szThrow)
     mnFailCount = nCount;
     mszFailThrow = szThrow;
 }
+
+void CHostAllocator::mfSetZeroRealloc(EZeroRealloc eMode) { meZeroRealloc = eMode; }
+EZeroRealloc CHostAllocator::mfZeroRealloc() const { return meZeroRealloc; }
 
 void CHostAllocator::mfSetBlockLimit(size_t nBytes) { mnBlockLimit = nBytes; }

@@ -7,6 +7,14 @@
 #include "Core/HostInterfaces.h"
 #include "host/HostMalloc.h"
 
+// How a reallocation to size 0 is answered (the driver keeps whatever comes
+// back and later reallocates or frees it).
+enum EZeroRealloc
+{
+    eZeroReallocNull,   // the block is freed and null comes back (the default)
+    eZeroReallocBlock,  // a live block of no size comes back, tracked like any other
+};
+
 class CHostAllocator final : public CHostMemory
 {
 public:
@@ -15,9 +23,10 @@ public:
     CHostAllocator(const CHostAllocator&) = delete;
     CHostAllocator& operator=(const CHostAllocator&) = delete;
 
-    // Size 0 gives a live block of no size; realloc to size 0 frees p and
-    // gives null; freeing null does nothing. A pointer that is not live is
-    // neither freed nor reallocated: it is recorded as an invalid free.
+    // Size 0 gives a live block of no size; realloc to size 0 answers as
+    // mfSetZeroRealloc chose; freeing null does nothing. A pointer that is
+    // not live is neither freed nor reallocated: it is recorded as an
+    // invalid free.
     void* mfAlloc(int nSize, const char* szTag) override;
     void* mfRealloc(void* p, int nSize, const char* szTag) override;
     void mfFree(void* p) override;
@@ -49,6 +58,10 @@ public:
     // Failure injection: the next n allocations (alloc or realloc to a
     // non-zero size) return null, or throw the given text when szThrow is set.
     void mfFailNext(int nCount, const char* szThrow = nullptr);
+    // The answer to a reallocation to size 0, from null or from a live block
+    // (which keeps its serial); such a reallocation never fails.
+    void mfSetZeroRealloc(EZeroRealloc eMode);
+    EZeroRealloc mfZeroRealloc() const;
     // Exhaustion: an allocation or realloc above nBytes returns null (0: no
     // limit, the default).
     void mfSetBlockLimit(size_t nBytes);
@@ -71,6 +84,7 @@ private:
         const void* mp;
         uint64_t mnSerial;
     };
+    void* mfNewBlock(int nSize, const char* szTag);  // tracked, never refused
     bool mfInjectFailure();
     bool mfOverLimit(int nSize) const;
     void mfRecordInvalidFree(const void* p);
@@ -86,4 +100,5 @@ private:
     int mnFailCount = 0;
     size_t mnBlockLimit = 0;
     const char* mszFailThrow = nullptr;
+    EZeroRealloc meZeroRealloc = eZeroReallocNull;
 };

@@ -2,6 +2,7 @@
 // buffer, effectors and fonts; a failed step closes everything again.
 #include <cstdio>
 
+#include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -50,6 +51,7 @@ void CRender3DD3D::mfLogOpenStats()
 
 int CRender3DD3D::mfOpen(const char* szTitle)
 {
+    GUARDED_BEGIN
     mDriverDesc = "";
     const int bFullScreen = fHostVarInt("vid_fullscreen");
     const int nWidth = fHostVarInt("vid_width");
@@ -82,6 +84,7 @@ int CRender3DD3D::mfOpen(const char* szTitle)
     mbOpened = 1;
     gLastCloseArg = 0;
     return gHost.mMemory->mfCheckpoint();
+    GUARDED_END("CRender3DD3D::mfOpen")
 }
 
 int CRender3DD3D::mfFailOpen()

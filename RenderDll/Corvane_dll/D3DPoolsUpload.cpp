@@ -6,6 +6,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "RenderDll/Corvane_dll/D3DPools.h"
+#include "RenderDll/Corvane_dll/D3DRelease.h"
 #include "RenderDll/Corvane_dll/D3DTextures.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
@@ -114,11 +115,12 @@ void CRender3DD3D::mfFlushTextures()
 
 namespace
 {
-void fReleaseSurfaces(TUArray<IDirectDrawSurface7*>& Surfaces)
+// Last to first, each release guarded on its own.
+void fReleaseSurfaces(TUArray<IDirectDrawSurface7*>& Surfaces, const char* szText)
 {
     for (int i = Surfaces.Num() - 1; i >= 0; --i)
         if (IDirectDrawSurface7* p = *Surfaces(i))
-            p->Release();
+            fGuardedRelease(szText, [p] { p->Release(); });
     Surfaces.Empty();
 }
 }  // namespace
@@ -128,14 +130,15 @@ void CRender3DD3D::mfReleasePools()
     for (SPixelFormat& Format : mPixelFormats)
     {
         for (int i = 0; i < Format.Pools.Pairs.Num(); ++i)
-            fReleaseSurfaces(Format.Pools.Pairs(i)->Value->SystemSurfaces7);
+            fReleaseSurfaces(Format.Pools.Pairs(i)->Value->SystemSurfaces7,
+                             "It.Value()->SystemSurfaces7(j)->Release()");
         for (int i = 0; i < Format.Pools.Pairs.Num(); ++i)
         {
             STexPool* pPool = Format.Pools.Pairs(i)->Value;
             for (STexResident* p = pPool->FirstInfo; p;)
             {
                 STexResident* pNext = p->Next;
-                fReleaseSurfaces(p->Surfaces7);
+                fReleaseSurfaces(p->Surfaces7, "Info->Surfaces7(j)->Release()");
                 delete p;
                 p = pNext;
             }

@@ -136,6 +136,7 @@ void fD3DMakeAlias(STexPicD3D* pTex)
     std::memcpy(szGroup, pTex->msGroup, sizeof(szGroup));
     int nSlot = pTex->mnSlot;
     fD3DReleaseTexData(pTex);
+    fD3DFreeLevelArrays(pTex);
     std::memcpy(static_cast<void*>(pTex), pFirst, sizeof(STexPicD3D));
     std::memcpy(pTex->msName, szName, sizeof(szName));
     std::memcpy(pTex->msFullName, szFullName, sizeof(szFullName));

@@ -1,5 +1,7 @@
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 
+#include <array>
+
 #include "Core/HostTable.h"
 
 SMipmap::SMipmap(int nWidth, int nHeight, int nTexelBytes)
@@ -32,18 +34,27 @@ void fD3DDeleteTexPic(STexPicD3D* pTex)
     delete pTex;
 }
 
+namespace
+{
+std::array<CBArray*, 7> fLevelArrays(STexPicD3D* pTex)
+{
+    return {&pTex->mMips,      &pTex->mMips8,      &pTex->mCache0565,  &pTex->mCache0555,
+            &pTex->mCache4444, &pTex->mCacheU8V8, &pTex->mCacheU5V5L6};
+}
+
+void fClearHeader(CBArray* pArray)
+{
+    pArray->Data = nullptr;
+    pArray->ArrayNum = pArray->ArrayMax = 0;
+}
+}  // namespace
+
 void fD3DReleaseTexData(STexPicD3D* pTex)
 {
     if (fD3DLevelOwner(pTex) != pTex)
     {
-        for (CBArray* pArray : {static_cast<CBArray*>(&pTex->mMips), static_cast<CBArray*>(&pTex->mMips8),
-                                static_cast<CBArray*>(&pTex->mCache0565), static_cast<CBArray*>(&pTex->mCache0555),
-                                static_cast<CBArray*>(&pTex->mCache4444), static_cast<CBArray*>(&pTex->mCacheU8V8),
-                                static_cast<CBArray*>(&pTex->mCacheU5V5L6)})
-        {
-            pArray->Data = nullptr;
-            pArray->ArrayNum = pArray->ArrayMax = 0;
-        }
+        for (CBArray* pArray : fLevelArrays(pTex))
+            fClearHeader(pArray);
     }
     else
     {
@@ -54,6 +65,15 @@ void fD3DReleaseTexData(STexPicD3D* pTex)
         if (*ppBytes)
             gHost.mMemory->mfFree(*ppBytes);
         *ppBytes = nullptr;
+    }
+}
+
+void fD3DFreeLevelArrays(STexPicD3D* pTex)
+{
+    for (CBArray* pArray : fLevelArrays(pTex))
+    {
+        fContainerFree(pArray->Data);
+        fClearHeader(pArray);
     }
 }
 

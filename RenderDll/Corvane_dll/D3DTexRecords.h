@@ -36,6 +36,10 @@ void fD3DDeleteTexPic(STexPicD3D* pTex);
 // alias of texture 0 only lets go of the levels it shares. The arrays and
 // pointers are empty afterwards.
 void fD3DReleaseTexData(STexPicD3D* pTex);
+// Gives back what the emptied level arrays of the record still hold (a host
+// may answer a reallocation to size 0 with a block), before their headers
+// are overwritten.
+void fD3DFreeLevelArrays(STexPicD3D* pTex);
 
 // Deletes every level record of the array and empties it.
 void fD3DFreeLevels(TMipArray& Levels);

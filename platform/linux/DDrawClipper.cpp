@@ -68,7 +68,7 @@ CDDrawGammaControl::CDDrawGammaControl(IDirectDrawSurface7* pSurface)
     mpSurface->AddRef();
 }
 
-CDDrawGammaControl::~CDDrawGammaControl() { mpSurface->Release(); }
+CDDrawGammaControl::~CDDrawGammaControl() { static_cast<CDDrawSurface*>(mpSurface)->mfRelease(); }
 
 HRESULT CDDrawGammaControl::QueryInterface(REFIID riid, void** ppvObject)
 {

@@ -39,7 +39,7 @@ CDDrawSurface::CDDrawSurface(CDirectDraw* pOwner, const DDSURFACEDESC2& Desc, bo
 CDDrawSurface::~CDDrawSurface()
 {
     if (mpClipper)
-        mpClipper->Release();
+        static_cast<CDDrawClipper*>(mpClipper)->mfRelease();
     TStandinVector<SAttached> Attached;
     Attached.swap(mAttached);
     for (const SAttached& Each : Attached)
@@ -436,7 +436,7 @@ HRESULT CDDrawSurface::SetClipper(LPDIRECTDRAWCLIPPER pClipper)
     if (pClipper)
         pClipper->AddRef();
     if (mpClipper)
-        mpClipper->Release();
+        static_cast<CDDrawClipper*>(mpClipper)->mfRelease();
     mpClipper = pClipper;
     return DD_OK;
 }

@@ -10,6 +10,7 @@ struct SFault
     HRESULT mnResult;
     int mnSkip;
     bool mbAlways;
+    bool mbRaise;
 };
 
 struct SCallCount
@@ -33,10 +34,20 @@ TStandinVector<SCallCount>& fCounts()
 
 void fStandinFailOnce(const char* szCall, HRESULT nResult, int nSkip)
 {
-    fFaults().push_back({szCall, nResult, nSkip < 0 ? 0 : nSkip, false});
+    fFaults().push_back({szCall, nResult, nSkip < 0 ? 0 : nSkip, false, false});
 }
 
-void fStandinFailAlways(const char* szCall, HRESULT nResult) { fFaults().push_back({szCall, nResult, 0, true}); }
+void fStandinFailAlways(const char* szCall, HRESULT nResult)
+{
+    fFaults().push_back({szCall, nResult, 0, true, false});
+}
+
+void fStandinRaiseOnce(const char* szCall, int nSkip)
+{
+    fFaults().push_back({szCall, 0, nSkip < 0 ? 0 : nSkip, false, true});
+}
+
+void fStandinRaiseAlways(const char* szCall) { fFaults().push_back({szCall, 0, 0, true, true}); }
 
 void fStandinClearFailures(const char* szCall)
 {
@@ -79,18 +90,17 @@ bool fStandinCallFails(const char* szCall, HRESULT* pnResult)
         SFault& Fault = Faults[i];
         if (!fStandinSameText(Fault.mCall.c_str(), szCall))
             continue;
-        if (Fault.mbAlways)
-        {
-            *pnResult = Fault.mnResult;
-            return true;
-        }
-        if (Fault.mnSkip > 0)
+        if (!Fault.mbAlways && Fault.mnSkip > 0)
         {
             --Fault.mnSkip;
             continue;
         }
+        const bool bRaise = Fault.mbRaise;
         *pnResult = Fault.mnResult;
-        Faults.erase(Faults.begin() + i);
+        if (!Fault.mbAlways)
+            Faults.erase(Faults.begin() + i);
+        if (bRaise)
+            throw SStandinFault();
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "StandinObject.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,6 +61,16 @@ ULONG CStandinObject::mfRelease()
     ULONG nRefs = --mnRefs;
     if (nRefs == 0)
         delete this;
+    return nRefs;
+}
+
+ULONG CStandinObject::mfReleaseCall()
+{
+    char szCall[64];
+    std::snprintf(szCall, sizeof(szCall), "%s::Release", mszInterface);
+    ULONG nRefs = mfRelease();
+    HRESULT nIgnored = 0;
+    fStandinCallFails(szCall, &nIgnored);
     return nRefs;
 }
 

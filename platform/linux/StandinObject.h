@@ -13,7 +13,10 @@ public:
     static void operator delete(void* p);
 
     ULONG mfAddRef() { return ++mnRefs; }
+    // The stand-in's own release of a reference it holds.
     ULONG mfRelease();
+    // Release as the driver calls it: may raise a fault, after the release.
+    ULONG mfReleaseCall();
     ULONG mfRefs() const { return mnRefs; }
     const char* mfInterface() const { return mszInterface; }
 
@@ -41,7 +44,7 @@ private:
 // AddRef and Release of a COM class deriving from CStandinObject.
 #define STANDIN_REFCOUNT_METHODS                                           \
     ULONG STDMETHODCALLTYPE AddRef() override { return mfAddRef(); }      \
-    ULONG STDMETHODCALLTYPE Release() override { return mfRelease(); }
+    ULONG STDMETHODCALLTYPE Release() override { return mfReleaseCall(); }
 
 // Counts the call and returns its injected failure, if any.
 #define STANDIN_CALL(name)                       \

@@ -32,7 +32,7 @@ void fFill(TUArray<int>& Array, int nCount)
 }
 }  // namespace
 
-TEST_F(ContainerTArrayTest, GrowFollowsQuarterPlus32Rule)
+TEST_P(ContainerTArrayTest, GrowFollowsQuarterPlus32Rule)
 {
     struct SCase
     {
@@ -65,7 +65,7 @@ TEST_F(ContainerTArrayTest, GrowFollowsQuarterPlus32Rule)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerTArrayTest, AddElemStoresCopiesAndKeepsThemAcrossGrowth)
+TEST_P(ContainerTArrayTest, AddElemStoresCopiesAndKeepsThemAcrossGrowth)
 {
     TArray<SRecord> Array;
     SRecord* pFirst = Array.AddElem({7, 1.5f});
@@ -82,7 +82,7 @@ TEST_F(ContainerTArrayTest, AddElemStoresCopiesAndKeepsThemAcrossGrowth)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerTArrayTest, ShrinkTrimsOnlyArraysInUse)
+TEST_P(ContainerTArrayTest, ShrinkTrimsOnlyArraysInUse)
 {
     struct SCase
     {
@@ -108,7 +108,7 @@ TEST_F(ContainerTArrayTest, ShrinkTrimsOnlyArraysInUse)
     EXPECT_EQ(mfFatalCount(), 0);
 }
 
-TEST_F(ContainerTArrayTest, ShrinkReportsCapacityBelowUse)
+TEST_P(ContainerTArrayTest, ShrinkReportsCapacityBelowUse)
 {
     TArray<int> Array;
     Array.Grow(4);
@@ -121,7 +121,7 @@ TEST_F(ContainerTArrayTest, ShrinkReportsCapacityBelowUse)
     Array.Free();
 }
 
-TEST_F(ContainerTArrayTest, SizedConstructorAndRealloc)
+TEST_P(ContainerTArrayTest, SizedConstructorAndRealloc)
 {
     TArray<unsigned char> Buffer(5, 12);
     EXPECT_EQ(Buffer.mnUse, 5);
@@ -134,7 +134,7 @@ TEST_F(ContainerTArrayTest, SizedConstructorAndRealloc)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerTArrayTest, HostWithoutMemoryLeavesTheArrayAsItWas)
+TEST_P(ContainerTArrayTest, HostWithoutMemoryLeavesTheArrayAsItWas)
 {
     TArray<int> Array;
     for (int i = 0; i < 33; ++i)
@@ -155,7 +155,7 @@ TEST_F(ContainerTArrayTest, HostWithoutMemoryLeavesTheArrayAsItWas)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerTUArrayTest, AddFollowsThreeEighthsPlus32Rule)
+TEST_P(ContainerTUArrayTest, AddFollowsThreeEighthsPlus32Rule)
 {
     struct SCase
     {
@@ -185,7 +185,7 @@ TEST_F(ContainerTUArrayTest, AddFollowsThreeEighthsPlus32Rule)
     EXPECT_EQ(mfFatalCount(), 0);
 }
 
-TEST_F(ContainerTUArrayTest, AddAssertsAndStopsOnBrokenCounts)
+TEST_P(ContainerTUArrayTest, AddAssertsAndStopsOnBrokenCounts)
 {
     struct SCase
     {
@@ -220,7 +220,7 @@ TEST_F(ContainerTUArrayTest, AddAssertsAndStopsOnBrokenCounts)
     }
 }
 
-TEST_F(ContainerTUArrayTest, AccessReportsIndicesOutsideAndTouchesNothingThere)
+TEST_P(ContainerTUArrayTest, AccessReportsIndicesOutsideAndTouchesNothingThere)
 {
     struct SCase
     {
@@ -266,7 +266,7 @@ TEST_F(ContainerTUArrayTest, AccessReportsIndicesOutsideAndTouchesNothingThere)
     EXPECT_EQ(fContents(Array), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(ContainerTUArrayTest, AssertPassesTheHostsThrownTextUnchanged)
+TEST_P(ContainerTUArrayTest, AssertPassesTheHostsThrownTextUnchanged)
 {
     TUArray<int> Array;
     fFill(Array, 2);
@@ -283,7 +283,7 @@ TEST_F(ContainerTUArrayTest, AssertPassesTheHostsThrownTextUnchanged)
     EXPECT_EQ(mConsole.mfCount(eConsoleTrace), 0);
 }
 
-TEST_F(ContainerTUArrayTest, NumReportsBrokenCounts)
+TEST_P(ContainerTUArrayTest, NumReportsBrokenCounts)
 {
     TUArray<int> Array;
     Array.ArrayNum = -1;
@@ -295,7 +295,7 @@ TEST_F(ContainerTUArrayTest, NumReportsBrokenCounts)
     Array.ArrayNum = 0;
 }
 
-TEST_F(ContainerTUArrayTest, RemoveClosesTheGapOrReportsASpanOutside)
+TEST_P(ContainerTUArrayTest, RemoveClosesTheGapOrReportsASpanOutside)
 {
     struct SCase
     {
@@ -330,7 +330,7 @@ TEST_F(ContainerTUArrayTest, RemoveClosesTheGapOrReportsASpanOutside)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerTUArrayTest, RemoveAndEmptyDestroyTheirElements)
+TEST_P(ContainerTUArrayTest, RemoveAndEmptyDestroyTheirElements)
 {
     TUArray<TString> Names;
     const char* Texts[] = {"alpha", "beta", "gamma", "delta"};
@@ -349,11 +349,11 @@ TEST_F(ContainerTUArrayTest, RemoveAndEmptyDestroyTheirElements)
     EXPECT_EQ(Names.ArrayMax, 4);
     EXPECT_EQ(mfLeaked(), 1);
     Names.Empty();
-    EXPECT_EQ(Names.Data, nullptr);
-    EXPECT_EQ(mfLeaked(), 0);
+    mfExpectEmptyMemory(Names.Data);
+    EXPECT_EQ(mfLeaked(), mfEmptyBlocks(1));
 }
 
-TEST_F(ContainerTUArrayTest, AddItemOfItsOwnElementSurvivesGrowth)
+TEST_P(ContainerTUArrayTest, AddItemOfItsOwnElementSurvivesGrowth)
 {
     TUArray<int> Array;
     fFill(Array, 33);
@@ -362,7 +362,7 @@ TEST_F(ContainerTUArrayTest, AddItemOfItsOwnElementSurvivesGrowth)
     EXPECT_EQ(*Array(33), 5);
 }
 
-TEST_F(ContainerTUArrayTest, DestructorOfABrokenArrayReportsAndOnlyFrees)
+TEST_P(ContainerTUArrayTest, DestructorOfABrokenArrayReportsAndOnlyFrees)
 {
     void* pText = nullptr;
     {
@@ -376,3 +376,7 @@ TEST_F(ContainerTUArrayTest, DestructorOfABrokenArrayReportsAndOnlyFrees)
     EXPECT_TRUE(mMemory.mfIsLive(pText));
     mMemory.mfFree(pText);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerTArrayTest, fBothZeroReallocs(), fZeroReallocName);
+
+INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerTUArrayTest, fBothZeroReallocs(), fZeroReallocName);

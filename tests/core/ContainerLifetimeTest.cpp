@@ -17,7 +17,7 @@ struct SDeviceRecord
 };
 }  // namespace
 
-TEST_F(ContainerLifetimeTest, GrowEmptyAndFreeLeaveNothingLive)
+TEST_P(ContainerLifetimeTest, GrowEmptyAndFreeLeaveNothingLive)
 {
     {
         TArray<uint32_t> Table;
@@ -59,3 +59,5 @@ TEST_F(ContainerLifetimeTest, GrowEmptyAndFreeLeaveNothingLive)
     EXPECT_EQ(mMemory.mfInvalidFreesSince(mnMark), 0);
     EXPECT_EQ(mfFatalCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerLifetimeTest, fBothZeroReallocs(), fZeroReallocName);

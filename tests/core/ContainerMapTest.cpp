@@ -20,7 +20,7 @@ std::vector<int> fChain(const TIntMap& Map, int nBucket)
 }
 }  // namespace
 
-TEST_F(ContainerMapTest, StartsWithEightEmptyBuckets)
+TEST_P(ContainerMapTest, StartsWithEightEmptyBuckets)
 {
     TIntMap Map;
     EXPECT_EQ(Map.HashCount, 8);
@@ -31,7 +31,7 @@ TEST_F(ContainerMapTest, StartsWithEightEmptyBuckets)
     EXPECT_EQ(Map.FindRef(5), 0);
 }
 
-TEST_F(ContainerMapTest, CollidingKeysAreFoundAndSetInPlace)
+TEST_P(ContainerMapTest, CollidingKeysAreFoundAndSetInPlace)
 {
     TIntMap Map;
     const uint32_t Keys[] = {3, 11, 19, 0x80000003u, 4};  // all but 4 in bucket 3
@@ -48,7 +48,7 @@ TEST_F(ContainerMapTest, CollidingKeysAreFoundAndSetInPlace)
     EXPECT_EQ(Map.FindRef(11), -7);
 }
 
-TEST_F(ContainerMapTest, AddKeepsDuplicatesAndFindsTheNewest)
+TEST_P(ContainerMapTest, AddKeepsDuplicatesAndFindsTheNewest)
 {
     TIntMap Map;
     Map.Add(9, 1);
@@ -63,7 +63,7 @@ TEST_F(ContainerMapTest, AddKeepsDuplicatesAndFindsTheNewest)
     EXPECT_EQ(Map.FindRef(9), 0);  // a stored 0 reads like an absent key
 }
 
-TEST_F(ContainerMapTest, RehashDoublesPastTwiceTheBucketsPlusEight)
+TEST_P(ContainerMapTest, RehashDoublesPastTwiceTheBucketsPlusEight)
 {
     struct SCase
     {
@@ -91,7 +91,7 @@ TEST_F(ContainerMapTest, RehashDoublesPastTwiceTheBucketsPlusEight)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerMapTest, EmptyDropsPairsAndReturnsToEightBuckets)
+TEST_P(ContainerMapTest, EmptyDropsPairsAndReturnsToEightBuckets)
 {
     TIntMap Map;
     for (uint32_t i = 1; i <= 30; ++i)
@@ -100,14 +100,14 @@ TEST_F(ContainerMapTest, EmptyDropsPairsAndReturnsToEightBuckets)
     Map.Empty();
     EXPECT_EQ(Map.HashCount, 8);
     EXPECT_EQ(Map.Pairs.Num(), 0);
-    EXPECT_EQ(Map.Pairs.Data, nullptr);
+    mfExpectEmptyMemory(Map.Pairs.Data);
     EXPECT_EQ(Map.FindRef(1), 0);
     Map.Set(1, 5);
     EXPECT_EQ(Map.FindRef(1), 5);
     EXPECT_EQ(mfFatalCount(), 0);
 }
 
-TEST_F(ContainerMapTest, RehashReportsABrokenBucketCount)
+TEST_P(ContainerMapTest, RehashReportsABrokenBucketCount)
 {
     struct SCase
     {
@@ -133,7 +133,7 @@ TEST_F(ContainerMapTest, RehashReportsABrokenBucketCount)
     EXPECT_EQ(Map.HashCount, 8);
 }
 
-TEST_F(ContainerMapTest, BucketsWithoutMemoryKeepTheMapWhole)
+TEST_P(ContainerMapTest, BucketsWithoutMemoryKeepTheMapWhole)
 {
     TIntMap Map;
     for (uint32_t i = 0; i < 24; ++i)
@@ -144,3 +144,5 @@ TEST_F(ContainerMapTest, BucketsWithoutMemoryKeepTheMapWhole)
     for (uint32_t i = 0; i <= 24; ++i)
         EXPECT_EQ(Map.FindRef(i), static_cast<int32_t>(i) + 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerMapTest, fBothZeroReallocs(), fZeroReallocName);

@@ -9,7 +9,7 @@ namespace
 using ContainerStringTest = ContainerTest;
 }  // namespace
 
-TEST_F(ContainerStringTest, TextsHoldTheirNulAndNoSlack)
+TEST_P(ContainerStringTest, TextsHoldTheirNulAndNoSlack)
 {
     struct SCase
     {
@@ -30,13 +30,13 @@ TEST_F(ContainerStringTest, TextsHoldTheirNulAndNoSlack)
         }
         else
         {
-            EXPECT_EQ(Name.Data, nullptr);
+            mfExpectEmptyMemory(Name.Data);
         }
     }
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerStringTest, EmptyStringsShareOneConstantText)
+TEST_P(ContainerStringTest, EmptyStringsShareOneConstantText)
 {
     TString First("");
     TString Second;
@@ -46,12 +46,15 @@ TEST_F(ContainerStringTest, EmptyStringsShareOneConstantText)
     EXPECT_EQ(*First, *Third);
     EXPECT_EQ(Third.ArrayNum, 0);
     // Element 0 of an empty string is its end address and passes the assert.
-    EXPECT_EQ(First(0), nullptr);
+    EXPECT_EQ(First(0), First.Data);
+    mfExpectEmptyMemory(First.Data);
+    EXPECT_EQ(Second.Data, nullptr) << "a string never assigned holds nothing";
+    mfExpectEmptyMemory(Third.Data);
     EXPECT_EQ(mfFatalCount(), 0);
-    EXPECT_EQ(mfLeaked(), 0);
+    EXPECT_EQ(mfLeaked(), mfEmptyBlocks(2));
 }
 
-TEST_F(ContainerStringTest, AssignmentsSetTheExactSize)
+TEST_P(ContainerStringTest, AssignmentsSetTheExactSize)
 {
     struct SCase
     {
@@ -84,7 +87,7 @@ TEST_F(ContainerStringTest, AssignmentsSetTheExactSize)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
-TEST_F(ContainerStringTest, AssignmentFromItsOwnBuffer)
+TEST_P(ContainerStringTest, AssignmentFromItsOwnBuffer)
 {
     struct SCase
     {
@@ -119,7 +122,7 @@ TEST_F(ContainerStringTest, AssignmentFromItsOwnBuffer)
     EXPECT_EQ(mfLeaked(), 1);
 }
 
-TEST_F(ContainerStringTest, CopiesOwnTheirText)
+TEST_P(ContainerStringTest, CopiesOwnTheirText)
 {
     TString* pOriginal = new TString("effector");
     TString Copy(*pOriginal);
@@ -128,3 +131,5 @@ TEST_F(ContainerStringTest, CopiesOwnTheirText)
     TString EmptyCopy{TString()};
     EXPECT_EQ(EmptyCopy.ArrayNum, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerStringTest, fBothZeroReallocs(), fZeroReallocName);

@@ -177,6 +177,49 @@ TEST(HostAllocator, SizeZeroIsALiveBlockAndCheckpointsAreCounted)
     Memory.mfFree(p);
 }
 
+TEST(HostAllocator, SizeZeroReallocationAnswersAsTheModeChose)
+{
+    CHostAllocator Memory;
+    EXPECT_EQ(Memory.mfZeroRealloc(), eZeroReallocNull) << "the default";
+    void* pGrown = Memory.mfRealloc(nullptr, 32, "TArray");
+    const uint64_t nMark = Memory.mfMark();
+
+    Memory.mfSetZeroRealloc(eZeroReallocBlock);
+    Memory.mfFailNext(1);  // a size-0 answer is never refused
+    void* pFromNull = Memory.mfRealloc(nullptr, 0, "TArray");
+    void* pShrunk = Memory.mfRealloc(pGrown, 0, "TArray");
+    ASSERT_NE(pFromNull, nullptr);
+    ASSERT_NE(pShrunk, nullptr);
+    EXPECT_NE(pFromNull, pShrunk);
+    EXPECT_TRUE(Memory.mfIsLive(pFromNull));
+    EXPECT_TRUE(Memory.mfIsLive(pShrunk));
+    EXPECT_EQ(Memory.mfLiveCount("TArray"), 2);
+    EXPECT_EQ(Memory.mfLiveBytes("TArray"), 0u);
+    EXPECT_EQ(Memory.mfLiveSince(nMark), 1) << "the shrunk block keeps its first serial";
+    EXPECT_EQ(Memory.mfAlloc(4, "malloc"), nullptr) << "the injection is still pending";
+
+    // A size-0 block grows and frees like any other.
+    pShrunk = Memory.mfRealloc(pShrunk, 16, "TArray");
+    EXPECT_EQ(Memory.mfLiveBytes("TArray"), 16u);
+    Memory.mfFree(pShrunk);
+    Memory.mfFree(pFromNull);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+    EXPECT_EQ(Memory.mfInvalidFreeCount(), 0);
+
+    Memory.mfSetZeroRealloc(eZeroReallocNull);
+    void* p = Memory.mfRealloc(nullptr, 8, "TArray");
+    EXPECT_EQ(Memory.mfRealloc(p, 0, "TArray"), nullptr);
+    EXPECT_EQ(Memory.mfRealloc(nullptr, 0, "TArray"), nullptr);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+}
+
+TEST(HostAllocator, HostResetAnswersSizeZeroWithNullAgain)
+{
+    fTestHost().mfMemory().mfSetZeroRealloc(eZeroReallocBlock);
+    fTestHost().mfReset();
+    EXPECT_EQ(fTestHost().mfMemory().mfZeroRealloc(), eZeroReallocNull);
+}
+
 TEST(HostAllocator, TestHostLeakCheckSeesWhatAScopeLeaves)
 {
     CHostAllocator& Memory = fTestHost().mfMemory();

@@ -404,3 +404,93 @@ TEST_F(CD3DPoolBindTest, SoftwareDeviceLoadsEveryLevelOfTheChain)
         pLevel->Release();
 }
 }  // namespace
+
+namespace
+{
+struct SUploadFaultCase
+{
+    const char* mszCall;
+    int mnSkip;
+    HRESULT mnResult;
+    int mbHardware;
+    bool mbChain;
+    const char* mszLine;  // through the driver's error path
+    bool mbFatal;         // "Texture management error" follows
+};
+
+// A failing lock, Blt or Load of an upload logs through the error path,
+// which releases the device; the bind stops there and binds nothing.
+TEST_F(CD3DPoolBindTest, AFailedUploadReleasesTheDeviceAndBindsNothing)
+{
+    const SUploadFaultCase Cases[] = {
+        {"IDirectDrawSurface7::Lock", 0, DDERR_SURFACEBUSY, 0, true,
+         "D3D Driver: Lock failed while loading system surface (DDERR_SURFACEBUSY)\n", false},
+        {"IDirectDrawSurface7::Lock", 2, DDERR_SURFACELOST, 0, true,
+         "D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n", false},
+        {"IDirectDrawSurface7::Lock", 0, DDERR_SURFACELOST, 1, false,
+         "D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n", false},
+        {"IDirectDrawSurface7::Blt", 0, DDERR_SURFACELOST, 0, false, "Failed blt (DDERR_SURFACELOST)\n", true},
+        {"IDirect3DDevice7::Load", 0, DDERR_INVALIDPARAMS, 0, true, "Failed Load (DDERR_INVALIDPARAMS)\n", true},
+    };
+    for (const SUploadFaultCase& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.mszCall << " +" << Case.mnSkip << " hardware " << Case.mbHardware);
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+        }
+        mfUseFormats({PF_8888});
+        mpRenderer->mbHardware = Case.mbHardware;
+        STexPicD3D* pTex = mfTexture(16, 16, Case.mbChain);
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce(Case.mszCall, Case.mnResult, Case.mnSkip);
+        mpRenderer->mfBindTexture(pTex->mnBind, 0);
+
+        EXPECT_TRUE(mfLogged(Case.mszLine));
+        std::vector<std::string> Fatals;
+        for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
+            Fatals.push_back(Text.c_str());
+        EXPECT_EQ(Fatals, Case.mbFatal ? std::vector<std::string>{"Texture management error"}
+                                       : std::vector<std::string>{});
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+            EXPECT_FALSE(Event.meKind == SEV_TEXTURE && Event.mpSurface) << "a texture was bound";
+        mfExpectReleased();
+        fStandinClearFailures();
+        mTable.mfClear();
+    }
+}
+
+// A surface the device refuses to make is not reported: the pool takes no
+// new surfaces from then on and the bind evicts a record it holds.
+TEST_F(CD3DPoolBindTest, ARefusedSurfaceMakesTheBindEvictInstead)
+{
+    mfUseFormats({PF_8888}, 4);
+    STexPicD3D* pFirst = mfTexture(8, 8, false);
+    STexPicD3D* pSecond = mfTexture(8, 8, false);
+    mpRenderer->mfBindTexture(pFirst->mnBind, 0);
+    IDirectDrawSurface7* pFirstSurface = mfBound(0);
+    ASSERT_NE(pFirstSurface, nullptr);
+    STexPool* pPool = mpRenderer->mPixelFormats[PF_8888].Pools.FindRef(fPoolKey(8, 8, 0));
+    ASSERT_NE(pPool, nullptr);
+    ASSERT_EQ(pPool->NumInfos, 1);
+
+    mfConsole().mfClear();
+    const int nCreates = fStandinCallCount("IDirectDraw7::CreateSurface");
+    fStandinFailOnce("IDirectDraw7::CreateSurface", DDERR_OUTOFVIDEOMEMORY);
+    mpRenderer->mfBindTexture(pSecond->mnBind, 0);
+    EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1) << "the bind asked for a surface";
+    EXPECT_EQ(mpRenderer->mbNoNewSurfaces, 1);
+    EXPECT_EQ(pPool->NumInfos, 1);
+    EXPECT_EQ(mfBound(0), pFirstSurface) << "the second texture took the first one's surface";
+    EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pSecond->mnBind * 16));
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
+    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
+    EXPECT_NE(mpRenderer->mDirect3DDevice7, nullptr);
+
+    // From then on binds reuse records without asking.
+    mpRenderer->mfBindTexture(pFirst->mnBind, 0);
+    EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1);
+    EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pFirst->mnBind * 16));
+}
+}  // namespace

@@ -149,6 +149,30 @@ TEST_F(CStandinDDrawTest, InjectedFailureFiresOnceOrOnTheChosenCall)
     pDD->Release();
 }
 
+TEST_F(CStandinDDrawTest, RaisingCallsThrowAndReleaseDropsItsReferenceFirst)
+{
+    IDirectDraw7* pDD = mfCreate();
+    fStandinRaiseOnce("IDirectDraw7::SetCooperativeLevel", 1);
+    EXPECT_EQ(pDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    EXPECT_THROW(pDD->SetCooperativeLevel(mhWnd, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), SStandinFault);
+    EXPECT_EQ(fStandinMachine().mnCooperativeFlags, static_cast<DWORD>(DDSCL_NORMAL))
+        << "a raising call does nothing";
+    EXPECT_EQ(pDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK) << "once only";
+
+    IDirectDrawSurface7* pSurfaces[2] = {};
+    DDSURFACEDESC2 Desc = fDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN);
+    Desc.dwWidth = Desc.dwHeight = 8;
+    for (IDirectDrawSurface7*& pSurface : pSurfaces)
+        ASSERT_EQ(pDD->CreateSurface(&Desc, &pSurface, nullptr), DD_OK);
+    fStandinRaiseAlways("IDirectDrawSurface7::Release");
+    for (IDirectDrawSurface7* pSurface : pSurfaces)
+        EXPECT_THROW(pSurface->Release(), SStandinFault);
+    EXPECT_EQ(fStandinLiveObjects("IDirectDrawSurface7"), 0) << "each release happened before the fault";
+    EXPECT_EQ(fStandinCallCount("IDirectDrawSurface7::Release"), 2);
+    fStandinClearFailures();
+    pDD->Release();
+}
+
 TEST_F(CStandinDDrawTest, EveryObjectReachesZeroAndTheDisplayComesBack)
 {
     IDirectDraw7* pDD = mfCreate();

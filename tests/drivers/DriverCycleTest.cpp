@@ -4,7 +4,9 @@
 // slot 11 and unloaded. The program keeps the C heap's new and delete, as a
 // host does, so the driver's allocations reach the host allocator only
 // through the driver's own operators and run-time: nothing may stay live,
-// no free may miss the allocator, no fatal report may be made.
+// no free may miss the allocator, no fatal report may be made. Every cycle
+// runs against both answers a host may give to a reallocation to size 0:
+// null, or a live block the driver must free later.
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -36,6 +38,17 @@ const SDriverCase kDrivers[] = {
     {"Miraxel", RD_MIRAXEL_LIBRARY, 4, 3},
 };
 
+struct SZeroReallocCase
+{
+    const char* mszName;
+    EZeroRealloc meMode;
+};
+
+const SZeroReallocCase kZeroReallocs[] = {
+    {"size-0 realloc gives null", eZeroReallocNull},
+    {"size-0 realloc gives a block", eZeroReallocBlock},
+};
+
 class CDriverCycleTest : public CHostTest
 {
 protected:
@@ -64,35 +77,39 @@ protected:
 
 TEST_F(CDriverCycleTest, LoadConstructOpenFramesCloseDeleteUnloadLeavesNothing)
 {
-    for (const SDriverCase& Driver : kDrivers)
-    {
-        SCOPED_TRACE(Driver.mszName);
-        mfConsole().mfClear();
-        mfHost().mfSetDriverName(Driver.mszName);
-        CLeakCheck Leaks;
+    for (const SZeroReallocCase& ZeroRealloc : kZeroReallocs)
+        for (const SDriverCase& Driver : kDrivers)
         {
-            CDriverLoader Loader;
-            ASSERT_TRUE(Loader.mfLoad(fLibraryLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
-            void* pRenderer = Loader.mfConstruct(&mfHost().mfTable());
-            ASSERT_NE(pRenderer, nullptr);
-            EXPECT_EQ(mfMemory().mfInvalidFreesSince(Leaks.mfMark()), 0) << "at construction";
-            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_GET_RENDER_TYPE), Driver.mnRenderType);
-
-            ASSERT_EQ(fCallSlot<int>(pRenderer, SLOT_OPEN, Driver.mszName), 1);
-            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 1);
-            for (int nFrame = 0; nFrame < Driver.mnFrames; ++nFrame)
+            SCOPED_TRACE(ZeroRealloc.mszName);
+            SCOPED_TRACE(Driver.mszName);
+            mfConsole().mfClear();
+            mfHost().mfSetDriverName(Driver.mszName);
+            CLeakCheck Leaks;
+            mfMemory().mfSetZeroRealloc(ZeroRealloc.meMode);
             {
-                mfHost().mfSetTime(nFrame / 30.0f);
-                EXPECT_NE(fCallSlot<int>(pRenderer, SLOT_LOCK, 0, 0.0f), 0) << "frame " << nFrame;
-                fCallSlot<void>(pRenderer, SLOT_UNLOCK);
+                CDriverLoader Loader;
+                ASSERT_TRUE(Loader.mfLoad(fLibraryLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
+                void* pRenderer = Loader.mfConstruct(&mfHost().mfTable());
+                ASSERT_NE(pRenderer, nullptr);
+                EXPECT_EQ(mfMemory().mfInvalidFreesSince(Leaks.mfMark()), 0) << "at construction";
+                EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_GET_RENDER_TYPE), Driver.mnRenderType);
+
+                ASSERT_EQ(fCallSlot<int>(pRenderer, SLOT_OPEN, Driver.mszName), 1);
+                EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 1);
+                for (int nFrame = 0; nFrame < Driver.mnFrames; ++nFrame)
+                {
+                    mfHost().mfSetTime(nFrame / 30.0f);
+                    EXPECT_NE(fCallSlot<int>(pRenderer, SLOT_LOCK, 0, 0.0f), 0) << "frame " << nFrame;
+                    fCallSlot<void>(pRenderer, SLOT_UNLOCK);
+                }
+                fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
+                EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 0);
+                EXPECT_EQ(fCallSlot<void*>(pRenderer, SLOT_DESTROY, 1u), pRenderer);
+                Loader.mfUnload();
             }
-            fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
-            EXPECT_EQ(fCallSlot<int>(pRenderer, SLOT_IS_OPENED), 0);
-            EXPECT_EQ(fCallSlot<void*>(pRenderer, SLOT_DESTROY, 1u), pRenderer);
-            Loader.mfUnload();
+            mfMemory().mfSetZeroRealloc(eZeroReallocNull);
+            EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
+            EXPECT_EQ(Leaks.mfLeaks(), 0);
+            EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
         }
-        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
-        EXPECT_EQ(Leaks.mfLeaks(), 0);
-        EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
-    }
 }
