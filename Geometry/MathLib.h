@@ -105,6 +105,10 @@ void Mat4Multiply(const float* pFirst, const float* pSecond, float* pOut);
 // 4x4 inverse. A singular affine matrix gives the identity; the general
 // branch does not test for singular blocks.
 void Mat4Invert(const float* pIn, float* pOut);
+// 4x4 inverse by Gauss-Jordan elimination with partial pivoting, in either
+// element order (the inverse of the transpose is the transposed inverse): 1,
+// or 0 with pResult as it was when a pivot is zero.
+int InvertMatrix(const float* pSource, float* pResult);
 
 // Translation, scale, orthonormal rotation, its angles and its quaternion.
 // Only the axis order "xyz" is supported.

@@ -1,5 +1,7 @@
 #include "Geometry/MathLib.h"
 
+#include <cmath>
+
 const float gIdentity4[16] = {
     1.0f, 0.0f, 0.0f, 0.0f,
     0.0f, 1.0f, 0.0f, 0.0f,
@@ -147,4 +149,42 @@ void Mat4Invert(const float* pIn, float* pOut)
         fInvertAffine(pIn, pOut);
     else
         fInvertGeneral(pIn, pOut);
+}
+
+int InvertMatrix(const float* pSource, float* pResult)
+{
+    double A[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j)
+            A[i][j] = j < 4 ? pSource[i * 4 + j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int c = 0; c < 4; ++c)
+    {
+        int nPivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(A[r][c]) > std::fabs(A[nPivot][c]))
+                nPivot = r;
+        if (A[nPivot][c] == 0.0)
+            return 0;
+        if (nPivot != c)
+            for (int j = 0; j < 8; ++j)
+            {
+                double t = A[c][j];
+                A[c][j] = A[nPivot][j];
+                A[nPivot][j] = t;
+            }
+        const double fInv = 1.0 / A[c][c];
+        for (int j = 0; j < 8; ++j)
+            A[c][j] *= fInv;
+        for (int r = 0; r < 4; ++r)
+            if (r != c && A[r][c] != 0.0)
+            {
+                const double f = A[r][c];
+                for (int j = 0; j < 8; ++j)
+                    A[r][j] -= f * A[c][j];
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            pResult[i * 4 + j] = static_cast<float>(A[i][j + 4]);
+    return 1;
 }

@@ -114,6 +114,15 @@ public:
     float mfBreakEnd = 0.0f;
 };
 
+// The backends' corona test (slot 69): the flare's record for the views
+// of portal depth nLevel (held to the records there are).
+SFlareViewSlot& fCoronaSlot(CREFlare* pFlare, int nLevel);
+// The fade of the test's result at the view's time: a corona seen
+// (fCoverage above 0) or hidden where it was not starts a fade; pColor gets
+// the record's colour and the alpha, faded in times the coverage or faded
+// out, held to 0..1.
+void fFadeCorona(SFlareViewSlot& Slot, float fCoverage, float* pColor);
+
 // The sun-flare sets of every SunFlares statement compiled; slot 75 gives
 // its address. Emptied at library load, its storage freed at unload.
 extern TArray<SFlareSet*> gFlares;

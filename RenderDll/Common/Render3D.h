@@ -185,6 +185,10 @@ public:
     void mfAddPortal(const SPortalCandidate& Candidate, int* pnEntries, SPortal* pEntries);
     int mfGetPortalOrientation(CRendElement* pElement, int nObject, SOrientation* pSurface,
                                SOrientation* pCamera, float* pVisOrigin, int* pbMirror);
+    // The view behind a portal (slot 80): Saved mirrored through the portal's
+    // first surface, clipped by the camera plane, its clip rectangle pRect
+    // (x, y, width, height). 0 when the portal has no orientation.
+    int mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, const int* pRect, SRenderView* pView);
     // The light-grid and dynamic-light values at a world point (RenderBuffer.h).
     void mfLightForPoint(const float* pPoint);
     // r_LightLevel from the light at the view origin.

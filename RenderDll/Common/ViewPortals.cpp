@@ -190,3 +190,26 @@ void MirrorVector(const float* pVector, const SOrientation* pSurface,
     }
     std::memcpy(pOut, Out, sizeof(Out));
 }
+
+int CRender3D::mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, const int* pRect, SRenderView* pView)
+{
+    GUARDED_BEGIN
+    *pView = Saved;
+    pView->mbPortal = 1;
+    SOrientation Surface, Camera;
+    if (!mfGetPortalOrientation(pPortal->mpSurfaces[0]->mpElement, pPortal->mnObject, &Surface, &Camera,
+                                pView->mVisOrigin, &pView->mbMirror))
+        return 0;
+    MirrorPoint(Saved.mOrigin, &Surface, &Camera, pView->mOrigin);
+    for (int i = 0; i < 3; ++i)
+        pView->mClipNormal[i] = -Camera.mAxes[0][i];
+    pView->mfClipDist = Camera.mOrigin[0] * pView->mClipNormal[0] + Camera.mOrigin[1] * pView->mClipNormal[1] +
+                        Camera.mOrigin[2] * pView->mClipNormal[2];
+    MirrorVector(Saved.mForward, &Surface, &Camera, pView->mForward);
+    MirrorVector(Saved.mLeft, &Surface, &Camera, pView->mLeft);
+    MirrorVector(Saved.mUp, &Surface, &Camera, pView->mUp);
+    for (int i = 0; i < 4; ++i)
+        pView->mClipRect[i] = static_cast<int16_t>(pRect[i]);
+    return 1;
+    GUARDED_END("CRender3D::mfMakePortalView")
+}

@@ -54,8 +54,6 @@ float fDepthAt(const DDSURFACEDESC2& Desc, int x, int y)
     }
 }
 
-float fClamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
-
 void fSetVertex(D3DLVERTEX& V, const float* p, uint32_t nColor, float u, float v)
 {
     V = D3DLVERTEX{};
@@ -73,10 +71,7 @@ void CRender3DD3D::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
     GUARDED_BEGIN
     if (!pColor || !pFlareObject || !pFlareObject->mpOwner || !mZSurface7)
         return;
-    CREFlare* pFlare = static_cast<CREFlare*>(pFlareObject->mpOwner);
-    const int nLevel = mnPortalLevel < 0 ? 0 : (mnPortalLevel >= MAX_FLARE_VIEW_SLOTS ? MAX_FLARE_VIEW_SLOTS - 1
-                                                                                      : mnPortalLevel);
-    SFlareViewSlot& Slot = pFlare->mSlots[nLevel];
+    SFlareViewSlot& Slot = fCoronaSlot(static_cast<CREFlare*>(pFlareObject->mpOwner), mnPortalLevel);
     const int x0 = Slot.mnScreenX - CORONA_STEP > 0 ? Slot.mnScreenX - CORONA_STEP : 0;
     const int y0 = mnScreenHeight - Slot.mnScreenY - CORONA_STEP > 0 ? mnScreenHeight - Slot.mnScreenY - CORONA_STEP
                                                                       : 0;
@@ -112,31 +107,7 @@ void CRender3DD3D::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
         }
     const float fCoverage = nWeight / 9.0f < 1.0f ? nWeight / 9.0f : 1.0f;
     Slot.mfVisibility = fCoverage;
-    const float fTime = gViewDef.mfTime;
-    float fAlpha;
-    if (fCoverage != 0.0f)
-    {
-        if (!Slot.mnVisible)
-        {
-            Slot.mnVisible = 1;
-            Slot.mfFadeStart = fTime - 0.001f;
-        }
-        fAlpha = (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
-        fAlpha = (fAlpha < 1.0f ? fAlpha : 1.0f) * fCoverage;
-    }
-    else
-    {
-        if (Slot.mnVisible)
-        {
-            Slot.mnVisible = 0;
-            Slot.mfFadeStart = fTime - 0.001f;
-        }
-        fAlpha = 1.0f - (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
-        fAlpha = fAlpha < 1.0f ? fAlpha : 1.0f;
-    }
-    for (int i = 0; i < 3; ++i)
-        pColor[i] = Slot.mColor[i];
-    pColor[3] = fClamp01(fAlpha);
+    fFadeCorona(Slot, fCoverage, pColor);
     GUARDED_END("CRender3DD3D::mfUpdateCoronas")
 }
 

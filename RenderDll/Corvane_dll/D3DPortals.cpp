@@ -5,6 +5,7 @@
 
 #include "Core/Fatal.h"
 #include "Core/Guard.h"
+#include "Geometry/MathLib.h"
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -23,46 +24,6 @@ constexpr int MAX_PORTAL_GROUPS = 8;
 
 float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
 }  // namespace
-
-// Gauss-Jordan elimination with partial pivoting; 0 and the result as it was
-// when a pivot is zero.
-int InvertMatrix(const float* pSource, float* pResult)
-{
-    double A[4][8];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 8; ++j)
-            A[i][j] = j < 4 ? pSource[i * 4 + j] : (j - 4 == i ? 1.0 : 0.0);
-    for (int c = 0; c < 4; ++c)
-    {
-        int nPivot = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(A[r][c]) > std::fabs(A[nPivot][c]))
-                nPivot = r;
-        if (A[nPivot][c] == 0.0)
-            return 0;
-        if (nPivot != c)
-            for (int j = 0; j < 8; ++j)
-            {
-                double t = A[c][j];
-                A[c][j] = A[nPivot][j];
-                A[nPivot][j] = t;
-            }
-        const double fInv = 1.0 / A[c][c];
-        for (int j = 0; j < 8; ++j)
-            A[c][j] *= fInv;
-        for (int r = 0; r < 4; ++r)
-            if (r != c && A[r][c] != 0.0)
-            {
-                const double f = A[r][c];
-                for (int j = 0; j < 8; ++j)
-                    A[r][j] -= f * A[c][j];
-            }
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            pResult[i * 4 + j] = static_cast<float>(A[i][j + 4]);
-    return 1;
-}
 
 int UnProject(float x, float y, float fDepth, const float* pModelView, const float* pProjection,
               const D3DVIEWPORT7& Viewport, float* pOut)
@@ -238,25 +199,12 @@ int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     int x = 0, y = 0, w = 0, h = 0;
     if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
         return 0;
-    SRenderView View = *pSaved;
-    View.mbPortal = 1;
-    SOrientation Surface, Camera;
-    if (!mfGetPortalOrientation(pPortal->mpSurfaces[0]->mpElement, pPortal->mnObject, &Surface, &Camera,
-                                View.mVisOrigin, &View.mbMirror))
+    SRenderView View;
+    const int Rect[4] = {x, y, w, h};
+    if (!mfMakePortalView(pPortal, *pSaved, Rect, &View))
         return 0;
     mfLogPrintf("    ********** Start Render Portal **********\n");
-    MirrorPoint(pSaved->mOrigin, &Surface, &Camera, View.mOrigin);
-    for (int i = 0; i < 3; ++i)
-        View.mClipNormal[i] = -Camera.mAxes[0][i];
-    View.mfClipDist = Camera.mOrigin[0] * View.mClipNormal[0] + Camera.mOrigin[1] * View.mClipNormal[1] +
-                      Camera.mOrigin[2] * View.mClipNormal[2];
-    MirrorVector(pSaved->mForward, &Surface, &Camera, View.mForward);
-    MirrorVector(pSaved->mLeft, &Surface, &Camera, View.mLeft);
-    MirrorVector(pSaved->mUp, &Surface, &Camera, View.mUp);
     mpCurPortal = pPortal;
-    const int16_t Rect[4] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
-                             static_cast<int16_t>(h)};
-    std::memcpy(View.mClipRect, Rect, sizeof Rect);
     mfRenderView(&View);
     mfLogPrintf("    ********** End Render Portal **********\n");
     gCurView = *pSaved;

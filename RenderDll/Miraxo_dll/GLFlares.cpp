@@ -22,8 +22,6 @@ namespace
 constexpr float CORONA_HIDE_DEPTH = 24.0f;
 constexpr unsigned int SUN_FLARE_STATE = 0x10022;
 constexpr int SUN_TRACE_MASK = 0x119;
-
-float fClamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 }  // namespace
 
 void CRender3DOpenGL::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
@@ -31,38 +29,12 @@ void CRender3DOpenGL::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
     GUARDED_BEGIN
     if (!pColor || !pFlareObject || !pFlareObject->mpOwner)
         return;
-    CREFlare* pFlare = static_cast<CREFlare*>(pFlareObject->mpOwner);
-    const int nLevel = mnPortalLevel < 0 ? 0
-                                         : (mnPortalLevel >= MAX_FLARE_VIEW_SLOTS ? MAX_FLARE_VIEW_SLOTS - 1
-                                                                                  : mnPortalLevel);
-    SFlareViewSlot& Slot = pFlare->mSlots[nLevel];
+    SFlareViewSlot& Slot = fCoronaSlot(static_cast<CREFlare*>(pFlareObject->mpOwner), mnPortalLevel);
     GLfloat fDepth = 1.0f;
     pglReadPixels(Slot.mnScreenX, Slot.mnScreenY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
     const float* m = gCurView.mProjection;
     const float z = m[14] / ((2.0f * fDepth - 1.0f) * m[11] - m[10]);
-    const float fTime = gViewDef.mfTime;
-    float fAlpha;
-    if (z - Slot.mfDepth < CORONA_HIDE_DEPTH)
-    {
-        if (!Slot.mnVisible)
-        {
-            Slot.mnVisible = 1;
-            Slot.mfFadeStart = fTime - 0.001f;
-        }
-        fAlpha = (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
-    }
-    else
-    {
-        if (Slot.mnVisible)
-        {
-            Slot.mnVisible = 0;
-            Slot.mfFadeStart = fTime - 0.001f;
-        }
-        fAlpha = 1.0f - (fTime - Slot.mfFadeStart) * r_CoronaFade.mfValue;
-    }
-    for (int i = 0; i < 3; ++i)
-        pColor[i] = Slot.mColor[i];
-    pColor[3] = fClamp01(fAlpha);
+    fFadeCorona(Slot, z - Slot.mfDepth < CORONA_HIDE_DEPTH ? 1.0f : 0.0f, pColor);
     GUARDED_END("CRender3DOpenGL::mfUpdateCoronas")
 }
 

@@ -1,10 +1,7 @@
-// Matrix helpers of the portal clip planes. Matrices are 16 floats in GL's
+// The unprojection behind the portal clip planes. Matrices are 16 floats in GL's
 // column order.
 #pragma once
 
-// Gauss-Jordan inversion with partial pivoting: 1, or 0 with the result
-// unchanged when the matrix is singular.
-int InvertMatrix(const float* pSource, float* pResult);
 // The model-view space point of window position (x, y) at depth 0..1 through
 // the viewport {x, y, width, height}: 1, or 0 when the transformed point has
 // w = 0. A singular product of the matrices is used as it is.

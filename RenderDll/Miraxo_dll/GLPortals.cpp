@@ -144,27 +144,14 @@ int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     int x = 0, y = 0, w = 0, h = 0;
     if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
         return 0;
-    SRenderView View = *pSaved;
-    View.mbPortal = 1;
-    SOrientation Surface, Camera;
-    if (!mfGetPortalOrientation(pPortal->mpSurfaces[0]->mpElement, pPortal->mnObject, &Surface, &Camera,
-                                View.mVisOrigin, &View.mbMirror))
-        return 0;
-    mfLogPrintf("    ********** Start Render Portal **********\n");
-    MirrorPoint(pSaved->mOrigin, &Surface, &Camera, View.mOrigin);
-    for (int i = 0; i < 3; ++i)
-        View.mClipNormal[i] = -Camera.mAxes[0][i];
-    View.mfClipDist = Camera.mOrigin[0] * View.mClipNormal[0] + Camera.mOrigin[1] * View.mClipNormal[1] +
-                      Camera.mOrigin[2] * View.mClipNormal[2];
-    MirrorVector(pSaved->mForward, &Surface, &Camera, View.mForward);
-    MirrorVector(pSaved->mLeft, &Surface, &Camera, View.mLeft);
-    MirrorVector(pSaved->mUp, &Surface, &Camera, View.mUp);
-    mpCurPortal = pPortal;
+    SRenderView View;
+    const int Rect[4] = {x, y, w, h};
     // The portal's rectangle limits what the nested view draws (the
     // scissor); its projection keeps the viewport of the outer view.
-    const int16_t Rect[4] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
-                             static_cast<int16_t>(h)};
-    std::memcpy(View.mClipRect, Rect, sizeof(Rect));
+    if (!mfMakePortalView(pPortal, *pSaved, Rect, &View))
+        return 0;
+    mfLogPrintf("    ********** Start Render Portal **********\n");
+    mpCurPortal = pPortal;
     mfRenderView(&View);
     mfLogPrintf("    ********** End Render Portal **********\n");
     gCurView = *pSaved;

@@ -2,6 +2,7 @@
 // OpenGL driver.
 #include <gtest/gtest.h>
 
+#include "Geometry/MathLib.h"
 #include "RenderDll/Miraxo_dll/GLPortalMath.h"
 
 namespace
