@@ -106,6 +106,8 @@ int CRender3DOpenGL::mfLock(int, float fEyeSeparation)
         mfSetTextureMode(gl_TextureMode.mszValue);
     if (fTakeModified(&r_SkyColor))
         fScriptGetColor(r_SkyColor.mszValue, &gSkyColor);
+    if (fTakeModified(&gl_SwapInterval) && !mbStereo && pwglSwapIntervalEXT)
+        pwglSwapIntervalEXT(gl_SwapInterval.mnValue);
     RB_UpdateSpecularTable();
     if (fTakeModified(gHost.mpfFindVar("vid_gamma")))
         mfSetGamma();

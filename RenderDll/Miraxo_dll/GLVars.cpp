@@ -30,6 +30,7 @@ GL_VAR(gl_ScreenBlend, "1", 0);
 GL_VAR(gl_Ext_Compiled_Vertex_Array, "1", 0);
 GL_VAR(gl_Ext_Compress_Textures, "1", CVF_HOST_10);
 GL_VAR(gl_Ext_SwapControl, "1", 0);
+GL_VAR(gl_SwapInterval, "0", CVF_HOST_20);
 
 SConsoleVar* const gGLVars[NUM_GL_VARS] = {
     &gl_Ignore_Errors,  &gl_UseExtensions, &gl_AllowSoftware,  &gl_Log,

@@ -33,6 +33,9 @@ extern SConsoleVar gl_ScreenBlend;
 extern SConsoleVar gl_Ext_Compiled_Vertex_Array;
 extern SConsoleVar gl_Ext_Compress_Textures;
 extern SConsoleVar gl_Ext_SwapControl;
+// Held by the driver but not registered: the host marks it modified only
+// when something else sets its bit; the lock then applies it.
+extern SConsoleVar gl_SwapInterval;
 
 // The records in registration order.
 extern SConsoleVar* const gGLVars[NUM_GL_VARS];

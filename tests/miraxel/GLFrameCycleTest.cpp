@@ -3,10 +3,14 @@
 // fog record, the view's projection, overdraw counting, the draw routines of
 // slot 66 and the flush of slot 77 with its passes.
 #include <cmath>
+#include <string>
 
 #include "RenderDll/Common/REClientPoly.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/GLVars.h"
+#include "StandinGL.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 
 namespace
@@ -96,6 +100,39 @@ TEST_F(CGLFrameCycleTest, TextureModeAndGammaChangedBetweenFramesApplyAtTheNextL
     EXPECT_FALSE(gl_TextureMode.mnFlags & CVF_MODIFIED);
     EXPECT_FALSE(mfVars().mfFind("vid_gamma")->mnFlags & CVF_MODIFIED);
     gl_TextureMode.mszValue = "GL_LINEAR_MIPMAP_NEAREST";
+}
+
+TEST_F(CGLFrameCycleTest, SwapIntervalAppliesAtTheLockOnlyWhenMarkedAndNotStereo)
+{
+    // The fixture's context has no swap control: bound here as the library
+    // check binds it.
+    fStandinGLSetString(GL_EXTENSIONS, "WGL_EXT_swap_control");
+    pwglSwapIntervalEXT = reinterpret_cast<TfwglSwapIntervalEXT>(pwglGetProcAddress("wglSwapIntervalEXT"));
+    ASSERT_NE(pwglSwapIntervalEXT, nullptr);
+    struct SCase
+    {
+        bool mbModified;
+        int mbStereo;
+        int mnExpected;
+    };
+    for (const SCase& Case : {SCase{false, 0, 0}, SCase{true, 1, 0}, SCase{true, 0, 3}})
+    {
+        SCOPED_TRACE(std::to_string(Case.mbModified) + " stereo " + std::to_string(Case.mbStereo));
+        ASSERT_EQ(pwglSwapIntervalEXT(0), TRUE);
+        gl_SwapInterval.mszValue = "3";
+        gl_SwapInterval.mnValue = 3;
+        gl_SwapInterval.mnFlags = Case.mbModified ? CVF_HOST_20 | CVF_MODIFIED : CVF_HOST_20;
+        mpRenderer->mbStereo = Case.mbStereo;
+        mpRenderer->mfLock(0, 0.0f);
+        mpRenderer->mfUnlock();
+        EXPECT_EQ(fStandinGLSwapInterval(), Case.mnExpected);
+        EXPECT_FALSE(gl_SwapInterval.mnFlags & CVF_MODIFIED);
+    }
+    mpRenderer->mbStereo = 0;
+    pwglSwapIntervalEXT = nullptr;
+    gl_SwapInterval.mszValue = "0";
+    gl_SwapInterval.mnValue = 0;
+    gl_SwapInterval.mnFlags = CVF_HOST_20;
 }
 
 TEST_F(CGLFrameCycleTest, FogRecordModesByName)
