@@ -123,6 +123,15 @@ SFlareViewSlot& fCoronaSlot(CREFlare* pFlare, int nLevel);
 // out, held to 0..1.
 void fFadeCorona(SFlareViewSlot& Slot, float fCoverage, float* pColor);
 
+// The backends' sun flares: whether a trace from the view origin to
+// gSunOrigin reaches the sun (it ends unblocked or on a sky surface).
+bool fSunInSight();
+// Places the set's flares along the line from the sun's point on the plane 5
+// units ahead of the eye through the screen centre (scratch: position, size);
+// false, with nothing placed, when the sun is 78 degrees or more off the
+// view direction.
+bool fPlaceSunFlares(SFlareSet* pSet);
+
 // The sun-flare sets of every SunFlares statement compiled; slot 75 gives
 // its address. Emptied at library load, its storage freed at unload.
 extern TArray<SFlareSet*> gFlares;

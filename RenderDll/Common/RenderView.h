@@ -147,6 +147,14 @@ struct SPortal
     float mCorners[8];        // x, y of each screen corner, written by slot 79
 };
 
+// The effectors a portal's surfaces are drawn with over its nested view.
+constexpr int MAX_PORTAL_GROUPS = 8;
+// The portal's surfaces in use (at most MAX_PORTAL_SURFACES).
+int fPortalSurfaceCount(const SPortal* pPortal);
+// The effectors of the portal's surfaces in first-seen order, at most
+// MAX_PORTAL_GROUPS (further effectors are left out); gives their count.
+int fPortalEffectorGroups(const SPortal* pPortal, SEffector** pGroups);
+
 // A candidate surface of mfAddPortal.
 struct SPortalCandidate
 {

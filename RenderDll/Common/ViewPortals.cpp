@@ -213,3 +213,24 @@ int CRender3D::mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, cons
     return 1;
     GUARDED_END("CRender3D::mfMakePortalView")
 }
+
+int fPortalSurfaceCount(const SPortal* pPortal)
+{
+    return pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
+}
+
+int fPortalEffectorGroups(const SPortal* pPortal, SEffector** pGroups)
+{
+    int nGroups = 0;
+    const int nSurfaces = fPortalSurfaceCount(pPortal);
+    for (int s = 0; s < nSurfaces; ++s)
+    {
+        SEffector* pEffector = pPortal->mpSurfaces[s] ? pPortal->mpSurfaces[s]->mpEffector : nullptr;
+        bool bKnown = !pEffector;
+        for (int g = 0; g < nGroups && !bKnown; ++g)
+            bKnown = pGroups[g] == pEffector;
+        if (!bKnown && nGroups < MAX_PORTAL_GROUPS)
+            pGroups[nGroups++] = pEffector;
+    }
+    return nGroups;
+}

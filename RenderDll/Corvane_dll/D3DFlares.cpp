@@ -116,41 +116,12 @@ void CRender3DD3D::mfDrawSunFlares(SFlareSet* pSet)
     GUARDED_BEGIN
     if (!r_SunFlares.mnValue || !pSet || !mDirect3DDevice7 || !gHost.mpfTrace)
         return;
-    const float Zero[3] = {0, 0, 0};
-    STraceResult Trace;
-    std::memset(&Trace, 0, sizeof Trace);
-    const STraceResult* pTrace =
-        gHost.mpfTrace(&Trace, gCurView.mOrigin, Zero, Zero, gSunOrigin, gOwnViewObject, 0x119);
-    if (!pTrace)
-        pTrace = &Trace;
-    const SHostSurface* pHit = static_cast<const SHostSurface*>(pTrace->mpSurface);
-    if (pTrace->mfFraction < 0.99f && !(pHit && (pHit->mnSurfFlags & HSURF_SKY)))
+    if (!fSunInSight())
         return;
     mfSetupProjection(1.0f, 4096.0f);
-    float D[3];
-    for (int i = 0; i < 3; ++i)
-        D[i] = gSunOrigin[i] - gCurView.mOrigin[i];
-    const float fLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
-    if (fLength != 0.0f)
-        for (float& f : D)
-            f /= fLength;
-    const float c = D[0] * gCurView.mForward[0] + D[1] * gCurView.mForward[1] + D[2] * gCurView.mForward[2];
-    if (c <= 0.2f)
+    if (!fPlaceSunFlares(pSet))
         return;
-    float S[3], V[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        S[i] = gCurView.mOrigin[i] + D[i] * (5.0f / c);
-        V[i] = gCurView.mOrigin[i] + gCurView.mForward[i] * 5.0f - S[i];
-    }
     const int nFlares = pSet->mnNumFlares < 0 ? 0 : pSet->mnNumFlares;
-    for (int n = 0; n < nFlares; ++n)
-    {
-        SFlare& Flare = pSet->mpFlares[n];
-        for (int i = 0; i < 3; ++i)
-            Flare.mScratch[i] = S[i] + V[i] * Flare.mfLocation;
-        Flare.mScratch[3] = Flare.mfScale * 5.0f;
-    }
     mfState(SUN_FLARE_STATE);
     mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     for (int n = 0; n < nFlares; ++n)

@@ -20,7 +20,6 @@ namespace
 {
 constexpr int MAX_VB_VERTS = 256;
 constexpr float EXTENT_SNAP = 0.001f;
-constexpr int MAX_PORTAL_GROUPS = 8;
 
 float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
 }  // namespace
@@ -101,7 +100,7 @@ int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidt
         mfError("SetClipStatus failed\n", gLastResult);
         return 0;
     }
-    const int nSurfaces = pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
+    const int nSurfaces = fPortalSurfaceCount(pPortal);
     for (int s = 0; s < nSurfaces; ++s)
     {
         const SWorldSurface* pSurface = pPortal->mpSurfaces[s];
@@ -220,17 +219,8 @@ int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
     // the last surface seen first within a group.
     SEffector* Groups[MAX_PORTAL_GROUPS] = {};
-    int nGroups = 0;
-    const int nSurfaces = pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
-    for (int s = 0; s < nSurfaces; ++s)
-    {
-        SEffector* pEffector = pPortal->mpSurfaces[s] ? pPortal->mpSurfaces[s]->mpEffector : nullptr;
-        bool bKnown = !pEffector;
-        for (int g = 0; g < nGroups && !bKnown; ++g)
-            bKnown = Groups[g] == pEffector;
-        if (!bKnown && nGroups < MAX_PORTAL_GROUPS)
-            Groups[nGroups++] = pEffector;
-    }
+    const int nGroups = fPortalEffectorGroups(pPortal, Groups);
+    const int nSurfaces = fPortalSurfaceCount(pPortal);
     for (int g = 0; g < nGroups && mDirect3DDevice7; ++g)
     {
         SEffector* pEffector = Groups[g];

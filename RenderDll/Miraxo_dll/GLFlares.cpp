@@ -21,7 +21,6 @@ namespace
 {
 constexpr float CORONA_HIDE_DEPTH = 24.0f;
 constexpr unsigned int SUN_FLARE_STATE = 0x10022;
-constexpr int SUN_TRACE_MASK = 0x119;
 }  // namespace
 
 void CRender3DOpenGL::mfUpdateCoronas(float* pColor, CCObject* pFlareObject)
@@ -43,41 +42,9 @@ void CRender3DOpenGL::mfDrawSunFlares(SFlareSet* pSet)
     GUARDED_BEGIN
     if (!r_SunFlares.mnValue || !pSet || !gHost.mpfTrace)
         return;
-    const float Zero[3] = {0, 0, 0};
-    STraceResult Trace;
-    std::memset(&Trace, 0, sizeof(Trace));
-    const STraceResult* pTrace =
-        gHost.mpfTrace(&Trace, gCurView.mOrigin, Zero, Zero, gSunOrigin, gOwnViewObject, SUN_TRACE_MASK);
-    if (!pTrace)
-        pTrace = &Trace;
-    const SHostSurface* pHit = static_cast<const SHostSurface*>(pTrace->mpSurface);
-    if (pTrace->mfFraction < 0.99f && !(pHit && (pHit->mnSurfFlags & HSURF_SKY)))
+    if (!fSunInSight() || !fPlaceSunFlares(pSet))
         return;
-    float D[3];
-    for (int i = 0; i < 3; ++i)
-        D[i] = gSunOrigin[i] - gCurView.mOrigin[i];
-    const float fLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
-    if (fLength != 0.0f)
-        for (float& f : D)
-            f /= fLength;
-    const float* F = gCurView.mForward;
-    const float c = D[0] * F[0] + D[1] * F[1] + D[2] * F[2];
-    if (c <= 0.2f)
-        return;
-    float S[3], V[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        S[i] = gCurView.mOrigin[i] + D[i] * (5.0f / c);
-        V[i] = gCurView.mOrigin[i] + F[i] * 5.0f - S[i];
-    }
     const int nFlares = pSet->mnNumFlares < 0 ? 0 : pSet->mnNumFlares;
-    for (int n = 0; n < nFlares; ++n)
-    {
-        SFlare& Flare = pSet->mpFlares[n];
-        for (int i = 0; i < 3; ++i)
-            Flare.mScratch[i] = S[i] + V[i] * Flare.mfLocation;
-        Flare.mScratch[3] = Flare.mfScale * 5.0f;
-    }
     mfState(SUN_FLARE_STATE);
     GL_SetCullMode(ECULL_None);
     static const float kCorners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};

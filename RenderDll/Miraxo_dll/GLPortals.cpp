@@ -19,16 +19,10 @@ namespace
 {
 constexpr int FEEDBACK_SIZE = 9216;
 constexpr float EXTENT_SNAP = 0.001f;
-constexpr int MAX_PORTAL_GROUPS = 8;
 
 GLfloat gFeedback[FEEDBACK_SIZE];
 
 float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
-
-int fNumSurfaces(const SPortal* pPortal)
-{
-    return pPortal->mnNumSurfaces < MAX_PORTAL_SURFACES ? pPortal->mnNumSurfaces : MAX_PORTAL_SURFACES;
-}
 
 // The view's object that carries the portal camera, or null.
 CCObject* fPortalObject(const SPortal* pPortal)
@@ -50,7 +44,7 @@ int CRender3DOpenGL::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pW
         pglLoadMatrixf(gCurView.mTransform.mModelView);
     pglFeedbackBuffer(FEEDBACK_SIZE, GL_3D, gFeedback);
     pglRenderMode(GL_FEEDBACK);
-    const int nSurfaces = fNumSurfaces(pPortal);
+    const int nSurfaces = fPortalSurfaceCount(pPortal);
     for (int s = 0; s < nSurfaces; ++s)
     {
         const SWorldSurface* pSurface = pPortal->mpSurfaces[s];
@@ -168,17 +162,8 @@ int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
     // the last surface seen first within a group.
     SEffector* Groups[MAX_PORTAL_GROUPS] = {};
-    int nGroups = 0;
-    const int nSurfaces = fNumSurfaces(pPortal);
-    for (int s = 0; s < nSurfaces; ++s)
-    {
-        SEffector* pEffector = pPortal->mpSurfaces[s] ? pPortal->mpSurfaces[s]->mpEffector : nullptr;
-        bool bKnown = !pEffector;
-        for (int g = 0; g < nGroups && !bKnown; ++g)
-            bKnown = Groups[g] == pEffector;
-        if (!bKnown && nGroups < MAX_PORTAL_GROUPS)
-            Groups[nGroups++] = pEffector;
-    }
+    const int nGroups = fPortalEffectorGroups(pPortal, Groups);
+    const int nSurfaces = fPortalSurfaceCount(pPortal);
     for (int g = 0; g < nGroups; ++g)
     {
         SEffector* pEffector = Groups[g];

@@ -79,10 +79,11 @@ void CRender3DOpenGL::mfSetTexEnv(int nCode)
         return;
     }
     const bool bDetail = nCode == ECO_DetailCombine;
-    const GLenum Sources[4] = {bDetail ? GLX_TEXTURE0 : GL_TEXTURE, bDetail ? GLX_TEXTURE1 : GLX_PRIMARY_COLOR,
-                               GLX_PRIMARY_COLOR, bDetail ? GLX_TEXTURE1 : GLX_PRIMARY_COLOR};
-    const GLenum Operands[4] = {GL_SRC_COLOR, bDetail ? GL_SRC_COLOR : GL_SRC_ALPHA, GL_SRC_COLOR,
-                                bDetail ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA};
+    const GLenum Sources[4] = {GLenum(bDetail ? GLX_TEXTURE0 : GL_TEXTURE),
+                               GLenum(bDetail ? GLX_TEXTURE1 : GLX_PRIMARY_COLOR), GLenum(GLX_PRIMARY_COLOR),
+                               GLenum(bDetail ? GLX_TEXTURE1 : GLX_PRIMARY_COLOR)};
+    const GLenum Operands[4] = {GL_SRC_COLOR, GLenum(bDetail ? GL_SRC_COLOR : GL_SRC_ALPHA), GL_SRC_COLOR,
+                                GLenum(bDetail ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA)};
     pglTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLX_COMBINE4_NV);
     pglTexEnvf(GL_TEXTURE_ENV, GLX_COMBINE_RGB, GL_ADD);
     for (int i = 0; i < 4; ++i)

@@ -250,7 +250,7 @@ TEST_F(CClientEffectCompileTest, FlareTemplateFields)
 
 TEST_F(CClientEffectCompileTest, SunFlareSetsAndTheCurrentSet)
 {
-    SEffector* pEffector = mfCompileBody(R"(
+    mfCompileBody(R"(
         SunFlares 'Sunset' {
             Flare { Name = flares/ring Location = 0.5 Scale = 2 Color (1 0.5 0.25 1) }
             Flare { Name = flares/dot Location = -1 }

@@ -107,7 +107,7 @@ TEST_F(CGLFrameCycleTest, SwapIntervalAppliesAtTheLockOnlyWhenMarkedAndNotStereo
     // The fixture's context has no swap control: bound here as the library
     // check binds it.
     fStandinGLSetString(GL_EXTENSIONS, "WGL_EXT_swap_control");
-    pwglSwapIntervalEXT = reinterpret_cast<TfwglSwapIntervalEXT>(pwglGetProcAddress("wglSwapIntervalEXT"));
+    pwglSwapIntervalEXT = reinterpret_cast<TfwglSwapIntervalEXT>(reinterpret_cast<void*>(pwglGetProcAddress("wglSwapIntervalEXT")));
     ASSERT_NE(pwglSwapIntervalEXT, nullptr);
     struct SCase
     {
