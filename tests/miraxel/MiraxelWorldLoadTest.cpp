@@ -10,61 +10,28 @@
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "host/DriverLoader.h"
-#include "tests/miraxel/GLWindowFixture.h"
-#include "tools/effectors/EffectorScriptWriter.h"
-#include "tools/fonts/FontMetricsWriter.h"
-#include "tools/packs/PackFolder.h"
+#include "tests/miraxel/GLOpenFixture.h"
 #include "tools/world/LargeLevelWorld.h"
 
 namespace
 {
-const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
-
-// The renderer and the lightmap manager made as the export makes them.
-class CMiraxelWorldLoadTest : public CGLWindowTest
+// The renderer made and opened as the export makes it, with the large level
+// in its data root.
+class CMiraxelWorldLoadTest : public CGLOpenTest
 {
 protected:
     void SetUp() override
     {
-        CGLWindowTest::SetUp();
-        mpRenderer->mfFreeLibrary();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        CEffectorScript Script;
-        for (const char* szName : kFontNames)
-            Script.mfEffector(szName, fEfSection("Layer", {std::string("Map = fonts/") + szName}));
-        mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
-        for (const char* szName : kFontNames)
-            mFolder.mfWrite(std::string("system/") + szName + ".ofs",
-                            fFontMetricsBytes(fFontGridGlyphs(94, 8, 12, 256)));
+        CGLOpenTest::SetUp();
         {
             const SLargeLevel Level = fWorldLargeLevel();
             ASSERT_TRUE(fWorldWritePack(mFolder.mfPath("worlds/rooms.zlv"), Level.mPack));
             mnPages = static_cast<int>(Level.mPack.mLighting.size()) / WORLD_LIGHTMAP_BYTES;
         }
-        mfSet("vid_fullscreen", "0");
-        mfSet("vid_width", "320");
-        mfSet("vid_height", "240");
-        mfHost().mfSetDriverName("Miraxel");
-        gLastCloseArg = 0;
-        gSavedNumTextures = 0;
         ASSERT_EQ(mpRenderer->mfOpen("Game"), 1);
         mfConsole().mfClear();  // what the load says, only
     }
 
-    void TearDown() override
-    {
-        mpRenderer->mfClose(0);
-        CEffector::mfShutdown();
-        GL_DeleteTextureRecords();
-        gNumLightmapTextures = 0;
-        gSavedNumTextures = 0;
-        delete static_cast<CLightOGL*>(gLight);
-        gLight = nullptr;
-        gRenderer = nullptr;
-        CGLWindowTest::TearDown();
-    }
-
-    CPackFolder mFolder;
     int mnPages = 0;
 };
 
