@@ -29,18 +29,8 @@ protected:
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
-        // Grey palette, texel k holds k: any ripple moves visible texels.
-        TPackBytes Palette(1024), Indices(POOL_SIZE * POOL_SIZE);
-        for (int i = 0; i < 256; ++i)
-        {
-            Palette[4 * i] = Palette[4 * i + 1] = Palette[4 * i + 2] = static_cast<uint8_t>(i);
-            Palette[4 * i + 3] = 255;
-        }
-        for (size_t k = 0; k < Indices.size(); ++k)
-            Indices[k] = static_cast<uint8_t>(k);
-        CZtxWriter Writer;
-        Writer.mfAddIndexed("pool", POOL_SIZE, POOL_SIZE, Palette, Indices, true);
-        mFolder.mfWrite("textures/water.ztx", Writer.mfBuild());
+        // Any ripple moves visible texels.
+        mFolder.mfWrite("textures/water.ztx", fZtxGreyRampPack("pool", POOL_SIZE));
         ASSERT_EQ(mfOpenDriver(), 1);
         mfConsole().mfClear();
         mnInvalidFrees = mfMemory().mfInvalidFreeCount();

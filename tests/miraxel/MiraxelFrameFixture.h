@@ -173,20 +173,7 @@ protected:
 
     // The water procedure's texture: a grey ramp, texel k holding k, so
     // that any ripple moves visible texels.
-    void mfWriteWaterPack()
-    {
-        TPackBytes Palette(1024), Indices(16 * 16);
-        for (int i = 0; i < 256; ++i)
-        {
-            Palette[4 * i] = Palette[4 * i + 1] = Palette[4 * i + 2] = static_cast<uint8_t>(i);
-            Palette[4 * i + 3] = 255;
-        }
-        for (size_t k = 0; k < Indices.size(); ++k)
-            Indices[k] = static_cast<uint8_t>(k);
-        CZtxWriter Writer;
-        Writer.mfAddIndexed("pool", 16, 16, Palette, Indices, true);
-        mFolder.mfWrite("textures/ripples.ztx", Writer.mfBuild());
-    }
+    void mfWriteWaterPack() { mFolder.mfWrite("textures/ripples.ztx", fZtxGreyRampPack("pool", 16)); }
 
     // A room from x = -128 to 128, y = -192 to 192, z = 0 to 256: green
     // floor, blue ceiling, grey walls along x, a red wall at -x and a mirror

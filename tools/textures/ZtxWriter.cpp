@@ -104,3 +104,18 @@ void CZtxWriter::mfAddIndexed(const std::string& Name, int nWidth, int nHeight, 
 }
 
 void CZtxWriter::mfAddRaw(const std::string& Name, const TPackBytes& Bytes) { mPack.mfAddStored(Name, Bytes); }
+
+TPackBytes fZtxGreyRampPack(const std::string& Name, int nSide)
+{
+    TPackBytes Palette(1024), Indices(size_t(nSide) * size_t(nSide));
+    for (int i = 0; i < 256; ++i)
+    {
+        Palette[4 * i] = Palette[4 * i + 1] = Palette[4 * i + 2] = static_cast<uint8_t>(i);
+        Palette[4 * i + 3] = 255;
+    }
+    for (size_t k = 0; k < Indices.size(); ++k)
+        Indices[k] = static_cast<uint8_t>(k);
+    CZtxWriter Writer;
+    Writer.mfAddIndexed(Name, nSide, nSide, Palette, Indices, true);
+    return Writer.mfBuild();
+}

@@ -47,3 +47,8 @@ private:
     CZpckWriter mPack;
     TPackBytes mSharedPalette;
 };
+
+// A pack of one indexed side x side entry with its palette inline: a grey
+// ramp, texel k holding index k (mod 256) and palette entry i grey i, so that
+// any change of a procedure's indices shows in the texels.
+TPackBytes fZtxGreyRampPack(const std::string& Name, int nSide);
