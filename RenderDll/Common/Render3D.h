@@ -185,10 +185,14 @@ public:
     void mfAddPortal(const SPortalCandidate& Candidate, int* pnEntries, SPortal* pEntries);
     int mfGetPortalOrientation(CRendElement* pElement, int nObject, SOrientation* pSurface,
                                SOrientation* pCamera, float* pVisOrigin, int* pbMirror);
+    // The view of a frame (slot 19) from gViewDef: its origin, axes and
+    // rectangle, viewport and clip rectangle in window rows from the bottom.
+    void mfMakeFrameView(SRenderView* pView);
     // The view behind a portal (slot 80): Saved mirrored through the portal's
-    // first surface, clipped by the camera plane, its clip rectangle pRect
-    // (x, y, width, height). 0 when the portal has no orientation.
-    int mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, const int* pRect, SRenderView* pView);
+    // first surface, clipped by the camera plane, its clip rectangle the
+    // portal's screen rectangle (slot 79). 0 when the portal has no surface,
+    // no rectangle on the screen or no orientation.
+    int mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, SRenderView* pView);
     // The light-grid and dynamic-light values at a world point (RenderBuffer.h).
     void mfLightForPoint(const float* pPoint);
     // r_LightLevel from the light at the view origin.

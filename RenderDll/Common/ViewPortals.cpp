@@ -1,5 +1,6 @@
 // Portal and mirror surfaces: their grouping by plane and object, the nested
-// views the backend renders for them, and the transforms through them.
+// views the backend renders for them, and the transforms through them; the
+// outer view of a frame that they are mirrored from.
 #include <cstring>
 
 #include "Core/Guard.h"
@@ -191,9 +192,30 @@ void MirrorVector(const float* pVector, const SOrientation* pSurface,
     std::memcpy(pOut, Out, sizeof(Out));
 }
 
-int CRender3D::mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, const int* pRect, SRenderView* pView)
+void CRender3D::mfMakeFrameView(SRenderView* pView)
+{
+    std::memset(pView, 0, sizeof(*pView));
+    float Right[3];
+    std::memcpy(pView->mOrigin, gViewDef.mOrigin, sizeof(pView->mOrigin));
+    std::memcpy(pView->mVisOrigin, gViewDef.mOrigin, sizeof(pView->mVisOrigin));
+    AnglesToAxes(gViewDef.mAngles, pView->mForward, Right, pView->mUp);
+    for (int i = 0; i < 3; ++i)
+        pView->mLeft[i] = -Right[i];
+    const int16_t Rect[4] = {static_cast<int16_t>(gViewDef.mnX),
+                             static_cast<int16_t>(mnScreenHeight - gViewDef.mnY - gViewDef.mnHeight),
+                             static_cast<int16_t>(gViewDef.mnWidth), static_cast<int16_t>(gViewDef.mnHeight)};
+    std::memcpy(pView->mViewport, Rect, sizeof(Rect));
+    std::memcpy(pView->mClipRect, Rect, sizeof(Rect));
+}
+
+int CRender3D::mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, SRenderView* pView)
 {
     GUARDED_BEGIN
+    if (!pPortal || pPortal->mnNumSurfaces <= 0 || !pPortal->mpSurfaces[0])
+        return 0;
+    int Rect[4] = {};
+    if (!mfGetScreenRect(pPortal, &Rect[0], &Rect[1], &Rect[2], &Rect[3], pPortal->mCorners))
+        return 0;
     *pView = Saved;
     pView->mbPortal = 1;
     SOrientation Surface, Camera;
@@ -209,7 +231,7 @@ int CRender3D::mfMakePortalView(SPortal* pPortal, const SRenderView& Saved, cons
     MirrorVector(Saved.mLeft, &Surface, &Camera, pView->mLeft);
     MirrorVector(Saved.mUp, &Surface, &Camera, pView->mUp);
     for (int i = 0; i < 4; ++i)
-        pView->mClipRect[i] = static_cast<int16_t>(pRect[i]);
+        pView->mClipRect[i] = static_cast<int16_t>(Rect[i]);
     return 1;
     GUARDED_END("CRender3D::mfMakePortalView")
 }

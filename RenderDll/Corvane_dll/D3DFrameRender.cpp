@@ -37,18 +37,7 @@ void CRender3DD3D::mfRenderFrame(SViewDef* pView)
     mfStartRenderFrame();
 
     SRenderView View;
-    std::memset(&View, 0, sizeof View);
-    float Right[3];
-    std::memcpy(View.mOrigin, gViewDef.mOrigin, sizeof View.mOrigin);
-    AnglesToAxes(gViewDef.mAngles, View.mForward, Right, View.mUp);
-    for (int i = 0; i < 3; ++i)
-        View.mLeft[i] = -Right[i];
-    std::memcpy(View.mVisOrigin, gViewDef.mOrigin, sizeof View.mVisOrigin);
-    const int16_t Rect[4] = {static_cast<int16_t>(gViewDef.mnX),
-                             static_cast<int16_t>(mnScreenHeight - gViewDef.mnY - gViewDef.mnHeight),
-                             static_cast<int16_t>(gViewDef.mnWidth), static_cast<int16_t>(gViewDef.mnHeight)};
-    std::memcpy(View.mViewport, Rect, sizeof Rect);
-    std::memcpy(View.mClipRect, Rect, sizeof Rect);
+    mfMakeFrameView(&View);
     mfRenderView(&View);
 
     mfDrawSunFlares(gCurFlare);

@@ -193,14 +193,8 @@ void CRender3DD3D::mfPortalObjectView(SPortal* pPortal)
 int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
 {
     GUARDED_BEGIN
-    if (!pPortal || pPortal->mnNumSurfaces <= 0 || !pPortal->mpSurfaces[0])
-        return 0;
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
-        return 0;
     SRenderView View;
-    const int Rect[4] = {x, y, w, h};
-    if (!mfMakePortalView(pPortal, *pSaved, Rect, &View))
+    if (!mfMakePortalView(pPortal, *pSaved, &View))
         return 0;
     mfLogPrintf("    ********** Start Render Portal **********\n");
     mpCurPortal = pPortal;

@@ -133,16 +133,11 @@ void CRender3DOpenGL::mfSetupPortalFrustum(SPortal* pPortal)
 int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
 {
     GUARDED_BEGIN
-    if (!pPortal || pPortal->mnNumSurfaces <= 0 || !pPortal->mpSurfaces[0])
-        return 0;
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!mfGetScreenRect(pPortal, &x, &y, &w, &h, pPortal->mCorners))
-        return 0;
+    // The portal's rectangle, the view's clip rectangle, limits what the
+    // nested view draws (the scissor); its projection keeps the viewport of
+    // the outer view.
     SRenderView View;
-    const int Rect[4] = {x, y, w, h};
-    // The portal's rectangle limits what the nested view draws (the
-    // scissor); its projection keeps the viewport of the outer view.
-    if (!mfMakePortalView(pPortal, *pSaved, Rect, &View))
+    if (!mfMakePortalView(pPortal, *pSaved, &View))
         return 0;
     mfLogPrintf("    ********** Start Render Portal **********\n");
     mpCurPortal = pPortal;

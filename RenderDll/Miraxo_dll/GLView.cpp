@@ -29,15 +29,6 @@ constexpr unsigned int STATE_DEFAULT_3D = 0x100;
 constexpr unsigned int STATE_GLOW = 0x22;
 
 float fDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// The host view's rectangle in window coordinates (y from the bottom).
-void fHostRect(const SViewDef& View, int nScreenHeight, int16_t* pRect)
-{
-    pRect[0] = static_cast<int16_t>(View.mnX);
-    pRect[1] = static_cast<int16_t>(nScreenHeight - View.mnY - View.mnHeight);
-    pRect[2] = static_cast<int16_t>(View.mnWidth);
-    pRect[3] = static_cast<int16_t>(View.mnHeight);
-}
 }  // namespace
 
 void CRender3DOpenGL::mfRenderFrame(SViewDef* pView)
@@ -49,15 +40,7 @@ void CRender3DOpenGL::mfRenderFrame(SViewDef* pView)
     mfStartRenderFrame();
 
     SRenderView View;
-    std::memset(&View, 0, sizeof(View));
-    float Right[3];
-    for (int k = 0; k < 3; ++k)
-        View.mOrigin[k] = View.mVisOrigin[k] = gViewDef.mOrigin[k];
-    AnglesToAxes(gViewDef.mAngles, View.mForward, Right, View.mUp);
-    for (int k = 0; k < 3; ++k)
-        View.mLeft[k] = -Right[k];
-    fHostRect(gViewDef, mnScreenHeight, View.mViewport);
-    fHostRect(gViewDef, mnScreenHeight, View.mClipRect);
+    mfMakeFrameView(&View);
     mfRenderView(&View);
     mfDrawSunFlares(gCurFlare);
 
