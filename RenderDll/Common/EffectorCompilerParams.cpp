@@ -134,6 +134,8 @@ const char* const kSkySides[NUM_SKY_SIDES] = {"rt", "bk", "lf", "ft", "up", "dn"
 constexpr int SKY_TEXTURE_FLAGS = 0x8000B;
 constexpr int SKY_TEXTURE_FORMAT = 0x65;
 constexpr int DETAIL_TEXTURE_FLAGS = 0x200000;
+// A record first loaded for a screen picture keeps this in its flags.
+constexpr uint32_t TEX_SCREEN_PICTURE = 0x4000;
 constexpr float SKY_GREY = 252.0f / 255.0f;
 constexpr float SKY_SMOOTH_ZONE0 = 2048.0f;
 constexpr float SKY_SMOOTH_ZONE1 = 16384.0f;
@@ -316,6 +318,12 @@ void fCompileDetail(SEffector* pEffector, const char* szValue)
     pEffector->mnFlags |= EF_DETAIL;
     pEffector->mpDetailTexture =
         gRenderer ? gRenderer->mfLoadTexture(szValue, DETAIL_TEXTURE_FLAGS, 0) : nullptr;
+    // A screen picture is no detail texture.
+    if (pEffector->mpDetailTexture && (pEffector->mpDetailTexture->mnFlags & TEX_SCREEN_PICTURE))
+    {
+        pEffector->mpDetailTexture = nullptr;
+        pEffector->mnFlags &= ~EF_DETAIL;
+    }
 }
 }  // namespace
 

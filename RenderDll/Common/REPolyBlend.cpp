@@ -33,6 +33,20 @@ void fCross(const float* a, const float* b, float* pOut)
 }
 
 CCObject* fCullObject(int nArg) { return reinterpret_cast<CCObject*>(static_cast<intptr_t>(nArg)); }
+
+// How far a decay of the given length has run at the age; a decay of no
+// length is over at once.
+float fDecayFraction(float fAge, float fDecayTime) { return fDecayTime == 0.0f ? 1.0f : fAge / fDecayTime; }
+
+// A colour channel as a byte, held to 0..255 (decays run past both ends).
+uint8_t fColorByte(float f)
+{
+    if (!(f > 0.0f))
+        return 0;
+    if (f >= 1.0f)
+        return 255;
+    return uint8_t(int(f * 255.0f));
+}
 }  // namespace
 
 CREPolyBlend::CREPolyBlend() { mnType = ERE_PolyBlend; }
@@ -83,12 +97,12 @@ int CREPolyBlend::mfGetPosColor(CCObject* pObject, float* pPos, float* pColor)
             pColor[0] = pColor[1] = pColor[2] = FULL_GREY;
             pColor[3] = 1.0f;
             if (mnRgbStyle == EPBS_Decay)
-                pColor[0] = pColor[1] = pColor[2] = fAge / mfRgbDecayTime * FULL_GREY;
+                pColor[0] = pColor[1] = pColor[2] = fDecayFraction(fAge, mfRgbDecayTime) * FULL_GREY;
         }
         if (mnAlphaStyle == EPBS_Decay)
         {
             const float f = gTime - 0.001f <= pObject->mfSpawnTime + mfAlphaDecayTime
-                                ? fAge / mfAlphaDecayTime
+                                ? fDecayFraction(fAge, mfAlphaDecayTime)
                                 : 1.0f;
             pColor[3] = mfAlphaStart + (mfAlphaEnd - mfAlphaStart) * f;
         }
@@ -189,7 +203,7 @@ static int fDrawOrients(CREPolyBlend* pBlend, CCObject* pObject, TfAfterQuad&& p
         return 0;
     SRBColor Packed;
     for (int c = 0; c < 4; ++c)
-        Packed.mC[c] = uint8_t(int(Color[c] * 255.0f));
+        Packed.mC[c] = fColorByte(Color[c]);
     const int nFirstVerts = gRBNumVerts, nFirstIndices = gRBNumIndices;
     for (int i = 0; i < pBlend->mnNumOrients; ++i)
     {

@@ -6,6 +6,7 @@
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -141,6 +142,8 @@ void CRender3DOpenGL::mfRB_DrawAll(int nFirst, int nLast)
                 if (CCObject* pObject = fObjectOf(nTransformObject))
                 {
                     gRBCurObject = pObject;
+                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]
+                                                                          : nullptr;
                     RotateForObject(pObject->mOrigin, pObject->mAxes);
                     bViewModel = (pObject->mnFlags & COF_VIEWMODEL) != 0;
                     if (pEf->mnFlags & EF_DIFFUSELIT)

@@ -304,6 +304,27 @@ TEST_F(CEffectorParamsTest, DetailTextureIsAskedOfTheBackend)
     EXPECT_EQ(pTexture->mnFormat, 0);
 }
 
+TEST_F(CEffectorParamsTest, DetailOfAScreenPictureIsDropped)
+{
+    // The record the backend gives again keeps the flags of its first load:
+    // a screen picture (0x4000) is no detail texture.
+    const struct
+    {
+        int mnFirstFlags;
+        bool mbKept;
+    } kCases[] = {{0x4003, false}, {0x4000, false}, {0x40003, true}};
+    int nCase = 0;
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnFirstFlags);
+        const std::string Name = "gfx/first" + std::to_string(nCase++);
+        ASSERT_NE(mpRenderer->mfLoadTexture(Name.c_str(), Case.mnFirstFlags, 0), nullptr);
+        SEffector* pEffector = mfCompileParams({"Detail = " + Name});
+        EXPECT_EQ(pEffector->mpDetailTexture != nullptr, Case.mbKept);
+        EXPECT_EQ((pEffector->mnFlags & EF_DETAIL) != 0, Case.mbKept);
+    }
+}
+
 TEST_F(CEffectorParamsTest, SkyBoxLoadsSixSidesAndResetsTheSky)
 {
     gEfManager.mSkyTessPoint[0] = 5.0f;

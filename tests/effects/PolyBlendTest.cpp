@@ -104,6 +104,41 @@ TEST_F(CPolyBlendTest, ColourStylesFollowTheAgeOfTheObject)
     EXPECT_FLOAT_EQ(Color[1], 0.5f);
 }
 
+TEST_F(CPolyBlendTest, DecaysOfNoLengthAndPastTheirEndsPackWithinTheByteRange)
+{
+    // The colour bytes of the quad: a decay of no length is over at once,
+    // and a decay run before its start or past its end holds at 0 or 255.
+    struct SCase
+    {
+        const char* mszStyles;
+        float mfAge;
+        int mnRgb, mnAlpha;
+    };
+    const SCase kCases[] = {
+        {"RGBStyle 'Decay' (1 0 0)", 1.0f, 252, 255},
+        {"RGBStyle 'Decay' (1 0 0)", 0.0f, 252, 255},
+        {"AlphaStyle 'Decay' (0 1 0)", 0.0005f, 51, 255},
+        {"RGBStyle 'Decay' (1 0 4)", -1.0f, 0, 255},
+        {"RGBStyle 'Decay' (1 0 2)", 4.0f, 255, 255},
+        {"AlphaStyle 'Decay' (2 0 4)", 1.0f, 51, 255},
+        {"AlphaStyle 'Decay' (1 0 2)", -1.0f, 51, 255},
+        {"AlphaStyle 'Decay' (0 -1 2)", 1.0f, 51, 0},
+    };
+    gRBEffectObject = &mObject;
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(std::string(Case.mszStyles) + " at " + std::to_string(Case.mfAge));
+        CREPolyBlend* pBlend = mfBlend(std::string(Case.mszStyles) + " Orients (0)");
+        gTime = mObject.mfSpawnTime + Case.mfAge;
+        gRBNumVerts = gRBNumIndices = 0;
+        ASSERT_EQ(pBlend->mfDraw(), 4);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(gRBColors[0].mC[c], Case.mnRgb) << c;
+        EXPECT_EQ(gRBColors[0].mC[3], Case.mnAlpha);
+    }
+    gRBNumVerts = gRBNumIndices = 0;
+}
+
 TEST_F(CPolyBlendTest, AHiddenCoronaQueuesNothing)
 {
     CREPolyBlend* pBlend = mfBlend("Orients (0)");

@@ -1,0 +1,37 @@
+// Two motion models of different shapes in one frame: each object is drawn
+// with the geometry of its own model.
+#include "tests/miraxel/MiraxelMotionModelsFixture.h"
+
+TEST_F(CMiraxelMotionModelsTest, EachObjectShowsTheShapeOfItsOwnModel)
+{
+    // The box (16 wide, 24 high, 12 deep) and the pyramid (the same base,
+    // its apex 24 above) stand 100 ahead, 30 to the left and 30 to the
+    // right, their base 2 below the eye. Over 90 x 73.74 degrees a point
+    // (x, y, z) shows at (80 - 80 y / x, 60 - 80 z / x).
+    const uint32_t BLACK = 0xFF000000u;
+    const struct
+    {
+        int mnX, mnY;
+        uint32_t mnBoxLeft, mnPyramidLeft;  // colour with the box at the left, or the pyramid
+    } kProbes[] = {
+        {50, 44, GREEN, BLACK},  // upper corner of the left object's near face
+        {56, 56, GREEN, GREEN},  // its middle
+        {98, 44, BLACK, GREEN},  // upper corner of the right object's near face
+        {104, 56, GREEN, GREEN},
+    };
+    mfTwice([&] {
+        const int nBox = mfLoadMotionModel("box.zmd");
+        const int nPyramid = mfLoadMotionModel("pyramid.zmd");
+        for (bool bBoxLeft : {true, false})
+        {
+            SCOPED_TRACE(bBoxLeft ? "box at the left" : "pyramid at the left");
+            CCObject* pLeft = mfObject(bBoxLeft ? nBox : nPyramid, 100, 30, -10);
+            CCObject* pRight = mfObject(bBoxLeft ? nPyramid : nBox, 100, -30, -10);
+            const std::vector<uint8_t> Screen = mfObjectsFrame({pLeft, pRight});
+            for (const auto& Probe : kProbes)
+                EXPECT_PRED2(fNear, fPixel(Screen, Probe.mnX, Probe.mnY),
+                             bBoxLeft ? Probe.mnBoxLeft : Probe.mnPyramidLeft)
+                    << Probe.mnX << ", " << Probe.mnY;
+        }
+    });
+}
