@@ -242,14 +242,127 @@ TEST_F(ImageGifTest, EveryTruncationIsRejected)
     }
 }
 
+// A code stream of random codes that are each in the table when read (or
+// the next code to be made), with clear codes now and then, packed as the
+// decoder reads them; and the indices it stands for, from a table of whole
+// strings: a code's string, the first index of the next string appended.
+struct SRandomStream
+{
+    TImageBytes mRaster;
+    std::vector<uint8_t> mIndices;
+};
+
+SRandomStream fRandomStream(uint32_t nSeed, int nMinCodeSize, int nCodes)
+{
+    auto fNext = [&nSeed](uint32_t nRange) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (nSeed >> 8) % nRange;
+    };
+    const uint32_t nClear = 1u << nMinCodeSize;
+    SRandomStream Out;
+    std::vector<std::vector<uint8_t>> Table;
+    int nCodeSize = 0;
+    bool bHaveOld = false;
+    std::vector<uint8_t> Old;
+    uint64_t nBits = 0;
+    int nBitCount = 0;
+    auto fPutCode = [&](uint32_t nCode) {
+        nBits |= static_cast<uint64_t>(nCode) << nBitCount;
+        nBitCount += nCodeSize;
+        for (; nBitCount >= 8; nBitCount -= 8, nBits >>= 8)
+            Out.mRaster.push_back(static_cast<uint8_t>(nBits));
+    };
+    auto fClear = [&] {
+        Table.assign(nClear + 2, {});
+        for (uint32_t i = 0; i < nClear; ++i)
+            Table[i] = {static_cast<uint8_t>(i)};
+        nCodeSize = nMinCodeSize + 1;
+        bHaveOld = false;
+    };
+    fClear();
+    fPutCode(nClear);
+    for (int i = 0; i < nCodes; ++i)
+    {
+        if (bHaveOld && fNext(40) == 0)
+        {
+            fPutCode(nClear);
+            fClear();
+            continue;
+        }
+        uint32_t nCode = fNext(bHaveOld ? static_cast<uint32_t>(Table.size()) + 1 : nClear);
+        if (nCode == nClear || nCode == nClear + 1)
+            nCode = fNext(nClear);
+        if (nCode >= 4096)
+            nCode = 4095;
+        fPutCode(nCode);
+        std::vector<uint8_t> String;
+        if (!bHaveOld || nCode < Table.size())
+            String = Table[nCode];
+        else
+        {
+            String = Old;
+            String.push_back(Old[0]);
+        }
+        if (bHaveOld && Table.size() < 4096)
+        {
+            std::vector<uint8_t> Entry = Old;
+            Entry.push_back(String[0]);
+            Table.push_back(Entry);
+            if (Table.size() == (1u << nCodeSize) && nCodeSize < 12)
+                ++nCodeSize;
+        }
+        Out.mIndices.insert(Out.mIndices.end(), String.begin(), String.end());
+        Old = String;
+        bHaveOld = true;
+    }
+    fPutCode(nClear + 1);
+    if (nBitCount > 0)
+        Out.mRaster.push_back(static_cast<uint8_t>(nBits));
+    return Out;
+}
+
+TEST_F(ImageGifTest, RandomCodeStreamsDecodeToTheirStrings)
+{
+    for (uint32_t nSeed = 1; nSeed <= 60; ++nSeed)
+    {
+        const int nBits = nSeed % 2 ? 4 : 8;
+        const int nWidth = 16;
+        const int nHeight = 12 + static_cast<int>(nSeed % 5) * 8;
+        const SRandomStream Stream = fRandomStream(nSeed, nBits, 100 + static_cast<int>(nSeed) * 7);
+        SGifWriteSpec Spec = fGifSpec(nWidth, nHeight, nBits);
+        Spec.mRasterOverride = Stream.mRaster;
+        // Pixels past the stream's end stay 0, indices past the image are dropped.
+        Spec.mIndices = Stream.mIndices;
+        Spec.mIndices.resize(static_cast<size_t>(nWidth) * nHeight, 0);
+        TImagePtr pImage = fDecodeAs<CImageGif>(fWriteGif(Spec));
+        ASSERT_EQ(gImageError, IMGERR_None) << "seed " << nSeed;
+        ASSERT_EQ(fAllIndices(*pImage), Spec.mIndices) << "seed " << nSeed;
+        std::vector<uint32_t> Expected = fTablePixels(Spec.mIndices, Spec.mGlobalTable);
+        for (size_t i = Stream.mIndices.size(); i < Expected.size(); ++i)
+            Expected[i] = 0;
+        EXPECT_EQ(fAllRGBA(*pImage), Expected) << "seed " << nSeed;
+    }
+}
+
+// Noise as the code stream: whatever it decodes to, no access strays
+// (ASan), and every pixel reached shows the table colour of its index.
 TEST_F(ImageGifTest, RandomCodeStreamsDecodeWithoutStrayAccess)
 {
+    int nDecoded = 0;
     for (uint32_t nSeed = 1; nSeed <= 200; ++nSeed)
     {
         SGifWriteSpec Spec = fGifSpec(16, 16, 8);
+        Spec.mGlobalTable[0] = Spec.mGlobalTable[1] = Spec.mGlobalTable[2] = 0;
         Spec.mRasterOverride = fNoiseBytes(64 + nSeed * 3, nSeed);
         TImagePtr pImage = fDecodeAs<CImageGif>(fWriteGif(Spec));
-        EXPECT_TRUE(gImageError == IMGERR_None || gImageError == IMGERR_Format);
+        if (gImageError != IMGERR_None)
+        {
+            EXPECT_EQ(gImageError, IMGERR_Format) << "seed " << nSeed;
+            continue;
+        }
+        ++nDecoded;
+        EXPECT_EQ(fAllRGBA(*pImage), fTablePixels(fAllIndices(*pImage), Spec.mGlobalTable)) << "seed " << nSeed;
     }
+    EXPECT_GT(nDecoded, 0);
 }
 }  // namespace

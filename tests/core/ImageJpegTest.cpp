@@ -117,13 +117,57 @@ TEST_F(ImageJpegTest, DataEndingInsideTheScanDecodesWithAnEndMarkerSupplied)
     }
 }
 
+// Where the entropy-coded data of the first scan starts: marker segments
+// walked from the start of image, each 0xFF, its code and a big-endian
+// length that counts itself.
+size_t fScanDataStart(const TImageBytes& Bytes)
+{
+    size_t n = 2;
+    while (n + 4 <= Bytes.size() && Bytes[n] == 0xFF)
+    {
+        const size_t nEnd = n + 2 + (Bytes[n + 2] << 8 | Bytes[n + 3]);
+        if (Bytes[n + 1] == 0xDA)
+            return nEnd;
+        n = nEnd;
+    }
+    return Bytes.size();
+}
+
+// Data that ends before the scan has no image; data that ends inside it
+// decodes whole with the end of image supplied, and without only its end
+// marker gives the very pixels of the whole file. The last three bytes of
+// the scan header (spectral selection and approximation) are not needed by
+// a sequential decode: the supplied end marker stands in for them.
 TEST_F(ImageJpegTest, EveryTruncationDecodesOrIsRejected)
 {
-    const TImageBytes Bytes = fWriteJpeg(fJpegSpec(1));
-    for (size_t n = 0; n < Bytes.size(); ++n)
+    for (int nComponents : {3, 1})
     {
-        TImagePtr pImage = fDecodeAs<CImageJpeg>(TImageBytes(Bytes.begin(), Bytes.begin() + n));
-        EXPECT_TRUE(gImageError == IMGERR_None || gImageError == IMGERR_Format) << n;
+        SCOPED_TRACE(nComponents);
+        const SJpegWriteSpec Spec = fJpegSpec(nComponents);
+        const TImageBytes Bytes = fWriteJpeg(Spec);
+        const size_t nScanData = fScanDataStart(Bytes);
+        ASSERT_LT(nScanData, Bytes.size());
+        ASSERT_EQ(Bytes[Bytes.size() - 2], 0xFF);
+        ASSERT_EQ(Bytes[Bytes.size() - 1], 0xD9);
+        TImagePtr pWhole = fDecodeAs<CImageJpeg>(Bytes);
+        ASSERT_EQ(gImageError, IMGERR_None);
+        const std::vector<uint32_t> Whole = fAllRGBA(*pWhole);
+        for (size_t n = 0; n < Bytes.size(); ++n)
+        {
+            TImagePtr pImage = fDecodeAs<CImageJpeg>(TImageBytes(Bytes.begin(), Bytes.begin() + n));
+            if (n < nScanData - 3)
+            {
+                EXPECT_EQ(gImageError, IMGERR_Format) << "cut at " << n;
+                continue;
+            }
+            ASSERT_EQ(gImageError, IMGERR_None) << "cut at " << n;
+            EXPECT_EQ(pImage->mnWidth, Spec.mnWidth) << "cut at " << n;
+            EXPECT_EQ(pImage->mnHeight, Spec.mnHeight) << "cut at " << n;
+            if (n >= Bytes.size() - 2)
+            {
+                EXPECT_EQ(fAllRGBA(*pImage), Whole) << "cut at " << n;
+            }
+        }
     }
 }
 }  // namespace

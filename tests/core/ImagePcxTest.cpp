@@ -67,18 +67,37 @@ TEST_F(ImagePcxTest, ImagesDecodeToIndicesAndPaletteColours)
     }
 }
 
-TEST_F(ImagePcxTest, RunPassingTheLineEndIsCut)
+// Coded lines of a 4 x 2 image, byte by byte: a byte of 0xC0 or more is a
+// count in its low six bits followed by the value, any other a single value.
+struct SPcxCodedCase
 {
-    SPcxWriteSpec Spec = fPcxSpec(4, 2);
-    TImageBytes Bytes = fWritePcx(Spec);
-    // A run of 63 in the first line of 4 bytes, then a run of 4.
-    TImageBytes Patched(Bytes.begin(), Bytes.begin() + PCXW_HEADER_SIZE);
-    Patched.insert(Patched.end(), {0xFF, 7, 0xC4, 9});
-    Patched.insert(Patched.end(), Bytes.end() - 1 - PCXW_PALETTE_SIZE, Bytes.end());
-    Spec.mIndices = {7, 7, 7, 7, 9, 9, 9, 9};
-    TImagePtr pImage = fDecodeAs<CImagePcx>(Patched);
-    ASSERT_EQ(gImageError, IMGERR_None);
-    fExpectPcxPixels(*pImage, Spec, "cut run");
+    const char* mszName;
+    std::vector<uint8_t> mCoded;
+    std::vector<uint8_t> mIndices;
+};
+
+const SPcxCodedCase kPcxCodedCases[] = {
+    {"a run passing the line end is cut", {0xFF, 7, 0xC4, 9}, {7, 7, 7, 7, 9, 9, 9, 9}},
+    {"0xC0 is a run of no bytes", {0xC0, 0x55, 0xC4, 7, 0xC3, 9, 3}, {7, 7, 7, 7, 9, 9, 9, 3}},
+    {"0xBF is a single value", {0xBF, 0x3F, 0xC2, 0xC0, 0xC4, 1}, {0xBF, 0x3F, 0xC0, 0xC0, 1, 1, 1, 1}},
+    {"a run of one carries a value of 0xC0 or more", {0xC1, 0xC0, 0xC1, 0xFF, 0xC2, 2, 0xC4, 5},
+     {0xC0, 0xFF, 2, 2, 5, 5, 5, 5}},
+};
+
+TEST_F(ImagePcxTest, CodedBytesOfRunsAndSingleValues)
+{
+    for (const SPcxCodedCase& Case : kPcxCodedCases)
+    {
+        SPcxWriteSpec Spec = fPcxSpec(4, 2);
+        const TImageBytes Bytes = fWritePcx(Spec);
+        TImageBytes Patched(Bytes.begin(), Bytes.begin() + 128);
+        Patched.insert(Patched.end(), Case.mCoded.begin(), Case.mCoded.end());
+        Patched.insert(Patched.end(), Bytes.end() - 1 - 768, Bytes.end());
+        Spec.mIndices = Case.mIndices;
+        TImagePtr pImage = fDecodeAs<CImagePcx>(Patched);
+        ASSERT_EQ(gImageError, IMGERR_None) << Case.mszName;
+        fExpectPcxPixels(*pImage, Spec, Case.mszName);
+    }
 }
 
 void fPut16(TImageBytes& Bytes, size_t nOffset, int n)

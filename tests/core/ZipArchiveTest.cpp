@@ -178,6 +178,96 @@ TEST_F(ZipArchiveTest, DamagedCentralDirectoryFallsBackToLocalHeaders)
     }
 }
 
+// An archive written byte by byte whose local headers carry extra fields
+// that the central directory does not: a stored member behind 9 extra
+// bytes, then a deflated one behind 4. With bDirectory false the archive
+// ends after the local headers.
+TPackBytes fArchiveWithLocalExtras(const TPackBytes& Stored, const TPackBytes& Deflated, bool bDirectory)
+{
+    struct SLocal
+    {
+        const char* mszName;
+        uint16_t mnMethod;
+        TPackBytes mData;
+        uint32_t mnSize;
+        TPackBytes mExtra;
+        size_t mnOffset;
+    };
+    SLocal Members[] = {
+        {"stored.bin", 0, Stored, static_cast<uint32_t>(Stored.size()),
+         {0xFE, 0xCA, 5, 0, 'P', 'K', 3, 4, 0xFF}, 0},
+        {"deflated.bin", 8, fDeflateRaw(Deflated), static_cast<uint32_t>(Deflated.size()), {0x55, 0x54, 0, 0}, 0},
+    };
+    TPackBytes Zip;
+    for (SLocal& M : Members)
+    {
+        M.mnOffset = Zip.size();
+        fAppendBytes(Zip, "PK\x03\x04", 4);
+        fAppend16(Zip, 20);             // version needed
+        fAppend16(Zip, 0);              // flags
+        fAppend16(Zip, M.mnMethod);     // 8
+        fAppend32(Zip, 0);              // time, date
+        fAppend32(Zip, 0);              // CRC-32
+        fAppend32(Zip, static_cast<uint32_t>(M.mData.size())); // 18: compressed size
+        fAppend32(Zip, M.mnSize);       // 22: uncompressed size
+        fAppend16(Zip, static_cast<uint16_t>(std::strlen(M.mszName)));
+        fAppend16(Zip, static_cast<uint16_t>(M.mExtra.size())); // 28
+        fAppendBytes(Zip, M.mszName, std::strlen(M.mszName));
+        fAppendBytes(Zip, M.mExtra.data(), M.mExtra.size());
+        fAppendBytes(Zip, M.mData.data(), M.mData.size());
+    }
+    if (!bDirectory)
+        return Zip;
+    const size_t nDirectory = Zip.size();
+    for (const SLocal& M : Members)
+    {
+        fAppendBytes(Zip, "PK\x01\x02", 4);
+        fAppend16(Zip, 20);  // version made by
+        fAppend16(Zip, 20);  // version needed
+        fAppend16(Zip, 0);
+        fAppend16(Zip, M.mnMethod);  // 10
+        fAppend32(Zip, 0);
+        fAppend32(Zip, 0);
+        fAppend32(Zip, static_cast<uint32_t>(M.mData.size()));  // 20
+        fAppend32(Zip, M.mnSize);        // 24
+        fAppend16(Zip, static_cast<uint16_t>(std::strlen(M.mszName)));
+        fAppend16(Zip, 0);  // 30: no extra field here
+        fAppend16(Zip, 0);  // comment
+        fAppend16(Zip, 0);  // disk
+        fAppend16(Zip, 0);  // internal attributes
+        fAppend32(Zip, 0);  // external attributes
+        fAppend32(Zip, static_cast<uint32_t>(M.mnOffset));  // 42
+        fAppendBytes(Zip, M.mszName, std::strlen(M.mszName));
+    }
+    const size_t nDirectorySize = Zip.size() - nDirectory;
+    fAppendBytes(Zip, "PK\x05\x06", 4);
+    fAppend32(Zip, 0);  // disks
+    fAppend16(Zip, 2);
+    fAppend16(Zip, 2);
+    fAppend32(Zip, static_cast<uint32_t>(nDirectorySize));
+    fAppend32(Zip, static_cast<uint32_t>(nDirectory));  // 16
+    fAppend16(Zip, 0);           // 20: comment length
+    return Zip;
+}
+
+TEST_F(ZipArchiveTest, LocalExtraFieldsAreSteppedOverToTheData)
+{
+    const TPackBytes Stored = fPattern(64, 11);
+    const TPackBytes Deflated = fText(900);
+    for (bool bDirectory : {true, false})
+    {
+        SCOPED_TRACE(bDirectory ? "central directory" : "local headers");
+        std::string Path = mFolder.mfWrite("extras.zip", fArchiveWithLocalExtras(Stored, Deflated, bDirectory));
+        CZipArchive Archive(Path.c_str(), false, "");
+        EXPECT_EQ(fEntryNames(Archive), (std::vector<std::string>{"stored.bin", "deflated.bin"}));
+        bool bRead = false;
+        EXPECT_EQ(fRead(Archive, "stored.bin", bRead), Stored);
+        EXPECT_TRUE(bRead);
+        EXPECT_EQ(fRead(Archive, "deflated.bin", bRead), Deflated);
+        EXPECT_TRUE(bRead);
+    }
+}
+
 TEST_F(ZipArchiveTest, DirectoriesNeverBecomeMembers)
 {
     for (bool bDamageDirectory : {false, true})

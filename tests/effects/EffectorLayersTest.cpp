@@ -129,6 +129,50 @@ TEST_F(CEffectorLayersTest, StateWordsComeFromBlendDepthAndAlphaStatements)
     }
 }
 
+// Every factor name in both places of Blend and NoPortalBlend: the source
+// before ONE, the destination after ZERO (ONE ZERO would be no blend).
+TEST_F(CEffectorLayersTest, EveryBlendFactorNameGivesItsStateBits)
+{
+    struct SFactor
+    {
+        const char* mszName;
+        uint32_t mnBits;
+    };
+    const SFactor kSources[] = {
+        {"ZERO", 0x1},      {"ONE", 0x2},       {"DST_COLOR", 0x3},           {"ONE_MINUS_DST_COLOR", 0x4},
+        {"SRC_ALPHA", 0x5}, {"ONE_MINUS_SRC_ALPHA", 0x6}, {"DST_ALPHA", 0x7}, {"ONE_MINUS_DST_ALPHA", 0x8},
+        {"SRC_ALPHA_SATURATE", 0x9},
+    };
+    const SFactor kDestinations[] = {
+        {"ZERO", 0x10},      {"ONE", 0x20},       {"SRC_COLOR", 0x30}, {"ONE_MINUS_SRC_COLOR", 0x40},
+        {"SRC_ALPHA", 0x50}, {"ONE_MINUS_SRC_ALPHA", 0x60}, {"DST_ALPHA", 0x70}, {"ONE_MINUS_DST_ALPHA", 0x80},
+    };
+    struct SPair
+    {
+        std::string mWords;
+        uint32_t mnBlend;
+    };
+    std::vector<SPair> Pairs;
+    for (const SFactor& Source : kSources)
+        Pairs.push_back({std::string(Source.mszName) + " ONE", Source.mnBits | 0x20});
+    for (const SFactor& Destination : kDestinations)
+        Pairs.push_back({std::string("ZERO ") + Destination.mszName, 0x1 | Destination.mnBits});
+    for (const SPair& Pair : Pairs)
+    {
+        SCOPED_TRACE(Pair.mWords);
+        mfConsole().mfClear();
+        const SEffector* pBlend = mfCompileLayer({"Blend (" + Pair.mWords + ")"});
+        EXPECT_EQ(fLayer0(pBlend).mnState, Pair.mnBlend);
+        EXPECT_EQ(fLayer0(pBlend).mnPortalState, 0x100u);
+        CEffector::mfRemove(const_cast<SEffector*>(pBlend));
+        const SEffector* pPortal = mfCompileLayer({"NoPortalBlend (" + Pair.mWords + ")"});
+        EXPECT_EQ(fLayer0(pPortal).mnState, 0x100u);
+        EXPECT_EQ(fLayer0(pPortal).mnPortalState, Pair.mnBlend);
+        CEffector::mfRemove(const_cast<SEffector*>(pPortal));
+        mfExpectOnlyMessage(nullptr);
+    }
+}
+
 typedef std::function<void(const SEffector&)> TfCheck;
 
 struct SGeneratorCase

@@ -2,6 +2,7 @@
 // with its bones, parts, groups, levels of detail and animations; malformed
 // files are refused with their messages; the axes, scale and bounds of the
 // model in memory.
+#include <algorithm>
 #include <cmath>
 
 #include "tests/scene/MotionModelTestFixture.h"
@@ -105,6 +106,50 @@ TEST_F(CMotionLoadTest, ScaleMultipliesPositionsButNotNormalsAndTexCoordsFlip)
         EXPECT_NEAR(V.mNormal[2], 12.0f / fLength, 1e-5);
         EXPECT_NEAR(pModel->mMaxs[2], 32.0f * Case.mfFactor, 1e-4);
         EXPECT_NEAR(pModel->mTexCoords.mpData[1].mfT, 0.75f, 1e-6);
+    }
+}
+
+// The rest translation is the rest matrix's translation plus the bone's
+// pivot, turned to engine axes (-z, -x, y); the spine's pivot moves the
+// geometry and so the model's bounds.
+TEST_F(CMotionLoadTest, PivotIsAddedToTheRestTranslation)
+{
+    struct SCase
+    {
+        const char* mszName;
+        int mnBone;
+        float mPivot[3];
+        float mSpine[3];
+        float mHead[3];
+        float mMins[3];
+        float mMaxs[3];
+    };
+    const SCase kCases[] = {
+        {"no pivot", 1, {0, 0, 0}, {0, 0, 8}, {0, 0, 24}, {-6, -8, 8}, {6, 8, 32}},
+        {"head pivot", 2, {3, 5, -2}, {0, 0, 8}, {2, -3, 29}, {-6, -8, 8}, {6, 8, 32}},
+        {"spine pivot", 1, {1, 4, 2}, {-2, -1, 12}, {0, 0, 24}, {-8, -9, 12}, {4, 7, 36}},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        CModel::mfClearAll();
+        fResCacheEmptyAll();
+        SMotionModelDesc Desc = fMotionSampleModel();
+        std::copy(Case.mPivot, Case.mPivot + 3, Desc.mBones[size_t(Case.mnBone)].mPivot);
+        ASSERT_TRUE(fMotionWriteModel(mfModelPath("pivot.zmd"), Desc));
+        CRModelMotion* pModel = mfLoad("pivot.zmd");
+        ASSERT_NE(pModel, nullptr);
+        const SMBone& Spine = *pModel->mBones.mpData[1];
+        const SMBone& Head = *pModel->mBones.mpData[2];
+        for (int j = 0; j < 3; ++j)
+        {
+            EXPECT_NEAR(Spine.mRestTrans[j], Case.mSpine[j], 1e-4) << j;
+            EXPECT_NEAR(Spine.mRestMatrix[12 + j], Case.mSpine[j], 1e-4) << j;
+            EXPECT_NEAR(Head.mRestTrans[j], Case.mHead[j], 1e-4) << j;
+            EXPECT_NEAR(Head.mRestMatrix[12 + j], Case.mHead[j], 1e-4) << j;
+            EXPECT_NEAR(pModel->mMins[j], Case.mMins[j], 1e-4) << j;
+            EXPECT_NEAR(pModel->mMaxs[j], Case.mMaxs[j], 1e-4) << j;
+        }
     }
 }
 
