@@ -1,14 +1,20 @@
 // The export and the renderer object: through the built library as the host
 // loads it, and in-process where the driver's own globals can be compared.
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "Core/HostTable.h"
+#include "Core/ZipArchive.h"
+#include "Geometry/SqrtTable.h"
 #include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 #include "tests/corvane/CorvaneDriverCheck.h"
+#include "tools/packs/PackFolder.h"
+#include "tools/packs/ZipWriter.h"
 
 extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
 
@@ -135,4 +141,79 @@ TEST_F(CCorvaneExportTest, VariablesCarryTheirDefaultsAndFlags)
     }
     for (int i = 0; i < NUM_D3D_VARS; ++i)
         EXPECT_STREQ(gD3DVars[i]->mszName, CORVANE_VAR_NAMES[i]);
+}
+
+namespace
+{
+// The 23 mantissa bits of the root of the float with these bits.
+uint32_t fRootMantissa(uint32_t nBits)
+{
+    float f;
+    std::memcpy(&f, &nBits, 4);
+    const float fRoot = std::sqrt(f);
+    uint32_t nRoot;
+    std::memcpy(&nRoot, &fRoot, 4);
+    return nRoot & 0x7FFFFF;
+}
+}  // namespace
+
+TEST_F(CCorvaneExportTest, SquareRootTableHoldsTheRootsOfOneToFour)
+{
+    CRender3D* pRenderer = PackageRenderConstructor(0, 0, &mfHost().mfTable());
+    ASSERT_NE(pRenderer, nullptr);
+    // Entries 0 .. 32767: arguments 2 to 4; 32768 .. 65535: 1 to 2.
+    for (uint32_t i : {0u, 1u, 4096u, 12345u, 32767u})
+    {
+        EXPECT_EQ(gSqrtTable[i], fRootMantissa((i | 0x400000u) << 8)) << i;
+        EXPECT_EQ(gSqrtTable[32768 + i], fRootMantissa((i | 0x3F8000u) << 8)) << i;
+    }
+    EXPECT_EQ(gSqrtTable[0], fRootMantissa(0x40000000u));  // sqrt 2
+    EXPECT_EQ(gSqrtTable[32768], 0u);                     // sqrt 1
+    const float kArguments[] = {1.0f, 2.0f, 2.25f, 3.0f, 9.0f, 100.0f, 0.0625f, 12345.678f};
+    for (float x : kArguments)
+        EXPECT_NEAR(FastSqrt(x), std::sqrt(x), std::sqrt(x) * 1.0e-4f) << x;
+    pRenderer->mfDestroy(1);
+}
+
+// The data pack is "../Data/Zelph.zpk" seen from the host's working folder,
+// taken only when it is a ZIP file.
+TEST_F(CCorvaneExportTest, DataPackIsOpenedFromTheDataFolderBesideTheWorkingFolder)
+{
+    struct SCase
+    {
+        const char* mszName;
+        const char* mszPackName;
+        bool mbZip;
+        bool mbOpen;
+    };
+    const SCase kCases[] = {
+        {"a ZIP file", "Data/Zelph.zpk", true, true},
+        {"no pack", "Data/Other.zpk", true, false},
+        {"not a ZIP file", "Data/Zelph.zpk", false, false},
+    };
+    const std::filesystem::path Saved = std::filesystem::current_path();
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        CPackFolder Folder;
+        CZipWriter Writer;
+        Writer.mfAddStored("maps/level.zlv", fBytesOf("level bytes"));
+        Folder.mfWrite(Case.mszPackName, Case.mbZip ? Writer.mfBuild() : fBytesOf("not a zip archive"));
+        Folder.mfWrite("Game/.keep", fBytesOf(""));
+        std::filesystem::current_path(Folder.mfPath("Game"));
+        CRender3D* pRenderer = PackageRenderConstructor(0, 0, &mfHost().mfTable());
+        std::filesystem::current_path(Saved);
+        ASSERT_NE(pRenderer, nullptr);
+        ASSERT_EQ(gDataPack != nullptr, Case.mbOpen);
+        if (Case.mbOpen)
+        {
+            uint32_t nSize = 0;
+            EXPECT_EQ(gDataPack->mfFindFile("maps/level.zlv", &nSize), 1);
+            EXPECT_EQ(nSize, 11u);
+        }
+        pRenderer->mfDestroy(1);
+        fCloseDataPack();
+        delete static_cast<CLightD3D*>(gLight);
+        gLight = nullptr;
+    }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "RenderDll/Common/Models/ModelBrush.h"
+#include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderView.h"
@@ -111,6 +112,111 @@ TEST_F(CModelBrushOccludeTest, FacesTowardTheViewAreQueuedForTheObject)
     mfOcclude(pCrate, 5);
     ASSERT_EQ(gNumRendItems, 2);
     EXPECT_EQ(fObjectOf(gRendItems[0].mnSortKey), REND_ITEM_NO_OBJECT);
+}
+
+// A planar face is queued only when the view lies more than 0.031 in front
+// of its plane: here the crate's +x face, the view level with its middle.
+TEST_F(CModelBrushOccludeTest, PlanarFacesNeedTheViewMoreThanTheEdgeInFront)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    CModelBrush* pCrate = mfSubmodel(1);
+    const SWorldSurface& Face = mpWorld->mSurfaces.mpData[pCrate->mnFirstSurface + 1];
+    ASSERT_EQ(Face.mpElement->mnType, ERE_Poly);
+    const SPlane& Plane = static_cast<CREPoly*>(Face.mpElement)->mPlane;
+    ASSERT_EQ(Plane.mNormal.x, 1.0f);
+    const SLargeLevelRoom& Room = mpLevel->mRooms[0];
+    const struct
+    {
+        float mfInFront;
+        int mnItems;
+    } kCases[] = {{-1.0f, 0}, {0.0f, 0}, {0.02f, 0}, {0.05f, 1}, {1.0f, 1}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mfInFront);
+        gCurView.mOrigin[0] = Plane.mfDist + Case.mfInFront;
+        gCurView.mOrigin[1] = Room.mCenter[1];
+        gCurView.mOrigin[2] = (pCrate->mMins[2] + pCrate->mMaxs[2]) * 0.5f;
+        mfOcclude(pCrate, 0);
+        ASSERT_EQ(gNumRendItems, Case.mnItems);
+        if (Case.mnItems)
+            EXPECT_EQ(gRendItems[0].mpElement, Face.mpElement);
+    }
+}
+
+// Curved patches of the run are skipped when r_Curves is 0: a submodel
+// whose run is the patch on the floor of room 0, seen from above.
+TEST_F(CModelBrushOccludeTest, CurvedPatchesFollowRCurves)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    const SLargeLevelRoom& Room = mpLevel->mRooms[0];
+    ASSERT_GE(Room.mnPatchSurface, 0);
+    CModelBrush* pPatch = mfSubmodel(1);
+    pPatch->mnFirstSurface = Room.mnPatchSurface;
+    pPatch->mnNumSurfaces = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        pPatch->mMins[i] = Room.mMins[i];
+        pPatch->mMaxs[i] = Room.mCenter[i];
+    }
+    const SWorldSurface& Surface = mpWorld->mSurfaces.mpData[Room.mnPatchSurface];
+    ASSERT_EQ(Surface.mpElement->mnType, ERE_Curve);
+    for (int i = 0; i < 3; ++i)
+        gCurView.mOrigin[i] = Room.mCenter[i];
+    const int nSaved = r_Curves.mnValue;
+    for (int nCurves : {1, 0})
+    {
+        SCOPED_TRACE(nCurves);
+        r_Curves.mnValue = nCurves;
+        mfOcclude(pPatch, 0);
+        ASSERT_EQ(gNumRendItems, nCurves);
+        if (nCurves)
+            EXPECT_EQ(gRendItems[0].mpElement, Surface.mpElement);
+    }
+    r_Curves.mnValue = nSaved;
+}
+
+// Faces are marked with the lights active for the object, the low n bits
+// of the mask: of two view lights only the second reaches the +x face.
+TEST_F(CModelBrushOccludeTest, FacesAreMarkedWithTheObjectsActiveLights)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    CModelBrush* pCrate = mfSubmodel(1);
+    CREPoly* pFace = static_cast<CREPoly*>(mpWorld->mSurfaces.mpData[pCrate->mnFirstSurface + 1].mpElement);
+    const SLargeLevelRoom& Room = mpLevel->mRooms[0];
+    const float fMiddle = (pCrate->mMins[2] + pCrate->mMaxs[2]) * 0.5f;
+    SDynLight Far = {};
+    Far.mOrigin[0] = pFace->mPlane.mfDist + 1000.0f;
+    Far.mfRadius = 10.0f;
+    SDynLight Near = {};
+    Near.mOrigin[0] = pFace->mPlane.mfDist + 8.0f;
+    Near.mOrigin[1] = Room.mCenter[1];
+    Near.mOrigin[2] = fMiddle;
+    Near.mfRadius = 20.0f;
+    gViewLights[0] = &Far;
+    gViewLights[1] = &Near;
+    gNumViewLights = 2;
+    gCurView.mOrigin[0] = pFace->mPlane.mfDist + 100.0f;
+    gCurView.mOrigin[1] = Room.mCenter[1];
+    gCurView.mOrigin[2] = fMiddle;
+    const struct
+    {
+        int mnActive;
+        uint32_t mnMark;
+    } kCases[] = {{0, 0}, {1, 0}, {2, 2}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnActive);
+        gNumActiveDLights = Case.mnActive;
+        pFace->mnDLightMask = 0;
+        mfOcclude(pCrate, 0);
+        ASSERT_EQ(gNumRendItems, 1);
+        EXPECT_EQ(pFace->mnDLightMask, Case.mnMark);
+        EXPECT_EQ(gRendItems[0].mnSortKey & 1u, Case.mnMark ? 1u : 0u);
+    }
+    pFace->mnDLightMask = 0;
+    gViewLights[0] = gViewLights[1] = nullptr;
+    gNumViewLights = 0;
+    gNumActiveDLights = 0;
 }
 
 TEST_F(CModelBrushOccludeTest, BoxInAFogVolumeTakesItsNumber)
