@@ -1,7 +1,9 @@
 // Whole frames of a one-room level as the host draws them: slot 15, slot 19
 // with a view of the room, 2D, slot 16; the draw calls, states and
 // transforms the stand-in device records.
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -161,6 +163,24 @@ TEST_F(CD3DFrameRenderTest, TwoDimensionalDrawingAfterTheViewRecordsItsQuads)
     fCallSlot<void>(mpRenderer, 16);
 }
 
+// The render states in force at draw nDraw of the log: the last value set
+// of each before it.
+std::map<DWORD, DWORD> fStatesAtDraw(const SStandinLog& Log, int nDraw)
+{
+    std::map<DWORD, DWORD> States;
+    for (const SStandinEvent& Event : Log.mEvents)
+    {
+        if (Event.meKind == SEV_DRAW && Event.mnDraw == nDraw)
+            break;
+        if (Event.meKind == SEV_RENDERSTATE)
+            States[Event.mnState] = Event.mnValue;
+    }
+    return States;
+}
+
+// After the room, one glow per light of the view in order, additive: a fan from the light's colour at the point 0.35 of
+// its radius towards the eye to a black rim of that radius across the view
+// (the view looks along +x: left is +y, up is +z); then the 3D state again.
 TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
 {
     SDynLight Lights[2] = {};
@@ -168,19 +188,71 @@ TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
     {
         std::memcpy(Lights[i].mOrigin, mCentre, sizeof mCentre);
         Lights[i].mOrigin[0] += 100.0f;
+        Lights[i].mOrigin[1] += 10.0f * i;
         Lights[i].mColor[i] = 1.0f;
-        Lights[i].mfRadius = 50.0f;
+        Lights[i].mColor[2] = 0.5f;
+        Lights[i].mfRadius = 50.0f + 10.0f * i;
     }
+    const uint32_t kCentreColors[2] = {0x00FF007Fu, 0x0000FF7Fu};
     SViewDef View = mfView(0, 0);
     View.mnNumLights = 2;
     View.mpLights = Lights;
     r_SmoothDlights.mnValue = 1;
-    std::vector<SStandinDraw> Draws = mfFrame(View);
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    fStandinClearLog();
+    fCallSlot<void>(mpRenderer, 19, &View);
     r_SmoothDlights.mnValue = 0;
-    int nGlows = 0;
-    for (const SStandinDraw& Draw : Draws)
-        nGlows += Draw.meType == D3DPT_TRIANGLEFAN && Draw.mnVertices == 18;
-    EXPECT_EQ(nGlows, 2);
+    const SStandinLog Log = fStandinLog();
+    fCallSlot<void>(mpRenderer, 16);
+
+    std::vector<int> Glows;
+    for (size_t i = 0; i < Log.mDraws.size(); ++i)
+        if (Log.mDraws[i].meType == D3DPT_TRIANGLEFAN)
+            Glows.push_back(static_cast<int>(i));
+    ASSERT_EQ(Glows.size(), 2u);
+    EXPECT_EQ(Glows[0], static_cast<int>(Log.mDraws.size()) - 2) << "the glows come last";
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        const SStandinDraw& Draw = Log.mDraws[size_t(Glows[size_t(k)])];
+        EXPECT_EQ(Draw.mnFVF, DWORD(D3DFVF_LVERTEX));
+        EXPECT_EQ(Draw.mnFlags, DWORD(D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT));
+        ASSERT_EQ(Draw.mnVertices, 18u);
+        std::map<DWORD, DWORD> States = fStatesAtDraw(Log, Glows[size_t(k)]);
+        EXPECT_EQ(States[D3DRENDERSTATE_ALPHABLENDENABLE], DWORD(TRUE));
+        EXPECT_EQ(States[D3DRENDERSTATE_SRCBLEND], DWORD(D3DBLEND_ONE));
+        EXPECT_EQ(States[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_ONE));
+        EXPECT_EQ(States[D3DRENDERSTATE_ZWRITEENABLE], DWORD(FALSE));
+        const SDynLight& Light = Lights[k];
+        const float r = 0.35f * Light.mfRadius;
+        uint32_t nColor;
+        std::memcpy(&nColor, &Draw.mfVertex(0)[4], 4);
+        EXPECT_EQ(nColor, kCentreColors[k]);
+        EXPECT_NEAR(Draw.mfVertex(0)[0], Light.mOrigin[0] - r, 1e-3f);
+        EXPECT_NEAR(Draw.mfVertex(0)[1], Light.mOrigin[1], 1e-3f);
+        EXPECT_NEAR(Draw.mfVertex(0)[2], Light.mOrigin[2], 1e-3f);
+        // Rim vertex n is k = 17 - n: a = k pi / 8, origin + r (sin a up - cos a left).
+        for (DWORD n = 1; n < 18; ++n)
+        {
+            const double a = (17 - static_cast<int>(n)) * 3.14159265358979 / 8.0;
+            EXPECT_NEAR(Draw.mfVertex(n)[0], Light.mOrigin[0], 1e-3f) << n;
+            EXPECT_NEAR(Draw.mfVertex(n)[1], Light.mOrigin[1] - r * std::cos(a), 1e-3f) << n;
+            EXPECT_NEAR(Draw.mfVertex(n)[2], Light.mOrigin[2] + r * std::sin(a), 1e-3f) << n;
+            std::memcpy(&nColor, &Draw.mfVertex(n)[4], 4);
+            EXPECT_EQ(nColor, 0u) << n;
+        }
+    }
+    // Then the 3D word 0x100: blending off and depth writes on again.
+    std::map<DWORD, DWORD> After;
+    bool bPastGlows = false;
+    for (const SStandinEvent& Event : Log.mEvents)
+    {
+        bPastGlows = bPastGlows || (Event.meKind == SEV_DRAW && Event.mnDraw == Glows[1]);
+        if (bPastGlows && Event.meKind == SEV_RENDERSTATE && !After.count(Event.mnState))
+            After[Event.mnState] = Event.mnValue;
+    }
+    EXPECT_EQ(After[D3DRENDERSTATE_ALPHABLENDENABLE], DWORD(FALSE));
+    EXPECT_EQ(After[D3DRENDERSTATE_ZWRITEENABLE], DWORD(TRUE));
 }
 
 TEST_F(CD3DFrameRenderTest, ViewWithoutAWorldIsReportedAndDrawsNothing)
