@@ -1,0 +1,41 @@
+// The scene table drawn by Corvane on Wine's Direct3D 7; pixels read
+// through slot 44.
+#include <windows.h>
+
+#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Corvane_dll/D3DLight.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "RenderDll/Corvane_dll/Render3DD3D.h"
+#include "tests/scenes/SceneRunner.h"
+
+namespace
+{
+class CCorvaneWineScenes : public CSceneTest
+{
+protected:
+    void mfPrepareHost() override
+    {
+        mfHost().mfSetInstance(GetModuleHandleA(nullptr));
+        mfHost().mfSetWndProc(reinterpret_cast<void*>(&DefWindowProcA));
+        mfHost().mfSetDriverName("Corvane.primary");
+        gLastCloseArg = 0;
+    }
+
+    void mfUnload() override
+    {
+        gRenderer = nullptr;
+        CEffector::mfShutdown();
+        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
+        {
+            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
+            gTextures[i] = nullptr;
+        }
+        gNumTextures = 0;
+        delete static_cast<CLightD3D*>(gLight);
+        gLight = nullptr;
+        gLastCloseArg = 0;
+    }
+};
+
+SCENE_TABLE_TESTS(CCorvaneWineScenes);
+}  // namespace
