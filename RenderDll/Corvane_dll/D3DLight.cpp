@@ -36,7 +36,8 @@ const uint8_t* fD3DStaticLightmap(int nBlock)
 void CLightD3D::mfUploadBlock(unsigned char* pRGBA)
 {
     const int n = gNumLightmapTextures;
-    // The table holds MAX_LIGHTSURFS blocks; one more is refused unstored.
+    // The table holds MAX_LIGHTSURFS blocks: a block past the report that the
+    // last one was stored is refused, not written past the table.
     if (n >= MAX_LIGHTSURFS)
     {
         gHost.mConsole->mfFatal("CLightD3D::mfUploadBlock() - MAX_LIGHTSURFS exceeded\n");
@@ -52,6 +53,8 @@ void CLightD3D::mfUploadBlock(unsigned char* pRGBA)
     fD3DTex(pTex)->mnLightmap = n;
     gStaticBlocks[n] = pRGBA;
     gNumLightmapTextures = n + 1;
+    if (gNumLightmapTextures == MAX_LIGHTSURFS)
+        gHost.mConsole->mfFatal("CLightD3D::mfUploadBlock() - MAX_LIGHTSURFS exceeded\n");
 }
 
 void CLightD3D::mfBeginBuild(void*)

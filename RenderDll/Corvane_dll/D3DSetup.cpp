@@ -7,6 +7,7 @@
 #include "Core/HostTable.h"
 #include "platform/crt/Crt.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DEnum.h"
 #include "RenderDll/Corvane_dll/D3DStep.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
@@ -94,9 +95,6 @@ const SDeviceName gTextureOps[] = {
     {D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR, "D3D Driver: Supports D3DTOP_MODULATEALPHA_ADDCOLOR\n"},
     {D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA, "D3D Driver: Supports D3DTOP_MODULATECOLOR_ADDALPHA\n"},
 };
-
-// The projection handed to the device at set-up; each view sets its own.
-D3DMATRIX gSetupProjection;
 
 void fLog(const char* szLine) { gHost.mConsole->mfLog(4, "%s", szLine); }
 
@@ -390,13 +388,18 @@ void CRender3DD3D::mfDetectAdapter()
 
 void CRender3DD3D::mfSetProjectionDepth()
 {
+    // The depth terms go into the current view's projection (_33, _34, _43,
+    // _44); its other elements keep what the last view left there.
     float fNear = r_ZNear.mfValue;
     float fFar = r_ZFar.mfValue;
-    gSetupProjection._33 = fFar / (fFar - fNear);
-    gSetupProjection._34 = 1.0f;
-    gSetupProjection._43 = -gSetupProjection._33 * fNear;
-    gSetupProjection._44 = 0.0f;
-    mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &gSetupProjection);
+    float* m = gCurView.mProjection;
+    m[10] = fFar / (fFar - fNear);
+    m[11] = 1.0f;
+    m[14] = -m[10] * fNear;
+    m[15] = 0.0f;
+    D3DMATRIX Projection;
+    std::memcpy(&Projection, m, sizeof Projection);
+    mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &Projection);
 }
 
 void CRender3DD3D::mfLogCapabilities()
@@ -455,12 +458,10 @@ void CRender3DD3D::mfLogCapabilities()
 void CRender3DD3D::mfSetDepthMode()
 {
     mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
-    mnDepthTestMode = D3DZB_TRUE;
     bool bWBuffer = mDevDesc.dpcTriCaps.dwRasterCaps & D3DPRASTERCAPS_WBUFFER;
     if (bWBuffer && (mDeviceIdentifier.dwVendorId != VENDOR_NVIDIA || mnColorBits == 16))
     {
         mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_USEW);
-        mnDepthTestMode = D3DZB_USEW;
         fLog("D3D Driver: Supports w-buffering\n");
     }
 }

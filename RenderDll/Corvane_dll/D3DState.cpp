@@ -99,10 +99,8 @@ void CRender3DD3D::mfState(unsigned int nWord)
     if (nDiff & STATE_WIREFRAME)
         pDevice->SetRenderState(D3DRENDERSTATE_FILLMODE,
                                 nWord & STATE_WIREFRAME ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-    // A depth-tested word keeps the device's W-buffering when it has it.
     if (nDiff & STATE_NO_DEPTH_TEST)
-        pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE,
-                                nWord & STATE_NO_DEPTH_TEST ? DWORD(D3DZB_FALSE) : mnDepthTestMode);
+        pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, nWord & STATE_NO_DEPTH_TEST ? D3DZB_FALSE : D3DZB_TRUE);
     if (nDiff & STATE_ALPHA_TEST)
         fSetAlphaTest(pDevice, nWord & STATE_ALPHA_TEST);
     mnStateWord = nWord;

@@ -20,15 +20,15 @@ namespace
 // The record a named load prepared for its image search.
 STexPicD3D* gpImageTarget = nullptr;
 
-// The upload's slot: its own record by full name, whatever the case (the
-// named loader matches names that way too), else the next slot.
+// The upload's slot: its own record by full name (case counts), else the
+// next slot.
 bool fChooseUploadSlot(const char* szName, SNamedSlot& Choice)
 {
     Choice = SNamedSlot();
     for (int i = 0; i < gNumTextures; ++i)
     {
         STexPicD3D* pTex = fD3DTex(gTextures[i]);
-        if (!pTex || _stricmp(pTex->msFullName, szName) != 0)
+        if (!pTex || std::strcmp(pTex->msFullName, szName) != 0)
             continue;
         if (pTex->mbUsed)
             Choice.mpInUse = pTex;
@@ -159,7 +159,8 @@ STexPic* D3D_UploadImage(CImageFile* pImage, char* szName, const char* szGroup, 
             return nullptr;
         pTex->mnSlot = Choice.mnSlot;
         pTex->mnBind = Choice.mnSlot + 1;
-        // The key of the next upload of the same image.
+        // The key by which the next upload of the same image finds this
+        // record, instead of filling the table with copies.
         fD3DCopyName(pTex->msFullName, sizeof(pTex->msFullName), szName);
     }
     fD3DCopyName(pTex->msName, sizeof(pTex->msName), szName);

@@ -15,6 +15,10 @@ int gNumTextures;
 
 namespace
 {
+// The host's block for the renderer: the object with room to spare.
+constexpr int RENDERER_BLOCK_BYTES = 38640;
+static_assert(sizeof(CRender3DD3D) <= RENDERER_BLOCK_BYTES, "the renderer outgrew its block");
+
 void fDeleteLight()
 {
     delete static_cast<CLightD3D*>(gLight);
@@ -52,10 +56,10 @@ extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b,
     fExportBegin(pTable);
 
     gRenderer = nullptr;
-    void* pMemory = gHost.mMemory->mfAlloc(sizeof(CRender3DD3D), "new CRender3DD3D");
+    void* pMemory = gHost.mMemory->mfAlloc(RENDERER_BLOCK_BYTES, "new CRender3DD3D");
     if (pMemory)
     {
-        std::memset(pMemory, 0, sizeof(CRender3DD3D));
+        std::memset(pMemory, 0, RENDERER_BLOCK_BYTES);
         gRenderer = ::new (pMemory) CRender3DD3D(a, b);
     }
     gRenderType = 3;

@@ -254,7 +254,6 @@ public:
     int mbNoNewSurfaces{};         // a texture surface could not be created since the set-up
     int mnVideoTextureBytes{};     // bytes of the texture surfaces created since the set-up
     SStageCacheEntry mStageCache[MAX_TEX_STAGES]{};
-    DWORD mnDepthTestMode = D3DZB_TRUE;  // ZENABLE value of a depth-tested word: D3DZB_TRUE or D3DZB_USEW
     // Texture formats, pools and residency (D3DPools.cpp).
     SPixelFormat mPixelFormats[NUM_PIXEL_FORMATS]{};
     SPixelFormat* mpFormatList{};             // first present format

@@ -1,6 +1,8 @@
 // The library's one export: saves the host's table, makes the renderer and
 // the lightmap manager, and hands the host the registries and the texture
 // table.
+#include <new>
+
 #include "Core/ZipArchive.h"
 #include "RenderDll/Common/DriverExport.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
@@ -12,6 +14,10 @@ int gNumTextures;
 
 namespace
 {
+// The renderer's block from global new: the object with room to spare.
+constexpr size_t RENDERER_BLOCK_BYTES = 19728;
+static_assert(sizeof(CRender3DOpenGL) <= RENDERER_BLOCK_BYTES, "the renderer outgrew its block");
+
 void fDeleteLight()
 {
     delete static_cast<CLightOGL*>(gLight);
@@ -36,7 +42,8 @@ extern "C" RD_DRIVER_EXPORT CRender3D* PackageRenderConstructor(int a, int b, SR
     fExportBegin(pTable);
 
     // Global new: the host allocator's "new" block, not cleared; null skips the constructor.
-    gRenderer = new CRender3DOpenGL(a, b);
+    void* pMemory = ::operator new(RENDERER_BLOCK_BYTES);
+    gRenderer = pMemory ? ::new (pMemory) CRender3DOpenGL(a, b) : nullptr;
     gRenderType = 4;
 
     // A manager of an earlier call is replaced, not left behind.

@@ -67,6 +67,7 @@ TEST_F(CCorvaneExportTest, RendererIsZeroButForItsConstructor)
     gFrameCounter = 77;
     auto* pRenderer = static_cast<CRender3DD3D*>(PackageRenderConstructor(0, 0, &mfHost().mfTable()));
     ASSERT_NE(pRenderer, nullptr);
+    EXPECT_EQ(mfMemory().mfLiveBytes("new CRender3DD3D"), 38640u) << "the renderer's block from the host";
     EXPECT_EQ(pRenderer->mbOpened, 0);
     EXPECT_EQ(pRenderer->mnViewCluster, -1);
     EXPECT_EQ(gFrameCounter, 1);

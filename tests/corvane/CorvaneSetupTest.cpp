@@ -1,6 +1,9 @@
 // Device creation of an attempt: device type, surfaces, depth buffer, the
 // adapter tables, the capability log with its variable fixes, the depth
 // mode and the gamma control.
+#include <cstring>
+
+#include "RenderDll/Common/RenderView.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 
 namespace
@@ -294,28 +297,49 @@ TEST_F(CCorvaneSetupTest, DepthModeUsesWBufferUnlessNVidiaAbove16Bits)
     for (const SCase& Case : Cases)
     {
         SCOPED_TRACE(Case.mnBits);
+        fStandinClearLog();
         fSetAdapterIds(Case.mnVendor, 0x200);
         SVideoRequest Video;
         Video.mbFullScreen = 1;
         Video.mnBits = Case.mnBits;
         ASSERT_EQ(mfOpen("Corvane", Video), 1);
-        // The device defaults then turn the depth test off until a word turns it on.
-        EXPECT_EQ(mpRenderer->mnDepthTestMode, Case.mnZEnable);
+        // The depth-buffer mode goes to the device before the defaults turn the test off.
+        int nUseW = 0;
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+            nUseW += Event.meKind == SEV_RENDERSTATE && Event.mnState == D3DRENDERSTATE_ZENABLE &&
+                     Event.mnValue == DWORD(D3DZB_USEW);
+        EXPECT_EQ(nUseW, Case.mnZEnable == D3DZB_USEW ? 1 : 0);
         EXPECT_EQ(mfLogged("D3D Driver: Supports w-buffering\n"), Case.mnZEnable == D3DZB_USEW);
         mpRenderer->mfClose(1);
     }
 }
 
-TEST_F(CCorvaneSetupTest, ProjectionDepthTermsGoToTheDevice)
+// The depth terms are written into the current view's projection, which
+// goes to the device with the other twelve elements the last view left.
+TEST_F(CCorvaneSetupTest, ProjectionDepthTermsGoToTheDeviceThroughTheCurrentView)
 {
     mfVars().mfSet("r_ZNear", "4");
     mfVars().mfSet("r_ZFar", "4100");
+    float* m = gCurView.mProjection;
+    float Before[16];
+    std::memcpy(Before, m, sizeof Before);
+    for (int i = 0; i < 16; ++i)
+        m[i] = 0.5f + i;
     ASSERT_EQ(mfOpen("Corvane"), 1);
+    EXPECT_FLOAT_EQ(m[10], 4100.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(m[11], 1.0f);
+    EXPECT_FLOAT_EQ(m[14], -4.0f * 4100.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(m[15], 0.0f);
     const D3DMATRIX& M = fStandinLog().mTransforms[D3DTRANSFORMSTATE_PROJECTION];
     EXPECT_FLOAT_EQ(M._33, 4100.0f / 4096.0f);
     EXPECT_FLOAT_EQ(M._34, 1.0f);
     EXPECT_FLOAT_EQ(M._43, -4.0f * 4100.0f / 4096.0f);
     EXPECT_FLOAT_EQ(M._44, 0.0f);
+    EXPECT_FLOAT_EQ(M._11, 0.5f);
+    EXPECT_FLOAT_EQ(M._32, 9.5f);
+    EXPECT_FLOAT_EQ(M._42, 13.5f);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    std::memcpy(m, Before, sizeof Before);
 }
 
 TEST_F(CCorvaneSetupTest, GammaControlAndTheDesktopRamp)

@@ -150,7 +150,7 @@ TEST_F(CD3DLightTest, BuildSetsStagesForLightmappingAndLeavesStageOneDisabled)
     }
 }
 
-TEST_F(CD3DLightTest, TableHoldsTheMaximumAndRefusesTheNextBlockUnstored)
+TEST_F(CD3DLightTest, TheMaximumBlockIsStoredThenReportedAndTheNextRefusedUnstored)
 {
     gLight->mfBeginBuild(nullptr);
     gLight->mfUploadBlock(mfBlock(1));
@@ -158,15 +158,20 @@ TEST_F(CD3DLightTest, TableHoldsTheMaximumAndRefusesTheNextBlockUnstored)
     // Blocks 1 .. 509 of a full world are plain uploads; start at the edge.
     gNumLightmapTextures = MAX_LIGHTSURFS - 2;
     gLight->mfUploadBlock(mfBlock(2));
+    EXPECT_EQ(mfConsole().mfLastFatal(), nullptr) << "block 511 of 512 is a plain upload";
     gLight->mfUploadBlock(mfBlock(3));
-    EXPECT_EQ(mfConsole().mfLastFatal(), nullptr) << "a world of exactly MAX_LIGHTSURFS blocks is valid";
+    ASSERT_NE(mfConsole().mfLastFatal(), nullptr) << "the report follows the upload of the 512th block";
+    EXPECT_STREQ(mfConsole().mfLastFatal(), LIMIT_TEXT);
     ASSERT_EQ(gNumLightmapTextures, MAX_LIGHTSURFS);
-    ASSERT_NE(gLightmapTextures[MAX_LIGHTSURFS - 1], nullptr);
+    ASSERT_NE(gLightmapTextures[MAX_LIGHTSURFS - 1], nullptr) << "the 512th block is stored before the report";
     EXPECT_STREQ(gLightmapTextures[MAX_LIGHTSURFS - 1]->msName, "$lightmap511");
 
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+
+    // The console returned: a further block is refused, not written past the table.
     const int nTextures = gNumTextures;
     gLight->mfUploadBlock(mfBlock(4));
-    ASSERT_NE(mfConsole().mfLastFatal(), nullptr);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 2);
     EXPECT_STREQ(mfConsole().mfLastFatal(), LIMIT_TEXT);
     EXPECT_EQ(gNumLightmapTextures, MAX_LIGHTSURFS);
     EXPECT_EQ(gNumTextures, nTextures) << "no texture made for the refused block";

@@ -329,6 +329,27 @@ TEST_F(CD3DPoolBindTest, OversizeTexturesStartAtAFittingLevel)
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "oversize texture without sufficient mipmaps"));
 }
 
+// A record in use without levels (a texture 0 that could not be loaded, and
+// every alias of it) shows no texture on the stage instead of a fatal report
+// at every bind.
+TEST_F(CD3DPoolBindTest, RecordWithoutLevelsUnbindsTheStage)
+{
+    mfUseFormats({PF_8888});
+    STexPicD3D* pShown = mfTexture(16, 16, false);
+    mpRenderer->mfBindTexture(pShown->mnBind, 0);
+    ASSERT_NE(mfBound(0), nullptr);
+    STexPicD3D* pEmpty = mTable.mfAdd(16, 16);
+    ASSERT_EQ(pEmpty->mMips.Num(), 0);
+    mfConsole().mfClear();
+    mpRenderer->mfBindTexture(pEmpty->mnBind, 0);
+    EXPECT_EQ(mfBound(0), nullptr);
+    EXPECT_EQ(mpRenderer->mStageCache[0].mnId, 0u);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
+    // The texture shown before is bound again on its next bind.
+    mpRenderer->mfBindTexture(pShown->mnBind, 0);
+    EXPECT_NE(mfBound(0), nullptr);
+}
+
 TEST_F(CD3DPoolBindTest, ShapesWithoutPresetPoolsArePooledOnDemand)
 {
     mfUseFormats({PF_0565});

@@ -206,21 +206,20 @@ TEST_F(CD3DStateTest, ClampGoesToTheCurrentStage)
     EXPECT_EQ(fStandinLog().mnStageStates[1][D3DTSS_ADDRESS], DWORD(D3DTADDRESS_CLAMP));
 }
 
-// The depth test of the defaults is off; turning it on keeps the
-// W-buffering that the device set-up chose.
-TEST_F(CCorvaneDeviceTest, DepthTestKeepsWBuffering)
+// The depth test of the defaults is off; a word that turns it on sets
+// ZENABLE to 1 (D3DZB_TRUE), whatever depth mode the device set-up chose.
+TEST_F(CCorvaneDeviceTest, DepthTestTurnsOnAsZEnableTrue)
 {
     struct SCase
     {
         const char* mszName;
         DWORD mnVendor;
         int mnBits;
-        DWORD mnDepthTest;
     };
     const SCase Cases[] = {
-        {"w-buffer", 0x1234, 32, D3DZB_USEW},
-        {"w-buffer at 16 bits on 0x10DE", 0x10DE, 16, D3DZB_USEW},
-        {"z-buffer at 32 bits on 0x10DE", 0x10DE, 32, D3DZB_TRUE},
+        {"w-buffer chosen", 0x1234, 32},
+        {"w-buffer chosen at 16 bits on 0x10DE", 0x10DE, 16},
+        {"z-buffer at 32 bits on 0x10DE", 0x10DE, 32},
     };
     for (const SCase& Case : Cases)
     {
@@ -235,11 +234,11 @@ TEST_F(CCorvaneDeviceTest, DepthTestKeepsWBuffering)
         ASSERT_EQ(mfOpen("Corvane", Video), 1);
         EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_FALSE));
         mpRenderer->mfState(STATE_WORD_3D);
-        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], Case.mnDepthTest);
+        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_TRUE));
         mpRenderer->mfState(STATE_WORD_2D);
         EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_FALSE));
         mpRenderer->mfState(STATE_WORD_GLOW);
-        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], Case.mnDepthTest);
+        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_TRUE));
         mpRenderer->mfClose(1);
         fStandinReset();
     }

@@ -207,6 +207,26 @@ TEST_F(CD3DTexLoadTest, ProcedureTexturesKeepPaletteAndIndices)
     EXPECT_EQ(D3D_LoadProcTexture("A/missing/x", 1, 0, 0, -1), nullptr);
 }
 
+// Each upload of an image finds the record an earlier upload of the same
+// name made (by its full name, case counts), so repeated scans of all
+// images do not fill the table.
+TEST_F(CD3DTexLoadTest, UploadFindsItsOwnRecordByFullName)
+{
+    mfWrite("Scan.tga", fWriteTga(fTga(2, 2)));
+    STexPicD3D* pFirst = fD3DTex(LoadImageAnyExt("Scan", 3, 0));
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_STREQ(pFirst->msFullName, "Scan");
+    EXPECT_EQ(gNumTextures, 1);
+    for (int nScan = 0; nScan < 3; ++nScan)
+        EXPECT_EQ(LoadImageAnyExt("Scan", 3, 0), pFirst) << nScan;
+    EXPECT_EQ(gNumTextures, 1);
+    STexPicD3D* pOther = fD3DTex(LoadImageAnyExt("SCAN", 3, 0));
+    ASSERT_NE(pOther, nullptr);
+    EXPECT_NE(pOther, pFirst) << "another spelling of the name is another record";
+    EXPECT_EQ(gNumTextures, 2);
+    EXPECT_EQ(mfFatals(""), 0);
+}
+
 TEST_F(CD3DTexLoadTest, UploadReportsAFullTableWithoutFatal)
 {
     gNumTextures = MAX_TEXTURES;

@@ -49,6 +49,7 @@ TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
     ASSERT_TRUE(Loader.mfLoad(RD_MIRAXEL_LIBRARY)) << Loader.mfError();
     SRenderHostTable& Table = mfHost().mfTable();
     int nNewBefore = mfMemory().mfLiveCount("new");
+    size_t nNewBytesBefore = mfMemory().mfLiveBytes("new");
 
     fClearEnvironment(kSplashVariable);
     void* pRenderer = Loader.mfConstruct(&Table);
@@ -58,6 +59,8 @@ TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
     EXPECT_EQ(fCallSlot<int>(pRenderer, 21), 0);  // not opened
     EXPECT_EQ(fCallSlot<int>(pRenderer, 56), 0);  // never bump mapping
     EXPECT_EQ(mfMemory().mfLiveCount("new"), nNewBefore + 2);  // renderer and lightmap manager
+    // The renderer's block of 19728 bytes and the manager's virtual-table pointer.
+    EXPECT_EQ(mfMemory().mfLiveBytes("new"), nNewBytesBefore + 19728 + 4);
 
     // The six outputs: the model index callback, the model and effector
     // registries, and the texture table itself (its first entry cleared).
