@@ -74,16 +74,17 @@ int CRender3DOpenGL::mfOpen(const char* szTitle)
 }
 
 // The render buffer lives from open to close; an attempt that failed after
-// making it releases it here too, as does a log opened on a closed driver.
+// making it releases it here too, or the block would outlive the renderer.
 void CRender3DOpenGL::mfClose(int bKeepResources)
 {
     if (!mbOpened)
     {
         RB_FreeBuffers();
         if (mGLC.mhWnd)
+        {
             mfDestroyWindow();
-        mfFreeLibrary();
-        mfCloseLog();
+            mfFreeLibrary();
+        }
         return;
     }
     mbOpened = 0;

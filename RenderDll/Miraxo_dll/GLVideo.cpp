@@ -103,12 +103,14 @@ void CRender3DOpenGL::mfUpdateVideoSurf(int n, int nBits, unsigned char* pPixels
     STexPicGL* pTex = fGLTex(gTextures[n]);
     if (!pTex || !pTex->mbUsed)
         return;
-    if (nBits != 16 && nBits != 24 && nBits != 32)
-        return;
     const int W = pTex->mnSrcWidth, H = pTex->mnSrcHeight;
-    const size_t nSrcRow = static_cast<size_t>(W) * nBits / 8;
-    for (int y = 0; y < H; ++y)
-        fConvertRow(pPixels + nSrcRow * (H - 1 - y), gVideoBuffer + static_cast<size_t>(W) * 4 * y, W, nBits);
+    // Another depth leaves the buffer as it was; it is uploaded all the same.
+    if (nBits == 16 || nBits == 24 || nBits == 32)
+    {
+        const size_t nSrcRow = static_cast<size_t>(W) * nBits / 8;
+        for (int y = 0; y < H; ++y)
+            fConvertRow(pPixels + nSrcRow * (H - 1 - y), gVideoBuffer + static_cast<size_t>(W) * 4 * y, W, nBits);
+    }
     GL_Bind(pTex->mnBind);
     pglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, gVideoBuffer);
     GUARDED_END("CRender3DOpenGL::mfUpdateVideoSurf")

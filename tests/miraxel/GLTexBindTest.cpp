@@ -274,4 +274,29 @@ TEST_F(CGLTexBindTest, ReloadPutsNamedTexturesAndLightmapsBackInTheirSlots)
     mpRenderer->mfReloadTextures();
     EXPECT_EQ(gNumTextures, 4);
 }
+
+// Lightmaps in the last slots count as reloaded: a texture loaded next takes
+// the slot after them instead of writing over the lightmap's record.
+TEST_F(CGLTexBindTest, ReloadedLightmapsInTheLastSlotsKeepTheirRecords)
+{
+    mfWritePack("T00.ztx", {"a", "b"});
+    ASSERT_NE(GL_LoadTexture("T00/a", 0, 0, -1), nullptr);
+    STexPicGL* pLight = fGLTakeSlot(1);
+    fGLCopyName(pLight->msFullName, sizeof(pLight->msFullName), "$lightmap0");
+    pLight->mnBind = 4352;
+    pLight->mnFlags = GLTEXF_LIGHTMAP;
+    pLight->mbUsed = 1;
+    fGLCountSlot(1);
+    ASSERT_EQ(gNumTextures, 2);
+
+    gSavedNumTextures = 2;
+    mpRenderer->mfReloadTextures();
+    EXPECT_EQ(gNumTextures, 2);
+    STexPicGL* pB = fGLTex(GL_LoadTexture("T00/b", 0, 0, -1));
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pB->mnSlot, 2);
+    STexPicGL* pLight2 = fGLTex(gTextures[1]);
+    EXPECT_STREQ(pLight2->msFullName, "$lightmap0");
+    EXPECT_EQ(pLight2->mnBind, 4352u);
+}
 }  // namespace

@@ -153,6 +153,19 @@ TEST_F(CMiraxelFrameTest, VideoSurfaceTakesBottomUpFramesOfEachDepth)
             gHost.mMemory->mfFree(pPixels);
             EXPECT_EQ(nTexel | 0xFF, Case.mnRGBA | 0xFF) << Case.mnBits;
         }
+        // Another depth converts nothing but still uploads the buffer: a
+        // texel written past the driver comes back as the last frame had it.
+        const uint8_t White[4] = {255, 255, 255, 255};
+        pglBindTexture(GL_TEXTURE_2D, fGLTex(gTextures[nIndex])->mnBind);
+        pglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, White);
+        pglBindTexture(GL_TEXTURE_2D, mpRenderer->mnBoundTexture[mpRenderer->mnCurUnit]);
+        std::vector<uint8_t> Other(static_cast<size_t>(w) * h, 0x55);
+        mpRenderer->mfUpdateVideoSurf(nIndex, 8, Other.data());
+        unsigned char* pPixels = nullptr;
+        ASSERT_EQ(mpRenderer->mfGetPicForNum(nIndex, &pPixels, nullptr, nullptr, nullptr), 1);
+        const uint32_t nTexel = (pPixels[0] << 24) | (pPixels[1] << 16) | (pPixels[2] << 8) | pPixels[3];
+        gHost.mMemory->mfFree(pPixels);
+        EXPECT_EQ(nTexel | 0xFF, 0xF8F8F800u | 0xFF);
         mpRenderer->mfDeleteVideoSurf(nIndex);
         EXPECT_EQ(gTextures[nIndex], nullptr);
 

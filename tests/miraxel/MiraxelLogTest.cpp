@@ -1,5 +1,5 @@
 // "OpenGL.log": opened and closed by gl_Log, emptied above 65536 bytes, and
-// closed with its own banner by the driver's close.
+// left alone by the close of a driver that was never opened.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        mfSetLog("0");
         mpRenderer->mfClose(0);
         mpRenderer.reset();
         std::remove("OpenGL.log");
@@ -77,12 +78,18 @@ TEST_F(CMiraxelLogTest, OpensOnceAndClosesWithOneLeadingLineFeed)
     EXPECT_EQ(Text.compare(Text.size() - Rule.size(), Rule.size(), Rule), 0);
 }
 
-TEST_F(CMiraxelLogTest, DriverCloseWritesTwoLeadingLineFeeds)
+// Closing a driver that was never opened does nothing to the log: only the
+// log step closes it then.
+TEST_F(CMiraxelLogTest, CloseOfADriverNeverOpenedLeavesTheLogOpen)
 {
     mfSetLog("1");
+    FILE* pLog = mpRenderer->mpLogFile;
+    ASSERT_NE(pLog, nullptr);
     mpRenderer->mfClose(0);
+    EXPECT_EQ(mpRenderer->mpLogFile, pLog);
+    mfSetLog("0");
     EXPECT_EQ(mpRenderer->mpLogFile, nullptr);
-    EXPECT_NE(fLogText().find("==\n\n\n==========================================\nOpenGL Log file close: "),
+    EXPECT_EQ(fLogText().find("==\n\n\n==========================================\nOpenGL Log file close: "),
               std::string::npos);
 }
 
