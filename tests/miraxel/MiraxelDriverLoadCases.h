@@ -92,3 +92,22 @@ TEST_F(CMiraxelDriverTest, ExportMakesAnOpenGLRendererThatSlot11Frees)
     // The lightmap manager and the data pack go with the library.
     Loader.mfUnload();
 }
+
+// A second call of the export makes a new renderer and a new lightmap
+// manager; the manager of the first call is given back, not lost.
+TEST_F(CMiraxelDriverTest, SecondExportReplacesTheLightmapManager)
+{
+    CLeakCheck Leaks;
+    CDriverLoader Loader;
+    ASSERT_TRUE(Loader.mfLoad(RD_MIRAXEL_LIBRARY)) << Loader.mfError();
+    SRenderHostTable& Table = mfHost().mfTable();
+    const int nNewBefore = mfMemory().mfLiveCount("new");
+    void* pFirst = Loader.mfConstruct(&Table);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(fCallSlot<void*>(pFirst, 11, 1u), pFirst);
+    void* pSecond = Loader.mfConstruct(&Table);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(mfMemory().mfLiveCount("new"), nNewBefore + 2);  // one renderer, one manager
+    EXPECT_EQ(fCallSlot<void*>(pSecond, 11, 1u), pSecond);
+    Loader.mfUnload();
+}
