@@ -1,14 +1,19 @@
 // The frame cycle of the OpenGL driver over Mesa: what the lock applies of
 // changed variables, the error report and presentation of the unlock, the
 // fog record, the view's projection, overdraw counting, the draw routines of
-// slot 66 and the flush of slot 77 with its passes.
+// slot 66, the strip builder, and the flush of slot 77 with its passes,
+// command arrays and the item loop's batches.
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "RenderDll/Common/REClientPoly.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
+#include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "StandinGL.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
@@ -229,18 +234,71 @@ TEST_F(CGLFrameCycleTest, OverdrawNeedsStencilBitsAndNoShadows)
     });
 }
 
+// Slot 66 by draw kind; kind 3 draws nothing (the flush tests show it).
 TEST_F(CGLFrameCycleTest, DrawRoutinesByKind)
 {
-    const TfRenderRoutine pKind0 = mpRenderer->mfGetDrawFunc(0);
-    EXPECT_NE(pKind0, nullptr);
-    EXPECT_EQ(mpRenderer->mfGetDrawFunc(4), pKind0);
-    for (int nKind : {1, 2, 3, 5})
+    const struct
     {
-        EXPECT_NE(mpRenderer->mfGetDrawFunc(nKind), nullptr) << nKind;
-        EXPECT_NE(mpRenderer->mfGetDrawFunc(nKind), pKind0) << nKind;
+        int mnKind;
+        TfRenderRoutine mpfRoutine;
+    } kCases[] = {
+        {0, &CRender3DOpenGL::mfRenderEffector},     {1, &CRender3DOpenGL::mfRenderPortalEffector},
+        {2, &CRender3DOpenGL::mfRenderCmdsEffector}, {4, &CRender3DOpenGL::mfRenderEffector},
+        {5, &CRender3DOpenGL::mfRenderAnimEffector}, {6, nullptr},
+        {-1, nullptr},
+    };
+    for (const auto& Case : kCases)
+        EXPECT_EQ(mpRenderer->mfGetDrawFunc(Case.mnKind), Case.mpfRoutine) << Case.mnKind;
+    const TfRenderRoutine pfEmpty = mpRenderer->mfGetDrawFunc(3);
+    EXPECT_NE(pfEmpty, nullptr);
+    for (const auto& Case : kCases)
+        EXPECT_NE(pfEmpty, Case.mpfRoutine) << Case.mnKind;
+}
+
+// What the strip builder hands GL: each glBegin with the vertices emitted
+// until its glEnd.
+std::vector<std::vector<int>> gStrips;
+void fRecordBegin(GLenum nMode)
+{
+    EXPECT_EQ(nMode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
+    gStrips.emplace_back();
+}
+void fRecordEnd() {}
+void fRecordVertex(int n) { gStrips.back().push_back(n); }
+
+// A triangle continues the strip when it is (p2, p1, x) of the previous one
+// (p0, p1, p2) at even parity, (p0, p2, x) at odd parity; it then adds x
+// alone and flips the parity. Any other triangle starts a new strip.
+TEST_F(CGLFrameCycleTest, StripBuilderContinuesOnlyTheTrianglesThatShareTheRightEdge)
+{
+    struct SCase
+    {
+        const char* mszName;
+        std::vector<uint16_t> mIndices;
+        std::vector<std::vector<int>> mStrips;
+    };
+    const SCase kCases[] = {
+        {"one triangle", {0, 1, 2}, {{0, 1, 2}}},
+        {"a whole strip", {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5}, {{0, 1, 2, 3, 4, 5}}},
+        {"even parity wants (p2, p1)", {0, 1, 2, 1, 2, 3}, {{0, 1, 2}, {1, 2, 3}}},
+        {"odd parity wants (p0, p2)", {0, 1, 2, 2, 1, 3, 1, 3, 4}, {{0, 1, 2, 3}, {1, 3, 4}}},
+        {"a new strip starts even", {0, 1, 2, 2, 1, 3, 5, 6, 7, 7, 6, 8, 7, 8, 9},
+         {{0, 1, 2, 3}, {5, 6, 7, 8, 9}}},
+        {"fewer than three indices", {0, 1}, {}},
+    };
+    const decltype(pglBegin) pfBegin = pglBegin;
+    const decltype(pglEnd) pfEnd = pglEnd;
+    pglBegin = &fRecordBegin;
+    pglEnd = &fRecordEnd;
+    for (const SCase& Case : kCases)
+    {
+        gStrips.clear();
+        GL_DrawStrips(static_cast<int>(Case.mIndices.size()), Case.mIndices.data(), &fRecordVertex);
+        EXPECT_EQ(gStrips, Case.mStrips) << Case.mszName;
     }
-    EXPECT_EQ(mpRenderer->mfGetDrawFunc(6), nullptr);
-    EXPECT_EQ(mpRenderer->mfGetDrawFunc(-1), nullptr);
+    pglBegin = pfBegin;
+    pglEnd = pfEnd;
+    std::vector<std::vector<int>>().swap(gStrips);  // nothing left to the leak check
 }
 
 class CGLFlushTest : public CMiraxelFrameTest
@@ -287,6 +345,167 @@ TEST_F(CGLFlushTest, EverySubmissionDrawsTheBatchButAnUnknownOne)
         }
         // The routine of kind 3 draws nothing.
         EXPECT_PRED2(fNear, mfCentre(mpRenderer->mfGetDrawFunc(3), 0), 0xFF000000u);
+        mpRenderer->mfUnlock();
+    });
+}
+
+// Kind 2 draws the element's command array instead of the triangle list:
+// a count n > 0 is a strip of the next n indices, n < 0 a fan of -n, 0 the
+// end. The batch: six vertices, the corners and the middles of the top and
+// bottom edges of the screen (0 top left, 1 top middle, 2 top right, 3
+// bottom right, 4 bottom middle, 5 bottom left).
+TEST_F(CGLFlushTest, CommandArraysDrawStripsAndFansUpToTheirEnd)
+{
+    const int16_t kStrip[] = {4, 0, 5, 1, 4};  // the left half: 0 5 1, 5 1 4
+    const int16_t kFan[] = {-4, 1, 2, 3, 4};   // the right half: 1 2 3, 1 3 4
+    struct SCase
+    {
+        const char* mszName;
+        std::vector<int16_t> mCommands;
+        bool mbLeft;
+        bool mbRight;
+    };
+    auto fJoin = [](std::initializer_list<std::vector<int16_t>> Parts) {
+        std::vector<int16_t> All;
+        for (const auto& Part : Parts)
+            All.insert(All.end(), Part.begin(), Part.end());
+        return All;
+    };
+    const std::vector<int16_t> Strip(kStrip, kStrip + 5), Fan(kFan, kFan + 5), End = {0};
+    const SCase kCases[] = {
+        {"a strip and a fan", fJoin({Strip, Fan, End}), true, true},
+        {"a fan alone", fJoin({Fan, End}), false, true},
+        {"the end before the fan", fJoin({Strip, End, Fan, End}), true, false},
+        {"the end first", fJoin({End, Strip, Fan, End}), false, false},
+    };
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        const TfRenderRoutine pfOwn = pEf->mpfRender;
+        pEf->mpfRender = mpRenderer->mfGetDrawFunc(2);
+        for (const SCase& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
+                                 {W, H, 0, 0, 1, 1},     {W / 2, H, 0, 0, 0.5f, 1}, {0, H, 0, 0, 0, 1}};
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 6, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            Poly.mfDraw();
+            std::vector<int16_t> Commands = Case.mCommands;
+            gRBExtIndices = reinterpret_cast<uint16_t*>(Commands.data());
+            mpRenderer->mfRB_End();
+            gRBExtIndices = nullptr;
+            const std::vector<uint8_t> Screen = mfScreen();
+            // Points that a strip and a fan of the same indices do not share.
+            const uint32_t nLeft = Case.mbLeft ? RED : 0xFF000000u, nRight = Case.mbRight ? RED : 0xFF000000u;
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 4, H / 2), nLeft);
+            EXPECT_PRED2(fNear, fPixel(Screen, 8, H - 8), nLeft);
+            EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, H / 2), nRight);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2 + 8, H / 2), nRight);
+        }
+        pEf->mpfRender = pfOwn;
+        mpRenderer->mfUnlock();
+    });
+}
+
+// A view whose first item's effector has a sort class of 0 or less is
+// reported and drawn all the same.
+TEST_F(CGLFlushTest, ABadSortClassIsReportedAndTheViewStillDrawn)
+{
+    mfTwice([&] {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        const eSort nSort = pEf->meSort;
+        for (int nBad : {0, -2})
+        {
+            SCOPED_TRACE(nBad);
+            pEf->meSort = static_cast<eSort>(nBad);
+            mpRenderer->mfLock(0, 0.0f);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), RED);
+            const std::string Report = "ERROR: bad eSort (" + std::to_string(nBad) + ") in Effector 'Walls/red'\n";
+            EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+            EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, Report.c_str())) << mfConsole().mfLastFatal();
+            mfConsole().mfClear();
+        }
+        pEf->meSort = nSort;
+    });
+}
+
+// The item loop's batches: items of one effector, fog volume and light bit
+// share a flush while they keep the transform object and name no other
+// item object than a world-space one; another effector, another transform
+// object or the step from a world-space object to none flushes.
+TEST_F(CGLFlushTest, ItemLoopFlushesWhereEffectorOrObjectChanges)
+{
+    struct SItem
+    {
+        const char* mszEffector;
+        int mnObject;         // -1 none
+        bool mbObjectSpace;   // element flag bit 0: drawn in its object's space
+    };
+    struct SCase
+    {
+        const char* mszName;
+        std::vector<SItem> mItems;  // in key order
+        int mnFlushes;
+    };
+    const SCase kCases[] = {
+        {"one effector", {{"Walls/red", -1, false}, {"Walls/red", -1, false}}, 1},
+        {"two effectors", {{"Walls/red", -1, false}, {"Walls/green", -1, false}}, 2},
+        {"one world-space object", {{"Walls/red", 0, false}, {"Walls/red", 0, false}}, 1},
+        {"two world-space objects", {{"Walls/red", 0, false}, {"Walls/red", 1, false}}, 1},
+        {"a world-space object, then none", {{"Walls/red", 0, false}, {"Walls/red", -1, false}}, 2},
+        {"one transform object", {{"Walls/red", 0, true}, {"Walls/red", 0, true}}, 1},
+        {"two transform objects", {{"Walls/red", 0, true}, {"Walls/red", 1, true}}, 2},
+        {"a transform object, then none", {{"Walls/red", 0, true}, {"Walls/red", -1, true}}, 2},
+    };
+    mfTwice([&] {
+        CCObject Objects[2];
+        for (CCObject& Object : Objects)
+        {
+            std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
+            for (int i = 0; i < 3; ++i)
+                Object.mAxes[i][i] = 1.0f;
+        }
+        mpRenderer->mfLock(0, 0.0f);
+        SViewDef View = mfView();
+        mpRenderer->mfRenderFrame(&View);  // the view the items are drawn in
+        for (const SCase& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            std::vector<CREClientPoly> Polys(Case.mItems.size());
+            for (size_t i = 0; i < Case.mItems.size(); ++i)
+            {
+                const SItem& Item = Case.mItems[i];
+                SEffector* pEf = mpRenderer->mfEffectorForName(Item.mszEffector, -1, EFK_Screen, 0);
+                ASSERT_NE(pEf, nullptr);
+                const float y0 = -60.0f + 40.0f * i, y1 = y0 + 30.0f;
+                float Verts[4][6] = {{100, y0, -50, 0, 0, 0}, {100, y1, -50, 0, 1, 0}, {100, y1, 50, 0, 1, 1},
+                                     {100, y0, 50, 0, 0, 1}};
+                Polys[i].mfSet(pEf, 4, &Verts[0][0]);
+                Polys[i].mnFlags = Item.mbObjectSpace ? 1u : 0u;
+                gRendItems[i].mpElement = &Polys[i];
+                gRendItems[i].mnSortKey =
+                    fRendItemKey(pEf->meSort, Item.mnObject < 0 ? REND_ITEM_NO_OBJECT : Item.mnObject, pEf->mnId, 0, 0);
+            }
+            gRBObjects[0] = &Objects[0];
+            gRBObjects[1] = &Objects[1];
+            gRBNumObjects = 2;
+            const int nFlushes = mpRenderer->mnRendEffectors;
+            mpRenderer->mfRB_DrawAll(0, static_cast<int>(Case.mItems.size()));
+            EXPECT_EQ(mpRenderer->mnRendEffectors - nFlushes, Case.mnFlushes);
+            gRBNumObjects = 0;
+            gRBObjects[0] = gRBObjects[1] = nullptr;
+        }
         mpRenderer->mfUnlock();
     });
 }

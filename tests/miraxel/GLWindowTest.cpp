@@ -335,6 +335,67 @@ TEST_F(CGLWindowTest, EveryPixelFormatIsLogged)
     EXPECT_EQ(itLast[5], "\n");
 }
 
+// The flag names of a logged format, in their fixed order; the swap-layer
+// name has no leading blank and bits without a name give nothing.
+TEST_F(CGLWindowTest, FormatFlagsAreNamedInTheirOrder)
+{
+    const struct
+    {
+        DWORD mnFlags;
+        const char* mszNames;
+    } kCases[] = {
+        {0, ""},
+        {0x4, " PFD_DRAW_TO_WINDOW"},
+        {0x8, " PFD_DRAW_TO_BITMAP"},
+        {0x10, " PFD_SUPPORT_GDI"},
+        {0x20, " PFD_SUPPORT_OPENGL"},
+        {0x1000, " PFD_GENERIC_ACCELERATED"},
+        {0x40, " PFD_GENERIC_FORMAT"},
+        {0x80, " PFD_NEED_PALETTE"},
+        {0x100, " PFD_NEED_SYSTEM_PALETTE"},
+        {0x1, " PFD_DOUBLEBUFFER"},
+        {0x2, " PFD_STEREO"},
+        {0x800, "PFD_SWAP_LAYER_BUFFERS"},
+        {0x200 | 0x400 | 0x2000 | 0x8000, ""},
+        {0x1FFF, " PFD_DRAW_TO_WINDOW PFD_DRAW_TO_BITMAP PFD_SUPPORT_GDI PFD_SUPPORT_OPENGL PFD_GENERIC_ACCELERATED"
+                 " PFD_GENERIC_FORMAT PFD_NEED_PALETTE PFD_NEED_SYSTEM_PALETTE PFD_DOUBLEBUFFER PFD_STEREO"
+                 "PFD_SWAP_LAYER_BUFFERS"},
+    };
+    const size_t nCases = sizeof(kCases) / sizeof(kCases[0]);
+    // The usual format first, the cases after it.
+    std::vector<PIXELFORMATDESCRIPTOR> Formats(1 + nCases, fStandinGLPixelFormats()[0]);
+    for (size_t i = 0; i < nCases; ++i)
+    {
+        Formats[1 + i].dwFlags = kCases[i].mnFlags;
+        Formats[1 + i].iPixelType = static_cast<BYTE>(i % 2);
+        Formats[1 + i].cColorBits = static_cast<BYTE>(16 + i);
+        Formats[1 + i].cRedBits = static_cast<BYTE>(i);
+        Formats[1 + i].cGreenBits = static_cast<BYTE>(i + 1);
+        Formats[1 + i].cBlueBits = static_cast<BYTE>(i + 2);
+        Formats[1 + i].cAlphaBits = static_cast<BYTE>(i + 3);
+        Formats[1 + i].cAccumBits = static_cast<BYTE>(2 * i);
+        Formats[1 + i].cDepthBits = static_cast<BYTE>(3 * i);
+        Formats[1 + i].cStencilBits = static_cast<BYTE>(i + 5);
+    }
+    fStandinGLSetPixelFormats(Formats.data(), static_cast<int>(Formats.size()));
+    ASSERT_EQ(mpRenderer->mfSetMode(), 1);
+    const std::vector<std::string> Lines = mfLog();
+    for (size_t i = 0; i < nCases; ++i)
+    {
+        SCOPED_TRACE(kCases[i].mnFlags);
+        const std::string Title = "Pixel format: " + std::to_string(i + 2) + "...\n";
+        auto it = std::find(Lines.begin(), Lines.end(), Title);
+        ASSERT_GE(Lines.end() - it, 5);
+        EXPECT_EQ(it[1], std::string("   Flags: ") + kCases[i].mszNames + "\n");
+        EXPECT_EQ(it[2], "   Pixel Type: " + std::to_string(i % 2) + "\n");
+        EXPECT_EQ(it[3], "   Bits: Color=" + std::to_string(16 + i) + " R=" + std::to_string(i) +
+                             " G=" + std::to_string(i + 1) + " B=" + std::to_string(i + 2) +
+                             " A=" + std::to_string(i + 3) + "\n");
+        EXPECT_EQ(it[4], "   Bits: Accum=" + std::to_string(2 * i) + " Depth=" + std::to_string(3 * i) +
+                             " Stencil=" + std::to_string(i + 5) + "\n");
+    }
+}
+
 TEST_F(CGLWindowTest, StereoRefusedByTheDeviceIsTurnedOff)
 {
     mfSet("gl_stereo", "1");
