@@ -5,6 +5,7 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
@@ -92,9 +93,14 @@ void CRender3DD3D::mfRB_End()
         }
         if (gRBLightMask)
             mfRB_DynLM();
+        if (r_ShowLines.mnValue && mDirect3DDevice7)
+            mfShowLines();
+        if (r_ShowNormals.mnValue && mDirect3DDevice7)
+            mfShowNormals();
         const uint32_t nPassTicks = fTicksLow() - nPassStart - TSC_OVERHEAD;
 
-        if (bOffset)
+        // The error path of a pass or an overlay may have released the device.
+        if (bOffset && mDirect3DDevice7)
             mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_ZBIAS, 0);
         const uint32_t nFlushTicks = fTicksLow() - nFlushStart - TSC_OVERHEAD;
         mfLogPrintf("  **Time 'RB_End' (Complex: %f msec, RenderBuf: %f msec)\n",

@@ -143,6 +143,11 @@ public:
     void mfSetColorOp(int nCode, int nStage);
     // The additive pass of the dynamic lights of gRBLightMask over the batch.
     void mfRB_DynLM();
+    // Debug overlays of the flushed batch (D3DOverlays.cpp): its triangles
+    // in white wireframe, and a line of r_NormalsLength along each normal.
+    void mfShowLines();
+    void mfShowNormals();
+    void mfBindOverlayState();
 
     // Fills the record from the format and links it into the present-format
     // list (once); sides limited by the device and by nMaxWidth x nMaxHeight.

@@ -456,3 +456,44 @@ TEST_F(CMiraxelFrameTest, TheMirrorsScreenRectangleComesFromFeedback)
         }
     });
 }
+
+TEST_F(CMiraxelFrameTest, OverlaysDrawTheBatchEdgesAndNormalsInWhite)
+{
+    // A green wall 100 ahead, 40 square about the view centre, as two
+    // triangles split along the diagonal through the centre; its normals
+    // point 20 to the left. A point (100, y, z) shows at
+    // (80 - 0.8 y, 60 - 0.8 z).
+    const struct
+    {
+        int mbLines, mbNormals;
+        uint32_t mnDiagonal, mnInside, mnNormal;  // the centre, off the diagonal, left of the top corner
+    } kCases[] = {{0, 0, GREEN, GREEN, 0xFF000000u},
+                  {1, 0, WHITE, GREEN, 0xFF000000u},
+                  {0, 1, GREEN, GREEN, WHITE}};
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mbLines * 10 + Case.mbNormals);
+            r_ShowLines.mnValue = Case.mbLines;
+            r_ShowNormals.mnValue = Case.mbNormals;
+            r_NormalsLength.mfValue = 20.0f;
+            mpRenderer->mfLock(0, 0.0f);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Walls/leftnormals", 100, -20, 20, -20, 20);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            r_ShowLines.mnValue = r_ShowNormals.mnValue = 0;
+            r_NormalsLength.mfValue = 10.0f;
+            // The diagonal runs through the pixel centres (80 + k, 60 + k).
+            bool bDiagonal = false;
+            for (int k = -1; k <= 1; ++k)
+                bDiagonal = bDiagonal || fNear(fPixel(Screen, W / 2 + k, H / 2 + k), Case.mnDiagonal);
+            EXPECT_TRUE(bDiagonal);
+            EXPECT_PRED2(fNear, fPixel(Screen, 72, 56), Case.mnInside);
+            // The normal of the corner (100, 20, 20) ends at (100, 40, 20): row 44, x 48 to 64.
+            EXPECT_PRED2(fNear, fPixel(Screen, 56, 44), Case.mnNormal);
+        }
+    });
+}

@@ -145,6 +145,10 @@ protected:
             Script.mfEffector(Wall.mszName,
                               fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
                                   fEfSection("Layer", {"Map = white", std::string("rgbGen 'Fixed' (") + Wall.mszColor + ")"}));
+        // Green, every vertex normal along +y (left).
+        Script.mfEffector("Walls/leftnormals",
+                          fEfSection("Params", {"Sort = Opaque", "Cull = None", "Normal 'Custom' (0 1 0)"}) +
+                              fEfSection("Layer", {"Map = white", "rgbGen 'Fixed' (0 1 0)"}));
         // A mirror that adds nothing of its own over what it reflects; its
         // back, which the view behind it faces, is culled.
         Script.mfEffector("Walls/mirror",
