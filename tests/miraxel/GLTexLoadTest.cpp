@@ -101,6 +101,32 @@ TEST_F(CGLTexTest, MissingTextureCopiesTextureZero)
     EXPECT_EQ(pCopy->mpAlphaMap, nullptr);
 }
 
+// The 512th block is stored and then reported; with the report returned, a
+// further block is refused, not written past the table.
+TEST_F(CGLTexTest, TheMaximumBlockIsStoredThenReportedAndTheNextRefused)
+{
+    const char* const kLimit = "CLightOGL::mfUploadBlock() - MAX_LIGHTSURFS exceeded\n";
+    CLightOGL Light;
+    std::vector<uint8_t> Block(128 * 128 * 4, 100);
+    Light.mfBeginBuild(nullptr);
+    gNumLightmapTextures = MAX_LIGHTSURFS - 2;  // blocks 0 .. 509 are plain uploads
+    Light.mfUploadBlock(Block.data());
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+    Light.mfUploadBlock(Block.data());
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    EXPECT_STREQ(mfConsole().mfLastFatal(), kLimit);
+    ASSERT_NE(gLightmapTextures[MAX_LIGHTSURFS - 1], nullptr);
+    EXPECT_STREQ(gLightmapTextures[MAX_LIGHTSURFS - 1]->msName, "$lightmap511");
+    const int nTextures = gNumTextures;
+    Light.mfUploadBlock(Block.data());
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 2);
+    EXPECT_EQ(gNumLightmapTextures, MAX_LIGHTSURFS);
+    EXPECT_EQ(gNumTextures, nTextures);
+    Light.mfEndBuild();
+    for (STexPic*& pTex : gLightmapTextures)
+        pTex = nullptr;
+}
+
 TEST_F(CGLTexTest, LightmapsUploadAndTakeStyleChanges)
 {
     CLightOGL Light;
