@@ -178,7 +178,8 @@ std::map<DWORD, DWORD> fStatesAtDraw(const SStandinLog& Log, int nDraw)
     return States;
 }
 
-// After the room, one glow per light of the view in order, additive: a fan from the light's colour at the point 0.35 of
+// After the room, one glow per light of the view in order, additive with the
+// white texture bound: a fan from the light's colour at the point 0.35 of
 // its radius towards the eye to a black rim of that radius across the view
 // (the view looks along +x: left is +y, up is +z); then the 3D state again.
 TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
@@ -242,6 +243,20 @@ TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
             EXPECT_EQ(nColor, 0u) << n;
         }
     }
+    // The white texture is bound for them, after the room's last draw.
+    int nBinds = 0;
+    bool bPastRoom = false;
+    for (const SStandinEvent& Event : Log.mEvents)
+    {
+        if (Event.meKind == SEV_DRAW)
+        {
+            if (Event.mnDraw == Glows[0])
+                break;
+            bPastRoom = Event.mnDraw == Glows[0] - 1;
+        }
+        nBinds += bPastRoom && Event.meKind == SEV_TEXTURE && Event.mnStage == 0;
+    }
+    EXPECT_EQ(nBinds, 1);
     // Then the 3D word 0x100: blending off and depth writes on again.
     std::map<DWORD, DWORD> After;
     bool bPastGlows = false;
