@@ -1,10 +1,11 @@
-// The demo's fixed camera path: the level's keys, passed at an even pace.
+// The demo's fixed camera path: the level's key frames.
 #pragma once
 
 #include <vector>
 
 #include "tools/demo/DemoLevel.h"
 
-// The camera at frame nFrame of nFrames (0 the first key, nFrames - 1 the
-// last); a single key stays put; no keys give the origin.
-SDemoCameraKey fDemoCameraAt(const std::vector<SDemoCameraKey>& Keys, int nFrame, int nFrames);
+// The camera at frame nFrame (from 1): the first key before the first key
+// frame, the last key after the last one, in between moved at an even
+// pace from key to key. No keys give the origin.
+SDemoCameraKey fDemoCameraAt(const std::vector<SDemoCameraKey>& Keys, int nFrame);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/demo/DemoLevel.h"
+
 const SDemoComparePair kDemoComparePairs[2] = {
     {"Corvane.win32", "Miraxel.win32"},
     {"Miraxel.linux32", "Miraxel.win32"},
@@ -11,24 +13,25 @@ const SDemoComparePair kDemoComparePairs[2] = {
 
 namespace
 {
-const SDemoImage* fPictureOf(const THostVector<SDemoFramePicture>& Pictures, int nFrame)
+const SDemoImage* fPictureOf(const THostVector<SDemoPicture>& Pictures, const THostString& Name)
 {
-    for (const SDemoFramePicture& Picture : Pictures)
-        if (Picture.mnFrame == nFrame)
+    for (const SDemoPicture& Picture : Pictures)
+        if (Picture.mName == Name)
             return Picture.mpImage;
     return nullptr;
 }
 
-// The frame numbers of the frame-NNN.png files of a folder, and their images.
+// A run's pictures as read from its folder: the frames in frame order, then
+// the level's named captures in the level's order.
 struct SRunPictures
 {
     THostVector<SDemoImage> mImages;
-    THostVector<SDemoFramePicture> mPictures;
+    THostVector<SDemoPicture> mPictures;
 };
 
 SRunPictures fReadRun(const std::string& Folder)
 {
-    SRunPictures Run;
+    THostVector<THostString> Names;
     THostVector<int> Frames;
     std::error_code Error;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder, Error))
@@ -40,61 +43,75 @@ SRunPictures fReadRun(const std::string& Folder)
             Frames.push_back(nFrame);
     }
     std::sort(Frames.begin(), Frames.end());
-    Run.mImages.resize(Frames.size());
-    for (size_t i = 0; i < Frames.size(); ++i)
+    for (int nFrame : Frames)
     {
         char szName[32];
-        std::snprintf(szName, sizeof(szName), "/frame-%03d.png", Frames[i]);
-        if (fDemoReadPng((Folder + szName).c_str(), &Run.mImages[i]))
-            Run.mPictures.push_back({Frames[i], &Run.mImages[i]});
+        std::snprintf(szName, sizeof(szName), "frame-%03d", nFrame);
+        Names.push_back(szName);
     }
+    for (const SDemoShot& Shot : fDemoLevel().mShots)
+        if (std::filesystem::exists(Folder + "/" + Shot.mszName + ".png", Error))
+            Names.push_back(Shot.mszName);
+
+    SRunPictures Run;
+    Run.mImages.resize(Names.size());
+    for (size_t i = 0; i < Names.size(); ++i)
+        if (fDemoReadPng((Folder + "/" + Names[i].c_str() + ".png").c_str(), &Run.mImages[i]))
+            Run.mPictures.push_back({Names[i], &Run.mImages[i]});
     return Run;
 }
 }  // namespace
 
-THostVector<SDemoFrameDiff> fDemoCompareFrames(const THostVector<SDemoFramePicture>& A,
-                                               const THostVector<SDemoFramePicture>& B)
+THostVector<SDemoPictureDiff> fDemoComparePictures(const THostVector<SDemoPicture>& A,
+                                                   const THostVector<SDemoPicture>& B)
 {
-    THostVector<SDemoFrameDiff> Diffs;
-    const auto fAdd = [&](int nFrame) {
-        SDemoFrameDiff Diff = {nFrame, false, {0.0, 0.0, 0.0}};
-        const SDemoImage* pA = fPictureOf(A, nFrame);
-        const SDemoImage* pB = fPictureOf(B, nFrame);
-        Diff.mbCompared = pA && pB && fDemoMeanAbsDiff(*pA, *pB, Diff.mDiff);
+    THostVector<SDemoPictureDiff> Diffs;
+    const auto fAdd = [&](const THostString& Name) {
+        SDemoPictureDiff Diff = {Name, false, {{0.0, 0.0, 0.0}, 0.0}};
+        const SDemoImage* pA = fPictureOf(A, Name);
+        const SDemoImage* pB = fPictureOf(B, Name);
+        Diff.mbCompared = pA && pB && fDemoDiff(*pA, *pB, nullptr, &Diff.mDiff);
         Diffs.push_back(Diff);
     };
-    for (const SDemoFramePicture& Picture : A)
-        fAdd(Picture.mnFrame);
-    for (const SDemoFramePicture& Picture : B)
-        if (!fPictureOf(A, Picture.mnFrame))
-            fAdd(Picture.mnFrame);
+    for (const SDemoPicture& Picture : A)
+        fAdd(Picture.mName);
+    for (const SDemoPicture& Picture : B)
+        if (!fPictureOf(A, Picture.mName))
+            fAdd(Picture.mName);
     return Diffs;
 }
 
 bool fDemoCompareRuns(const char* szOut, FILE* pOut)
 {
-    std::string Table = "Mean absolute difference per channel (red green blue, 0 to 255)\n";
+    char szHead[160];
+    std::snprintf(szHead, sizeof(szHead),
+                  "Mean absolute difference per channel (0 to 255) and the share of pixels that differ by more "
+                  "than %d in some channel\n",
+                  DEMO_MUCH_DIFFERENT);
+    std::string Table = szHead;
     bool bComplete = true;
     for (const SDemoComparePair& Pair : kDemoComparePairs)
     {
         const SRunPictures A = fReadRun(std::string(szOut) + "/" + Pair.mszA);
         const SRunPictures B = fReadRun(std::string(szOut) + "/" + Pair.mszB);
         Table += std::string("\n") + Pair.mszA + " against " + Pair.mszB + "\n";
-        const THostVector<SDemoFrameDiff> Diffs = fDemoCompareFrames(A.mPictures, B.mPictures);
+        Table += "  picture          red   green    blue   beyond\n";
+        const THostVector<SDemoPictureDiff> Diffs = fDemoComparePictures(A.mPictures, B.mPictures);
         if (Diffs.empty())
         {
             Table += "  no pictures\n";
             bComplete = false;
         }
-        for (const SDemoFrameDiff& Diff : Diffs)
+        for (const SDemoPictureDiff& Diff : Diffs)
         {
-            char szLine[96];
+            char szLine[128];
             if (Diff.mbCompared)
-                std::snprintf(szLine, sizeof(szLine), "  frame %03d  %7.2f %7.2f %7.2f\n", Diff.mnFrame,
-                              Diff.mDiff[0], Diff.mDiff[1], Diff.mDiff[2]);
+                std::snprintf(szLine, sizeof(szLine), "  %-12s %7.2f %7.2f %7.2f  %6.2f%%\n", Diff.mName.c_str(),
+                              Diff.mDiff.mMean[0], Diff.mDiff.mMean[1], Diff.mDiff.mMean[2],
+                              Diff.mDiff.mfMuchShare * 100.0);
             else
-                std::snprintf(szLine, sizeof(szLine), "  frame %03d  not compared (missing or another size)\n",
-                              Diff.mnFrame);
+                std::snprintf(szLine, sizeof(szLine), "  %-12s not compared (missing or another size)\n",
+                              Diff.mName.c_str());
             Table += szLine;
             bComplete = bComplete && Diff.mbCompared;
         }

@@ -1,27 +1,30 @@
-// The comparison of two runs' pictures: for each captured frame the mean
-// absolute difference per channel (0 to 255) between the two images.
+// The comparison of two runs' pictures: for each picture both runs wrote
+// (the numbered frames, then the named captures), the mean absolute
+// difference per channel (0 to 255) and the share of pixels that differ
+// much (DEMO_MUCH_DIFFERENT).
 #pragma once
 
 #include <cstdio>
 
 #include "host/demo/DemoImage.h"
 
-struct SDemoFrameDiff
+// A picture of a run: "frame-010", or a named capture's name.
+struct SDemoPicture
 {
-    int mnFrame;
-    bool mbCompared;  // false: a picture is missing or the sizes differ
-    double mDiff[3];  // red, green, blue
-};
-
-// The frames of two runs' captures, matched by frame number: A's frames in
-// order, then those only B has.
-struct SDemoFramePicture
-{
-    int mnFrame;
+    THostString mName;
     const SDemoImage* mpImage;
 };
-THostVector<SDemoFrameDiff> fDemoCompareFrames(const THostVector<SDemoFramePicture>& A,
-                                               const THostVector<SDemoFramePicture>& B);
+
+struct SDemoPictureDiff
+{
+    THostString mName;
+    bool mbCompared;  // false: a picture is missing or the sizes differ
+    SDemoDiff mDiff;
+};
+
+// The pictures of two runs matched by name: A's in order, then those only B has.
+THostVector<SDemoPictureDiff> fDemoComparePictures(const THostVector<SDemoPicture>& A,
+                                                   const THostVector<SDemoPicture>& B);
 
 // The pairs of runs that `./run demo` compares, by driver folder name.
 struct SDemoComparePair
@@ -31,7 +34,8 @@ struct SDemoComparePair
 };
 extern const SDemoComparePair kDemoComparePairs[2];
 
-// Reads the pictures of every pair below szOut, prints the table to pOut and
+// Reads the pictures of every pair below szOut (the frame-NNN.png files and
+// the named captures of the demo level), prints the table to pOut and
 // writes it into szOut/compare.txt. False when a picture is missing, a size
 // differs or the file cannot be written.
 bool fDemoCompareRuns(const char* szOut, FILE* pOut);

@@ -102,8 +102,18 @@ public:
 private:
     void mfLoadLevel(void* pRenderer);
     void mfFrame(void* pRenderer, int nFrame);
+    // One lock to unlock cycle of the view (with the 2D drawing when asked);
+    // false when the lock began no scene. With pCapture the frame is read
+    // back into it.
+    bool mfDraw(void* pRenderer, const SViewDef& View, int nFrame, bool bDraw2D, SDemoImage* pCapture);
     void mfDraw2D(void* pRenderer, int nFrame);
-    void mfCapture(void* pRenderer, int nFrame);
+    SDemoImage mfCapture(void* pRenderer);
+    // The named captures of a frame and their proofs.
+    void mfShots(void* pRenderer, SViewDef& View, int nFrame, const SDemoImage& Image);
+    // The frame drawn again without the shot's feature.
+    bool mfDrawWithout(void* pRenderer, SViewDef& View, int nFrame, const SDemoShot& Shot, SDemoImage* pImage);
+    bool mfWanted(int nFrame) const;
+    void mfProve(SDemoShotResult& Shot, const SDemoImage& Other);
     void mfStartDriverSpan();
     void mfStopDriverSpan();
 
@@ -117,6 +127,7 @@ private:
     CDemoSpanClock mDriverClock;
     uint64_t mnSerialAtStart = 0;
     uint64_t mnDriverBlocks = 0;
+    double mdCaptureMs = 0.0;  // of the frame: spent reading the screen back
 };
 
 void CDemoRun::mfStartDriverSpan()
@@ -142,16 +153,25 @@ void CDemoRun::mfLoadLevel(void* pRenderer)
 {
     mResult.mbWorldLoaded = fLoadModel(pRenderer, mLevel.mszWorld);
     const TfModelIndexForName pfIndex = mHost.mfTable().mpfModelIndexForName;
-    THostVector<int> Indices;
-    mResult.mnModelsAsked = int(mLevel.mModels.size());
+    const auto fIndices = [&](const auto& Names) {
+        THostVector<int> Indices;
+        for (const char* szName : Names)
+        {
+            const bool bLoaded = fLoadModel(pRenderer, szName);
+            Indices.push_back(bLoaded && pfIndex ? pfIndex(szName) : 0);
+            mResult.mnModelsLoaded += Indices.back() > 0;
+            ++mResult.mnModelsAsked;
+        }
+        return Indices;
+    };
+    THostVector<const char*> MotionModels;
     for (const SDemoModelPlacement& Place : mLevel.mModels)
-    {
-        const bool bLoaded = fLoadModel(pRenderer, Place.mszModel);
-        Indices.push_back(bLoaded && pfIndex ? pfIndex(Place.mszModel) : 0);
-        mResult.mnModelsLoaded += Indices.back() > 0;
-    }
+        MotionModels.push_back(Place.mszModel);
+    const THostVector<int> Indices = fIndices(MotionModels);
+    const THostVector<int> BrushIndices = fIndices(mLevel.mBrushModels);
     mObjects.mfPlace(mLevel, Indices, mHost.mfTable(), 0.0f);
     mObjects.mfPlaceEffects(pRenderer, mLevel);
+    mObjects.mfPlaceBrushModels(mLevel, fDemoWorld().mPack, BrushIndices, mHost.mfTable());
 }
 
 void CDemoRun::mfDraw2D(void* pRenderer, int nFrame)
@@ -167,21 +187,117 @@ void CDemoRun::mfDraw2D(void* pRenderer, int nFrame)
     fCallSlot<int>(pRenderer, DEMO_SLOT_PRINT_TEXT, static_cast<const char*>(szText), 0, 1);
 }
 
-void CDemoRun::mfCapture(void* pRenderer, int nFrame)
+SDemoImage CDemoRun::mfCapture(void* pRenderer)
 {
     THostVector<uint8_t> Pixels(size_t(mOptions.mnWidth) * mOptions.mnHeight * 4, 0);
     fCallSlot<void>(pRenderer, DEMO_SLOT_READ_PIXELS, static_cast<void*>(Pixels.data()));
-    SDemoCapture Capture{nFrame, fDemoImageFromScreen(Pixels.data(), mOptions.mnWidth, mOptions.mnHeight), 0};
-    Capture.mnColours = fDemoDistinctColours(Capture.mImage, DEMO_ENOUGH_COLOURS);
-    mResult.mCaptures.push_back(static_cast<SDemoCapture&&>(Capture));
+    return fDemoImageFromScreen(Pixels.data(), mOptions.mnWidth, mOptions.mnHeight);
+}
+
+bool CDemoRun::mfDraw(void* pRenderer, const SViewDef& View, int nFrame, bool bDraw2D, SDemoImage* pCapture)
+{
+    SViewDef ViewCopy = View;
+    mfStartDriverSpan();
+    const int nLocked = fCallSlot<int>(pRenderer, DEMO_SLOT_LOCK, 0, 0.0f);
+    if (nLocked)
+    {
+        fCallSlot<void>(pRenderer, DEMO_SLOT_SETUP_VIEW, 0);
+        fCallSlot<void>(pRenderer, DEMO_SLOT_RENDER_FRAME, &ViewCopy);
+        if (bDraw2D)
+            mfDraw2D(pRenderer, nFrame);
+    }
+    mfStopDriverSpan();
+    if (!nLocked)
+        return false;
+    const bool bPresented = mResult.mnRenderType == DEMO_RENDER_TYPE_PRESENTED;
+    const double fCaptureStart = fDemoWallMs();
+    if (pCapture && !bPresented)
+        *pCapture = mfCapture(pRenderer);
+    mdCaptureMs += fDemoWallMs() - fCaptureStart;
+    mfStartDriverSpan();
+    fCallSlot<void>(pRenderer, DEMO_SLOT_UNLOCK);
+    mfStopDriverSpan();
+    const double fPresentedStart = fDemoWallMs();
+    if (pCapture && bPresented)
+        *pCapture = mfCapture(pRenderer);
+    mdCaptureMs += fDemoWallMs() - fPresentedStart;
+    return true;
+}
+
+bool CDemoRun::mfWanted(int nFrame) const
+{
+    if (mOptions.mnCaptureEvery > 0 && nFrame % mOptions.mnCaptureEvery == 0)
+        return true;
+    for (const SDemoShot& Shot : mLevel.mShots)
+        if (Shot.mnFrame == nFrame || (Shot.meProof == eDemoProofMotion && Shot.mnLaterFrame == nFrame))
+            return true;
+    return false;
+}
+
+void CDemoRun::mfProve(SDemoShotResult& Shot, const SDemoImage& Other)
+{
+    const int* pRegion = Shot.mpShot->mRegion;
+    const SDemoRect Region = {pRegion[0] * mOptions.mnWidth / 640, pRegion[1] * mOptions.mnHeight / 480,
+                              pRegion[2] * mOptions.mnWidth / 640, pRegion[3] * mOptions.mnHeight / 480};
+    Shot.mbCompared = fDemoDiff(Shot.mImage, Other, &Region, &Shot.mProof);
+    Shot.mbProven = Shot.mbCompared && fDemoShotProven(Shot.mProof);
+}
+
+bool CDemoRun::mfDrawWithout(void* pRenderer, SViewDef& View, int nFrame, const SDemoShot& Shot, SDemoImage* pImage)
+{
+    bool bDrawn = false;
+    switch (Shot.meProof)
+    {
+    case eDemoProofVariable:
+    {
+        const SConsoleVar* pVar = mHost.mfVars().mfFind(Shot.mszWhat);
+        const THostString Before = pVar && pVar->mszValue ? pVar->mszValue : "";
+        mHost.mfVars().mfSet(Shot.mszWhat, Shot.mszValue);
+        bDrawn = mfDraw(pRenderer, View, nFrame, true, pImage);
+        mHost.mfVars().mfSet(Shot.mszWhat, Before.c_str());
+        break;
+    }
+    case eDemoProofNoObjects:
+        mObjects.mfSelect(Shot.mszWhat);
+        View.mnNumObjects = mObjects.mfCount();
+        View.mppObjects = mObjects.mfList();
+        bDrawn = mfDraw(pRenderer, View, nFrame, true, pImage);
+        mObjects.mfSelect();
+        View.mnNumObjects = mObjects.mfCount();
+        View.mppObjects = mObjects.mfList();
+        break;
+    case eDemoProofNo2D:
+        bDrawn = mfDraw(pRenderer, View, nFrame, false, pImage);
+        break;
+    case eDemoProofMotion:
+        break;
+    }
+    return bDrawn;
+}
+
+void CDemoRun::mfShots(void* pRenderer, SViewDef& View, int nFrame, const SDemoImage& Image)
+{
+    for (SDemoShotResult& Shot : mResult.mShots)
+    {
+        const SDemoShot& Wanted = *Shot.mpShot;
+        if (Wanted.meProof == eDemoProofMotion && Wanted.mnLaterFrame == nFrame && Shot.mbCaptured)
+            mfProve(Shot, Image);
+        if (Wanted.mnFrame != nFrame)
+            continue;
+        Shot.mbCaptured = true;
+        Shot.mImage = Image;
+        SDemoImage Without;
+        if (Wanted.meProof != eDemoProofMotion && mfDrawWithout(pRenderer, View, nFrame, Wanted, &Without))
+            mfProve(Shot, Without);
+    }
 }
 
 void CDemoRun::mfFrame(void* pRenderer, int nFrame)
 {
     const double fFrameStart = fDemoWallMs();
-    double fCaptureMs = 0.0;
     mDriverClock = CDemoSpanClock();
     mnDriverBlocks = 0;
+    mdCaptureMs = 0.0;
     fPumpMessages();
 
     const float fTime = float(nFrame - 1) * mOptions.mfFrameSeconds;
@@ -190,7 +306,7 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
     mfStartDriverSpan();
     mObjects.mfAnimate(fTime);
     mfStopDriverSpan();
-    const SDemoCameraKey Pose = fDemoCameraAt(mLevel.mCamera, nFrame - 1, mOptions.mnFrames);
+    const SDemoCameraKey Pose = fDemoCameraAt(mLevel.mCamera, nFrame);
     SViewDef View;
     std::memset(&View, 0, sizeof(View));
     View.mnWidth = mOptions.mnWidth;
@@ -205,46 +321,39 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
     View.mnNumObjects = mObjects.mfCount();
     View.mppObjects = mObjects.mfList();
 
-    const bool bCapture = mOptions.mnCaptureEvery > 0 && nFrame % mOptions.mnCaptureEvery == 0;
-    mfStartDriverSpan();
-    const int nLocked = fCallSlot<int>(pRenderer, DEMO_SLOT_LOCK, 0, 0.0f);
-    if (nLocked)
-    {
-        fCallSlot<void>(pRenderer, DEMO_SLOT_SETUP_VIEW, 0);
-        fCallSlot<void>(pRenderer, DEMO_SLOT_RENDER_FRAME, &View);
-        mfDraw2D(pRenderer, nFrame);
-    }
-    mfStopDriverSpan();
-    if (nLocked && bCapture && mResult.mnRenderType != DEMO_RENDER_TYPE_PRESENTED)
-    {
-        const double fStart = fDemoWallMs();
-        mfCapture(pRenderer, nFrame);
-        fCaptureMs += fDemoWallMs() - fStart;
-    }
-    if (nLocked)
-    {
-        mfStartDriverSpan();
-        fCallSlot<void>(pRenderer, DEMO_SLOT_UNLOCK);
-        mfStopDriverSpan();
-    }
-    if (nLocked && bCapture && mResult.mnRenderType == DEMO_RENDER_TYPE_PRESENTED)
-    {
-        const double fStart = fDemoWallMs();
-        mfCapture(pRenderer, nFrame);
-        fCaptureMs += fDemoWallMs() - fStart;
-    }
-    if (!nLocked)
+    const bool bCapture = mfWanted(nFrame);
+    SDemoImage Image;
+    const bool bDrawn = mfDraw(pRenderer, View, nFrame, true, bCapture ? &Image : nullptr);
+    if (!bDrawn)
         return;
     ++mResult.mnFramesDrawn;
+    mResult.mDriverWallMs.push_back(mDriverClock.mfWallMs());
     mResult.mDriverCpuMs.push_back(mDriverClock.mfCpuMs());
-    mResult.mFrameMs.push_back(fDemoWallMs() - fFrameStart - fCaptureMs);
+    mResult.mFrameMs.push_back(fDemoWallMs() - fFrameStart - mdCaptureMs);
     mResult.mAllocations.push_back(double(mnDriverBlocks));
+    if (!bCapture)
+        return;
+    if (mOptions.mnCaptureEvery > 0 && nFrame % mOptions.mnCaptureEvery == 0)
+    {
+        SDemoCapture Capture{nFrame, Image, 0};
+        Capture.mnColours = fDemoDistinctColours(Capture.mImage, DEMO_ENOUGH_COLOURS);
+        mResult.mCaptures.push_back(static_cast<SDemoCapture&&>(Capture));
+    }
+    mfShots(pRenderer, View, nFrame, Image);
 }
 
 void CDemoRun::mfPlay(void* pRenderer)
 {
     mfLoadLevel(pRenderer);
-    for (int nFrame = 1; nFrame <= mOptions.mnFrames; ++nFrame)
+    for (const SDemoShot& Shot : mLevel.mShots)
+        if (Shot.mnFrame <= mResult.mnFramesAsked &&
+            (Shot.meProof != eDemoProofMotion || Shot.mnLaterFrame <= mResult.mnFramesAsked))
+        {
+            SDemoShotResult Result;
+            Result.mpShot = &Shot;
+            mResult.mShots.push_back(static_cast<SDemoShotResult&&>(Result));
+        }
+    for (int nFrame = 1; nFrame <= mResult.mnFramesAsked; ++nFrame)
         mfFrame(pRenderer, nFrame);
 }
 
@@ -282,6 +391,7 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
 {
     SDemoDriverResult Result;
     Result.mName = fDemoDriverName(szLibrary);
+    Result.mnFramesAsked = Options.mnFrames > 0 || Level.mCamera.empty() ? Options.mnFrames : Level.mCamera.back().mnFrame;
     const uint64_t nMark = Host.mfMemory().mfMark();
     const int nInvalidBefore = Host.mfMemory().mfInvalidFreeCount();
     const size_t nConsoleBefore = Host.mfConsole().mfEntries().size();
@@ -320,11 +430,19 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
     return Result;
 }
 
-bool fDemoRunPassed(const SDemoDriverResult& Result, const SDemoOptions& Options)
+bool fDemoShotProven(const SDemoDiff& Diff)
 {
-    bool bPassed = Result.mError.empty() && Result.mbOpened && Result.mnFramesDrawn == Options.mnFrames &&
+    const double fMean = (Diff.mMean[0] + Diff.mMean[1] + Diff.mMean[2]) / 3.0;
+    return fMean >= DEMO_PROOF_MEAN || Diff.mfMuchShare >= DEMO_PROOF_MUCH_SHARE;
+}
+
+bool fDemoRunPassed(const SDemoDriverResult& Result)
+{
+    bool bPassed = Result.mError.empty() && Result.mbOpened && Result.mnFramesDrawn == Result.mnFramesAsked &&
                    Result.mnFatalReports == 0 && Result.mnLiveBlocks == 0 && Result.mnInvalidFrees == 0;
     for (const SDemoCapture& Capture : Result.mCaptures)
         bPassed = bPassed && Capture.mnColours > DEMO_BLANK_COLOURS;
+    for (const SDemoShotResult& Shot : Result.mShots)
+        bPassed = bPassed && Shot.mbCaptured && Shot.mbProven;
     return bPassed;
 }

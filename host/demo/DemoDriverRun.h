@@ -14,7 +14,7 @@
 
 struct SDemoOptions
 {
-    int mnFrames = 120;
+    int mnFrames = 0;  // 0: the whole camera path
     int mnWidth = 640;
     int mnHeight = 480;
     int mnCaptureEvery = 10;  // frames 10, 20, ... (numbered from 1)
@@ -27,6 +27,24 @@ struct SDemoCapture
     SDemoImage mImage;
     int mnColours;  // distinct colours, counted up to DEMO_ENOUGH_COLOURS
 };
+
+// A named capture and its proof: the difference of its region from the
+// other picture of the proof (drawn without the feature, or later).
+struct SDemoShotResult
+{
+    const SDemoShot* mpShot;
+    bool mbCaptured = false;
+    SDemoImage mImage;
+    bool mbCompared = false;  // the other picture was drawn and read
+    SDemoDiff mProof = {{0.0, 0.0, 0.0}, 0.0};
+    bool mbProven = false;
+};
+
+// A region shows its feature when its mean difference, over the three
+// channels, reaches this, or when this share of its pixels differs much.
+constexpr double DEMO_PROOF_MEAN = 2.0;
+constexpr double DEMO_PROOF_MUCH_SHARE = 0.01;
+bool fDemoShotProven(const SDemoDiff& Diff);
 
 // A frame shows the level when it has more distinct colours than this.
 constexpr int DEMO_BLANK_COLOURS = 16;
@@ -41,11 +59,14 @@ struct SDemoDriverResult
     bool mbWorldLoaded = false;
     int mnModelsAsked = 0;
     int mnModelsLoaded = 0;
+    int mnFramesAsked = 0;
     int mnFramesDrawn = 0;  // frames whose lock began a scene
-    THostVector<double> mDriverCpuMs;  // per frame drawn: CPU time inside the driver's slots
+    THostVector<double> mDriverWallMs;  // per frame drawn: wall time inside the driver's slots
+    THostVector<double> mDriverCpuMs;   // per frame drawn: CPU time inside the driver's slots
     THostVector<double> mFrameMs;      // per frame drawn: wall time of the whole frame
     THostVector<double> mAllocations;  // per frame drawn: blocks the driver allocated
     THostVector<SDemoCapture> mCaptures;
+    THostVector<SDemoShotResult> mShots;  // the level's that the frames played reach, in order
     // The distinct texts of the fatal reports and how often each came.
     THostVector<std::pair<THostString, int>> mFatalTexts;
     int mnFatalReports = 0;
@@ -64,5 +85,6 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
                                  const SDemoOptions& Options);
 
 // True when the run counts as a success: opened, every frame drawn, no
-// fatal report, every capture more than a blank, nothing live, no invalid free.
-bool fDemoRunPassed(const SDemoDriverResult& Result, const SDemoOptions& Options);
+// fatal report, every capture more than a blank, every named capture of
+// the frames played taken and proven, nothing live, no invalid free.
+bool fDemoRunPassed(const SDemoDriverResult& Result);

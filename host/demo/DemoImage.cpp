@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <png.h>
 
+#include "tools/demo/DemoGlyphs.h"
 #include "tools/images/PngWriter.h"
 
 SDemoImage fDemoImageFromScreen(const uint8_t* pPixels, int nWidth, int nHeight)
@@ -96,7 +98,31 @@ void fReducePixel(const SDemoImage& Source, int x, int y, int nCellW, int nCellH
 }
 }  // namespace
 
-SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, int nColumns, int nReduce)
+void fDemoDrawLabel(SDemoImage& Image, int x, int y, const char* szText)
+{
+    constexpr int MARGIN = 1, ADVANCE = DEMO_GLYPH_COLUMNS + 1;
+    const int nLength = int(std::strlen(szText));
+    const auto fSet = [&](int px, int py, uint8_t nValue) {
+        if (px < 0 || py < 0 || px >= Image.mnWidth || py >= Image.mnHeight)
+            return;
+        uint8_t* pPixel = &Image.mRgb[(size_t(py) * Image.mnWidth + px) * 3];
+        pPixel[0] = pPixel[1] = pPixel[2] = nValue;
+    };
+    for (int py = 0; py < DEMO_GLYPH_ROWS + 2 * MARGIN; ++py)
+        for (int px = 0; px < nLength * ADVANCE + MARGIN; ++px)
+            fSet(x + px, y + py, 0);
+    for (int n = 0; n < nLength; ++n)
+    {
+        const uint8_t* pRows = fDemoGlyphRows(szText[n]);
+        for (int row = 0; pRows && row < DEMO_GLYPH_ROWS; ++row)
+            for (int column = 0; column < DEMO_GLYPH_COLUMNS; ++column)
+                if ((pRows[row] >> (DEMO_GLYPH_COLUMNS - 1 - column)) & 1)
+                    fSet(x + MARGIN + n * ADVANCE + column, y + MARGIN + row, 255);
+    }
+}
+
+SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, const THostVector<THostString>& Labels,
+                             int nColumns, int nReduce)
 {
     SDemoImage Sheet;
     if (Images.empty() || nColumns < 1 || nReduce < 1)
@@ -119,19 +145,41 @@ SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, int n
             for (int x = 0; x < nCellW; ++x)
                 fReducePixel(Source, x, y, nCellW, nCellH,
                              &Sheet.mRgb[(size_t(nTop + y) * Sheet.mnWidth + nLeft + x) * 3]);
+        if (size_t(n) < Labels.size())
+            fDemoDrawLabel(Sheet, nLeft, nTop, Labels[size_t(n)].c_str());
     }
     return Sheet;
 }
 
-bool fDemoMeanAbsDiff(const SDemoImage& A, const SDemoImage& B, double pDiff[3])
+bool fDemoDiff(const SDemoImage& A, const SDemoImage& B, const SDemoRect* pRegion, SDemoDiff* pDiff)
 {
-    if (A.mnWidth != B.mnWidth || A.mnHeight != B.mnHeight || A.mRgb.empty() || A.mRgb.size() != B.mRgb.size())
+    if (A.mnWidth != B.mnWidth || A.mnHeight != B.mnHeight || A.mRgb.size() != B.mRgb.size() ||
+        A.mRgb.size() != size_t(A.mnWidth) * A.mnHeight * 3)
+        return false;
+    const SDemoRect Whole = {0, 0, A.mnWidth, A.mnHeight};
+    const SDemoRect& Region = pRegion ? *pRegion : Whole;
+    const int x0 = std::max(Region.mnX, 0), x1 = std::min(Region.mnX + Region.mnWidth, A.mnWidth);
+    const int y0 = std::max(Region.mnY, 0), y1 = std::min(Region.mnY + Region.mnHeight, A.mnHeight);
+    if (x0 >= x1 || y0 >= y1)
         return false;
     uint64_t nSums[3] = {};
-    for (size_t i = 0; i < A.mRgb.size(); ++i)
-        nSums[i % 3] += unsigned(std::abs(int(A.mRgb[i]) - int(B.mRgb[i])));
-    const double fPixels = double(A.mRgb.size() / 3);
+    uint64_t nMuch = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const size_t i = (size_t(y) * A.mnWidth + x) * 3;
+            int nLargest = 0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int nDiff = std::abs(int(A.mRgb[i + c]) - int(B.mRgb[i + c]));
+                nSums[c] += unsigned(nDiff);
+                nLargest = std::max(nLargest, nDiff);
+            }
+            nMuch += nLargest > DEMO_MUCH_DIFFERENT;
+        }
+    const double fPixels = double(x1 - x0) * double(y1 - y0);
     for (int c = 0; c < 3; ++c)
-        pDiff[c] = double(nSums[c]) / fPixels;
+        pDiff->mMean[c] = double(nSums[c]) / fPixels;
+    pDiff->mfMuchShare = double(nMuch) / fPixels;
     return true;
 }

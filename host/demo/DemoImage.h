@@ -28,10 +28,34 @@ int fDemoDistinctColours(const SDemoImage& Image, int nStop);
 
 // The images side by side, nColumns a row, each reduced by nReduce (box
 // filter over nReduce x nReduce pixels) into a cell of the first image's
-// reduced size; an image of another size is scaled to the cell. Empty list:
-// an empty image.
-SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, int nColumns, int nReduce);
+// reduced size; an image of another size is scaled to the cell. Each cell
+// carries its label (when there is one for it) in its top left corner.
+// Empty list: an empty image.
+SDemoImage fDemoContactSheet(const THostVector<const SDemoImage*>& Images, const THostVector<THostString>& Labels,
+                             int nColumns, int nReduce);
+// Writes a line of text in white 5 x 7 dot letters on a black strip, its
+// top left corner at (x, y); what falls outside the image is cut.
+void fDemoDrawLabel(SDemoImage& Image, int x, int y, const char* szText);
 
-// The mean absolute difference of red, green and blue over all pixels;
-// false (and pDiff untouched) when the sizes differ or the images are empty.
-bool fDemoMeanAbsDiff(const SDemoImage& A, const SDemoImage& B, double pDiff[3]);
+// A rectangle of pixels, from the top left.
+struct SDemoRect
+{
+    int mnX;
+    int mnY;
+    int mnWidth;
+    int mnHeight;
+};
+
+// A pixel differs much when some channel differs by more than this.
+constexpr int DEMO_MUCH_DIFFERENT = 32;
+
+struct SDemoDiff
+{
+    double mMean[3];     // mean absolute difference of red, green, blue
+    double mfMuchShare;  // share (0 to 1) of the pixels that differ much
+};
+
+// The difference of two images of one size over a region of them (the
+// whole image for a null region; a region is cut to the image). False (and
+// pDiff untouched) when the sizes differ or no pixel is compared.
+bool fDemoDiff(const SDemoImage& A, const SDemoImage& B, const SDemoRect* pRegion, SDemoDiff* pDiff);

@@ -1,9 +1,12 @@
 #include "host/demo/DemoObjects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/DriverLoader.h"
+#include "host/demo/DemoSlots.h"
 
 namespace
 {
@@ -46,7 +49,7 @@ void CDemoObjects::mfPlace(const SDemoLevel& Level, const THostVector<int>& Indi
     for (int nIndex : Indices)
         nPlaced += fRegistryModel(Table, nIndex) != nullptr;
     mObjects.assign(size_t(nPlaced), SDemoObject());
-    mList.clear();
+    mAll.clear();
     size_t n = 0;
     for (size_t i = 0; i < Level.mModels.size() && i < Indices.size(); ++i)
     {
@@ -64,7 +67,7 @@ void CDemoObjects::mfPlace(const SDemoLevel& Level, const THostVector<int>& Indi
         fCallSlot<int>(pModel, DEMO_MODEL_SLOT_PLAY_ACTION, static_cast<void*>(rSlot.mObject.mAnimState),
                        Place.mszAction, DEMO_PLAY_LOOP, 0, Place.mnLastKey, -1, -1, static_cast<const void*>(nullptr),
                        static_cast<void*>(nullptr), fTime);
-        mList.push_back(&rSlot.mObject);
+        mAll.push_back({&rSlot.mObject, Place.mszModel});
     }
 }
 
@@ -89,7 +92,7 @@ void CDemoObjects::mfPlaceEffects(void* pRenderer, const SDemoLevel& Level)
         std::memcpy(rObject.mSourcePoint, Place.mOrigin, sizeof(Place.mOrigin));
         fSetYaw(rObject, 0.0f);
         if (rObject.mpClientEffect)
-            mList.push_back(&rObject);
+            mAll.push_back({&rObject, Place.mszEffector});
     }
     CCObject& rSun = mEffects.back();
     std::memset(&rSun, 0, sizeof(rSun));
@@ -97,5 +100,46 @@ void CDemoObjects::mfPlaceEffects(void* pRenderer, const SDemoLevel& Level)
     rSun.mOrigin[0] = Level.mSunOffset[0];
     rSun.mOrigin[1] = Level.mSunOffset[1];
     fSetYaw(rSun, 0.0f);
-    mList.push_back(&rSun);
+    mAll.push_back({&rSun, "sun"});
+    mfSelect();
+}
+
+void CDemoObjects::mfPlaceBrushModels(const SDemoLevel& Level, const SWorldPackDesc& World,
+                                      const THostVector<int>& Indices, const SRenderHostTable& Table)
+{
+    mBrushes.assign(Level.mBrushModels.size(), CCObject());
+    for (size_t i = 0; i < Level.mBrushModels.size() && i < Indices.size(); ++i)
+    {
+        auto* pModel = static_cast<SDemoBrushModel*>(fRegistryModel(Table, Indices[i]));
+        const int nSubmodel = std::atoi(Level.mBrushModels[i] + 1);
+        if (!pModel || nSubmodel < 1 || size_t(nSubmodel) >= World.mModels.size())
+            continue;
+        const SWorldFileModel& Record = World.mModels[size_t(nSubmodel)];
+        float fSquares = 0.0f;
+        for (int a = 0; a < 3; ++a)
+        {
+            pModel->mMins[a] = Record.mMins[a];
+            pModel->mMaxs[a] = Record.mMaxs[a];
+            const float fFar = std::max(std::fabs(Record.mMins[a]), std::fabs(Record.mMaxs[a]));
+            fSquares += fFar * fFar;
+        }
+        pModel->mfRadius = std::sqrt(fSquares);
+        pModel->mnFirstSurface = Record.mnFirstSurface;
+        pModel->mnSurfaces = Record.mnSurfaces;
+        CCObject& rObject = mBrushes[i];
+        std::memset(&rObject, 0, sizeof(rObject));
+        rObject.mnModel = uint8_t(Indices[i]);
+        const float Axes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        std::memcpy(rObject.mAxes, Axes, sizeof(Axes));
+        mAll.push_back({&rObject, Level.mBrushModels[i]});
+    }
+    mfSelect();
+}
+
+void CDemoObjects::mfSelect(const char* szLeftOut)
+{
+    mList.clear();
+    for (const STagged& Tagged : mAll)
+        if (!szLeftOut || std::strcmp(Tagged.mszTag, szLeftOut) != 0)
+            mList.push_back(Tagged.mpObject);
 }

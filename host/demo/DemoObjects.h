@@ -9,6 +9,7 @@
 #include "Core/HostTable.h"
 #include "host/HostMalloc.h"
 #include "tools/demo/DemoLevel.h"
+#include "tools/world/WorldPackWriter.h"
 
 class CDemoObjects
 {
@@ -21,9 +22,17 @@ public:
     // comes from the renderer's slot 61 (an effect it gives no effector
     // for is left out). Call after mfPlace.
     void mfPlaceEffects(void* pRenderer, const SDemoLevel& Level);
+    // Adds an object for each of the level's submodels that loaded (their
+    // registry indices in Indices, 0 when not), at the world's origin, after
+    // filling each submodel's record from the world's submodel records.
+    void mfPlaceBrushModels(const SDemoLevel& Level, const SWorldPackDesc& World, const THostVector<int>& Indices,
+                            const SRenderHostTable& Table);
     // Every object's animation moved on to fTime.
     void mfAnimate(float fTime);
 
+    // The objects of a view: all of them, or all but those tagged szLeftOut
+    // (a model's, an effector's or a submodel's name, or "sun").
+    void mfSelect(const char* szLeftOut = nullptr);
     int mfCount() const { return int(mList.size()); }
     CCObject** mfList() { return mList.empty() ? nullptr : mList.data(); }
 
@@ -38,7 +47,15 @@ private:
         void* mpModel;
     };
 
+    struct STagged
+    {
+        CCObject* mpObject;
+        const char* mszTag;
+    };
+
     THostVector<SDemoObject> mObjects;  // sized once: the list points into it
     THostVector<CCObject> mEffects;     // sized once, as well
+    THostVector<CCObject> mBrushes;     // sized once, as well
+    THostVector<STagged> mAll;
     THostVector<CCObject*> mList;
 };

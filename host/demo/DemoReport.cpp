@@ -10,6 +10,31 @@ namespace
 constexpr int CONTACT_COLUMNS = 4;
 constexpr int CONTACT_REDUCE = 4;
 
+// A thread CPU clock coarser than this gives no per-frame figures.
+constexpr double DEMO_FINE_CPU_STEP_MS = 1.0;
+
+// What the proof of a named capture compared with.
+THostString fDemoProofText(const SDemoShot& Shot)
+{
+    char szText[96];
+    switch (Shot.meProof)
+    {
+    case eDemoProofVariable:
+        std::snprintf(szText, sizeof(szText), "from %s %s", Shot.mszWhat, Shot.mszValue);
+        break;
+    case eDemoProofNoObjects:
+        std::snprintf(szText, sizeof(szText), "from the view without %s", Shot.mszWhat);
+        break;
+    case eDemoProofNo2D:
+        std::snprintf(szText, sizeof(szText), "from the frame without 2D");
+        break;
+    case eDemoProofMotion:
+        std::snprintf(szText, sizeof(szText), "from frame %d", Shot.mnLaterFrame);
+        break;
+    }
+    return szText;
+}
+
 THostString fDriverFolder(const SDemoDriverResult& Result, const char* szOut)
 {
     return THostString(szOut) + "/" + Result.mName;
@@ -28,16 +53,27 @@ bool fDemoWritePictures(const SDemoDriverResult& Result, const char* szOut)
     const THostString Folder = fDriverFolder(Result, szOut);
     bool bWritten = true;
     THostVector<const SDemoImage*> Images;
+    THostVector<THostString> Labels;
+    for (const SDemoShotResult& Shot : Result.mShots)
+    {
+        if (!Shot.mbCaptured)
+            continue;
+        const THostString Name = Shot.mpShot->mszName;
+        bWritten = fDemoWritePng((Folder + "/" + Name + ".png").c_str(), Shot.mImage) && bWritten;
+        Images.push_back(&Shot.mImage);
+        Labels.push_back(Shot.mbProven ? Name : Name + " - not shown");
+    }
     for (const SDemoCapture& Capture : Result.mCaptures)
     {
         char szName[32];
-        std::snprintf(szName, sizeof(szName), "/frame-%03d.png", Capture.mnFrame);
-        bWritten = fDemoWritePng((Folder + szName).c_str(), Capture.mImage) && bWritten;
+        std::snprintf(szName, sizeof(szName), "frame-%03d", Capture.mnFrame);
+        bWritten = fDemoWritePng((Folder + "/" + szName + ".png").c_str(), Capture.mImage) && bWritten;
         Images.push_back(&Capture.mImage);
+        Labels.push_back(szName);
     }
     if (!Images.empty())
         bWritten = fDemoWritePng((Folder + "/contact-sheet.png").c_str(),
-                                 fDemoContactSheet(Images, CONTACT_COLUMNS, CONTACT_REDUCE)) &&
+                                 fDemoContactSheet(Images, Labels, CONTACT_COLUMNS, CONTACT_REDUCE)) &&
                    bWritten;
     return bWritten;
 }
@@ -64,22 +100,24 @@ bool fDemoWriteConsole(const CHostConsoleLog& Console, size_t nFirst, const SDem
     return std::fclose(pFile) == 0;
 }
 
-void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result, const SDemoOptions& Options)
+void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result)
 {
     std::fprintf(pOut, "%s (render type %d)\n", Result.mName.c_str(), Result.mnRenderType);
     if (!Result.mError.empty())
         std::fprintf(pOut, "  %s\n", Result.mError.c_str());
     std::fprintf(pOut, "  %-22s %s, %d of %d models\n", "world", Result.mbWorldLoaded ? "loaded" : "not loaded",
                  Result.mnModelsLoaded, Result.mnModelsAsked);
-    std::fprintf(pOut, "  %-22s %d of %d at %dx%d\n", "frames drawn", Result.mnFramesDrawn, Options.mnFrames,
-                 Options.mnWidth, Options.mnHeight);
-    fPrintSpread(pOut, "driver CPU per frame", Result.mDriverCpuMs, 2, " ms");
-    double fCpuSum = 0.0;
-    for (double fCpu : Result.mDriverCpuMs)
-        fCpuSum += fCpu;
-    std::fprintf(pOut, "  %-22s mean %.2f ms (the thread CPU clock advances in steps of %.3f ms)\n", "",
-                 Result.mDriverCpuMs.empty() ? 0.0 : fCpuSum / double(Result.mDriverCpuMs.size()),
-                 fDemoThreadCpuStepMs());
+    std::fprintf(pOut, "  %-22s %d of %d\n", "frames drawn", Result.mnFramesDrawn, Result.mnFramesAsked);
+    fPrintSpread(pOut, "driver time per frame", Result.mDriverWallMs, 2, " ms");
+    std::fprintf(pOut, "  %-22s (wall clock, in the driver's slots)\n", "");
+    // Under Wine the thread CPU clock advances in steps of 10 ms or so: its
+    // figures would say nothing about a frame of a few milliseconds.
+    const double fCpuStep = fDemoThreadCpuStepMs();
+    if (fCpuStep < DEMO_FINE_CPU_STEP_MS)
+        fPrintSpread(pOut, "driver CPU per frame", Result.mDriverCpuMs, 2, " ms");
+    else
+        std::fprintf(pOut, "  %-22s not measured (the thread CPU clock advances in steps of %.1f ms)\n",
+                     "driver CPU per frame", fCpuStep);
     fPrintSpread(pOut, "whole frame", Result.mFrameMs, 2, " ms");
     fPrintSpread(pOut, "allocations per frame", Result.mAllocations, 0, "");
     std::fprintf(pOut, "  %-22s %d", "captures", int(Result.mCaptures.size()));
@@ -91,11 +129,28 @@ void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result, const SDemoO
         if (Capture.mnColours <= DEMO_BLANK_COLOURS)
             std::fprintf(pOut, " %03d:%d", Capture.mnFrame, Capture.mnColours);
     std::fprintf(pOut, "\n");
+    int nProven = 0;
+    for (const SDemoShotResult& Shot : Result.mShots)
+        nProven += Shot.mbProven;
+    std::fprintf(pOut, "  %-22s %d, %d showing their feature\n", "named captures", int(Result.mShots.size()),
+                 nProven);
+    for (const SDemoShotResult& Shot : Result.mShots)
+    {
+        const SDemoShot& Wanted = *Shot.mpShot;
+        std::fprintf(pOut, "    %-11s frame %3d  ", Wanted.mszName, Wanted.mnFrame);
+        if (!Shot.mbCaptured || !Shot.mbCompared)
+            std::fprintf(pOut, "FAILED: %s\n", Shot.mbCaptured ? "no picture to compare with" : "not captured");
+        else
+            std::fprintf(pOut, "%-6s region differs by %5.1f (%5.1f%% of its pixels by more than %d) %s\n",
+                         Shot.mbProven ? "shown" : "FAILED",
+                         (Shot.mProof.mMean[0] + Shot.mProof.mMean[1] + Shot.mProof.mMean[2]) / 3.0,
+                         Shot.mProof.mfMuchShare * 100.0, DEMO_MUCH_DIFFERENT, fDemoProofText(Wanted).c_str());
+    }
     std::fprintf(pOut, "  %-22s %d", "fatal reports", Result.mnFatalReports);
     std::fprintf(pOut, "\n");
     for (const auto& Text : Result.mFatalTexts)
         std::fprintf(pOut, "    %5d x %s\n", Text.second, Text.first.c_str());
     std::fprintf(pOut, "  %-22s %d live blocks, %d invalid frees\n", "at exit", Result.mnLiveBlocks,
                  Result.mnInvalidFrees);
-    std::fprintf(pOut, "  %-22s %s\n", "result", fDemoRunPassed(Result, Options) ? "passed" : "FAILED");
+    std::fprintf(pOut, "  %-22s %s\n", "result", fDemoRunPassed(Result) ? "passed" : "FAILED");
 }

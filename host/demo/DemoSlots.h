@@ -39,3 +39,17 @@ struct SDemoModelHead
     int32_t mnType;
 };
 static_assert(sizeof(void*) != 4 || sizeof(SDemoModelHead) == 276, "the registry's record head");
+
+// A world's inline submodel ("*1"...) as the host fills it in place before it
+// places the submodel in a view: bounds, radius and the run of world surfaces.
+struct SDemoBrushModel
+{
+    SDemoModelHead mHead;
+    int32_t mnReserved;
+    float mMins[3];
+    float mMaxs[3];
+    float mfRadius;
+    int32_t mnFirstSurface;
+    int32_t mnSurfaces;
+};
+static_assert(sizeof(void*) != 4 || sizeof(SDemoBrushModel) == 316, "the submodel record");

@@ -73,11 +73,11 @@ bool fPlayDriver(const SDemoCommand& Command, const char* szLibrary)
     const SDemoDriverResult Result = fRunDemoDriver(Host, szLibrary, fDemoLevel(), Command.mOptions);
     bool bWritten = fDemoWritePictures(Result, Command.mszOut);
     bWritten = fDemoWriteConsole(Host.mfConsole(), 0, Result, Command.mszOut) && bWritten;
-    fDemoPrintSummary(stdout, Result, Command.mOptions);
+    fDemoPrintSummary(stdout, Result);
     if (!bWritten)
         std::printf("  cannot write the pictures or the console below %s\n", Command.mszOut);
     std::fflush(stdout);
-    return bWritten && fDemoRunPassed(Result, Command.mOptions);
+    return bWritten && fDemoRunPassed(Result);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // back through the driver's own screen read, then the two drivers' pictures
 // compared frame by frame.
 #include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,11 @@ protected:
     }
 };
 
-THostVector<SDemoFramePicture> fPictures(const SDemoDriverResult& Result)
+THostVector<SDemoPicture> fPictures(const SDemoDriverResult& Result)
 {
-    THostVector<SDemoFramePicture> Pictures;
+    THostVector<SDemoPicture> Pictures;
     for (const SDemoCapture& Capture : Result.mCaptures)
-        Pictures.push_back({Capture.mnFrame, &Capture.mImage});
+        Pictures.push_back({THostString("frame-") + std::to_string(Capture.mnFrame).c_str(), &Capture.mImage});
     return Pictures;
 }
 
@@ -91,12 +92,12 @@ TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
     }
     fExpectCleanRun(Corvane);
     fExpectCleanRun(Miraxel);
-    const THostVector<SDemoFrameDiff> Diffs = fDemoCompareFrames(fPictures(Corvane), fPictures(Miraxel));
+    const THostVector<SDemoPictureDiff> Diffs = fDemoComparePictures(fPictures(Corvane), fPictures(Miraxel));
     ASSERT_EQ(Diffs.size(), size_t(DEMO_TEST_FRAMES));
-    for (const SDemoFrameDiff& Diff : Diffs)
+    for (const SDemoPictureDiff& Diff : Diffs)
     {
-        ASSERT_TRUE(Diff.mbCompared) << "frame " << Diff.mnFrame;
+        ASSERT_TRUE(Diff.mbCompared) << Diff.mName.c_str();
         for (int c = 0; c < 3; ++c)
-            EXPECT_LE(Diff.mDiff[c], MAX_CHANNEL_DIFF) << "frame " << Diff.mnFrame << ", channel " << c;
+            EXPECT_LE(Diff.mDiff.mMean[c], MAX_CHANNEL_DIFF) << Diff.mName.c_str() << ", channel " << c;
     }
 }

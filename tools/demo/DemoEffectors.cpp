@@ -31,24 +31,34 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                                                  fMapLayer("level/bump", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
                                                                           "AlphaGen 'Fixed' (0.35)"}) +
                                                  kLightmapLayer);
+    // The crate's texture turns 60 degrees a second.
     Script.mfEffector("textures/level/crate",
-                      fMapLayer("level/crate", {"tcMod { Rotate { Angle = 0 Time = 6 } }"}) + kLightmapLayer);
+                      fMapLayer("level/crate", {"tcMod { Rotate { Angle = 60 } }"}) + kLightmapLayer);
+    // The sky: the box's sides, and over the eye (where the cloud planes
+    // take the box's top) a still high plane of the zenith's blue under
+    // a lower layer of clouds that drifts.
     Script.mfEffector("textures/level/sky",
                       fEfSection("Params", {"SkyBox = sky/demo"}) +
-                          fMapLayer("level/clouds", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)",
-                                                     "tcMod { ConstScroll { UScroll = 0.02 VScroll = 0.01 } }"}));
+                          fMapLayer("sky/demo_up", {"CloudsDepth = 4000", "CloudsSize = 2", "CloudsSpeed = 0"}) +
+                          fMapLayer("level/clouds", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "CloudsDepth = 2000",
+                                                     "CloudsSize = 16", "CloudsSpeed = 6"}));
     Script.mfEffector("textures/level/mirror",
                       fEfSection("Params", {"Sort = Portal"}) +
                           fMapLayer("level/wall", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "AlphaGen 'Fixed' (0.2)"}));
+    // The fog volume over the fog room's floor: the fog value of a point
+    // grows with its depth below the volume's top (Axis 1) and its distance
+    // from the eye, scaled by 2 / Density squared, so that a floor some
+    // 300 units away is about half hidden seen from above the volume.
     Script.mfEffector("textures/level/fog",
-                      fEfSection("Params", {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (0.4) }"}));
+                      fEfSection("Params",
+                                 {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (160) Axis (1) }"}));
     Script.mfEffector("models/sample", fMapLayer("models/sample/body"));
     Script.mfEffector("models/sample/body", fMapLayer("models/sample/body"));
     Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "NoDepthTest"}));
 
     Script.mfEffector("effects/sparks",
                       "  ClientEffect 'ParticleSpray'\n  {\n"
-                      "    TotalParticles = 600 Emits = 8 VarEmits = 3 Life = -1\n"
+                      "    TotalParticles = 600 Emits = 8 VarEmits = 3\n"
                       "    Particle {\n"
                       "      Yaw = 0 VarYaw = 360 Pitch = 75 VarPitch = 12\n"
                       "      Speed = 3 VarSpeed = 1 Life = 45 VarLife = 10\n"
@@ -56,7 +66,7 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       "      StartColor (1 0.85 0.3 1) EndColor (1 0.2 0 0)\n"
                       "      Force (0 0 -0.09)\n"
                       "    }\n  }\n" +
-                          fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
+                          fEfSection("Params", {"Cull = None"}) + fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
     Script.mfEffector("effects/lamp", "  Flare { Flare = effects/glow RgbStyle 'Fixed' (1 0.9 0.6 1) EmitType = Point }\n");
     // The lamp's corona: a quad facing the eye (orient 0), seen from both
     // sides, drawn over what hides it: the corona test does the depth test.

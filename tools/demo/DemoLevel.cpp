@@ -1,5 +1,6 @@
 #include "tools/demo/DemoLevel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/world/WorldPointSurface.h"
@@ -7,11 +8,7 @@
 namespace
 {
 constexpr float DEMO_EYE_HEIGHT = 112.0f;
-constexpr float DEMO_PITCH = 8.0f;  // degrees, looking slightly down
 constexpr double DEMO_PI = 3.14159265358979323846;
-
-// The rooms the camera passes through, in order; consecutive rooms share a door.
-const int kCameraRooms[] = {0, 1, 2, 5, 4, 3};
 
 SLargeLevelDesc fDemoWorldDesc()
 {
@@ -69,44 +66,168 @@ SLargeLevel fDemoWorldWithFittings()
     return World;
 }
 
-const SLargeLevelDoor* fDoorBetween(const SLargeLevel& World, int nRoomA, int nRoomB)
+// The camera's way: stops where it holds still for its named captures,
+// passing through the doors between rooms; each leg takes a frame per
+// DEMO_FRAME_UNITS of way, at least DEMO_LEG_FRAMES.
+constexpr float DEMO_FRAME_UNITS = 40.0f;
+constexpr int DEMO_LEG_FRAMES = 4;
+// A stop holds the camera for this many frames: its captures come on the
+// second, the later picture of a motion proof on the last.
+constexpr int DEMO_HOLD_FRAMES = 8;
+
+// Pitch (positive looks down) and yaw in degrees of the look from an eye
+// to a target.
+void fLookAt(const float Eye[3], const float Target[3], float Angles[3])
+{
+    const double dx = Target[0] - Eye[0], dy = Target[1] - Eye[1], dz = Target[2] - Eye[2];
+    Angles[0] = float(-std::atan2(dz, std::sqrt(dx * dx + dy * dy)) * 180.0 / DEMO_PI);
+    Angles[1] = float(std::atan2(dy, dx) * 180.0 / DEMO_PI);
+    Angles[2] = 0.0f;
+}
+
+class CDemoPath
+{
+public:
+    // Moves the camera to Eye looking at Target (turning the short way).
+    void mfMoveTo(const float Eye[3], const float Target[3])
+    {
+        SDemoCameraKey Key = {};
+        std::copy(Eye, Eye + 3, Key.mOrigin);
+        fLookAt(Eye, Target, Key.mAngles);
+        if (mKeys.empty())
+            Key.mnFrame = 1;
+        else
+        {
+            const SDemoCameraKey& Last = mKeys.back();
+            while (Key.mAngles[1] - Last.mAngles[1] > 180.0f)
+                Key.mAngles[1] -= 360.0f;
+            while (Key.mAngles[1] - Last.mAngles[1] < -180.0f)
+                Key.mAngles[1] += 360.0f;
+            double fWay = 0.0;
+            for (int i = 0; i < 3; ++i)
+                fWay += double(Eye[i] - Last.mOrigin[i]) * double(Eye[i] - Last.mOrigin[i]);
+            Key.mnFrame = Last.mnFrame + std::max(DEMO_LEG_FRAMES, int(std::sqrt(fWay) / DEMO_FRAME_UNITS));
+        }
+        mKeys.push_back(Key);
+    }
+    // Passes through the middle of a door at eye height, looking along the way to Next.
+    void mfPassDoor(const SLargeLevelDoor& Door, const float Next[3])
+    {
+        const float Middle[3] = {(Door.mMins[0] + Door.mMaxs[0]) * 0.5f, (Door.mMins[1] + Door.mMaxs[1]) * 0.5f,
+                                 DEMO_EYE_HEIGHT};
+        const float Ahead[3] = {Next[0], Next[1], DEMO_EYE_HEIGHT};
+        mfMoveTo(Middle, Ahead);
+    }
+    // Holds the camera still; the shots given are captured on its second
+    // frame, a motion proof's later picture on its last.
+    void mfHold(std::initializer_list<SDemoShot> Shots)
+    {
+        SDemoCameraKey Key = mKeys.back();
+        const int nFirst = Key.mnFrame;
+        Key.mnFrame += DEMO_HOLD_FRAMES;
+        mKeys.push_back(Key);
+        for (SDemoShot Shot : Shots)
+        {
+            Shot.mnFrame = nFirst + 1;
+            if (Shot.meProof == eDemoProofMotion)
+                Shot.mnLaterFrame = nFirst + DEMO_HOLD_FRAMES;
+            mShots.push_back(Shot);
+        }
+    }
+
+    std::vector<SDemoCameraKey> mKeys;
+    std::vector<SDemoShot> mShots;
+};
+
+SDemoShot fShot(const char* szName, const char* szShows, std::initializer_list<int> Region, EDemoProof eProof,
+                const char* szWhat = nullptr, const char* szValue = nullptr)
+{
+    SDemoShot Shot = {szName, szShows, 0, {}, eProof, szWhat, szValue, 0};
+    std::copy(Region.begin(), Region.end(), Shot.mRegion);
+    return Shot;
+}
+
+const SLargeLevelDoor& fDoorBetween(const SLargeLevel& World, int nRoomA, int nRoomB)
 {
     for (const SLargeLevelDoor& Door : World.mDoors)
         if ((Door.mnRooms[0] == nRoomA && Door.mnRooms[1] == nRoomB) ||
             (Door.mnRooms[0] == nRoomB && Door.mnRooms[1] == nRoomA))
-            return &Door;
-    return nullptr;
+            return Door;
+    return World.mDoors.front();
 }
 
-// Room centres and the doors between them at eye height, each key looking
-// at the next one (the last keeps the direction it came in); yaws unwrapped
-// so that the camera always turns the short way.
-std::vector<SDemoCameraKey> fCameraPath(const SLargeLevel& World)
+// A point of a room: fX, fY from its low corner, at height fZ.
+struct SDemoSpot
 {
-    std::vector<SDemoCameraKey> Keys;
-    const auto fAdd = [&](float x, float y) { Keys.push_back({{x, y, DEMO_EYE_HEIGHT}, {DEMO_PITCH, 0.0f, 0.0f}}); };
-    for (size_t i = 0; i < sizeof(kCameraRooms) / sizeof(kCameraRooms[0]); ++i)
-    {
-        const SLargeLevelRoom& Room = World.mRooms[kCameraRooms[i]];
-        if (i > 0)
-            if (const SLargeLevelDoor* pDoor = fDoorBetween(World, kCameraRooms[i - 1], kCameraRooms[i]))
-                fAdd((pDoor->mMins[0] + pDoor->mMaxs[0]) * 0.5f, (pDoor->mMins[1] + pDoor->mMaxs[1]) * 0.5f);
-        fAdd(Room.mCenter[0], Room.mCenter[1]);
-    }
-    float fLastYaw = 0.0f;
-    for (size_t i = 0; i < Keys.size(); ++i)
-    {
-        const size_t nFrom = i + 1 < Keys.size() ? i : i - 1;
-        const float dx = Keys[nFrom + 1].mOrigin[0] - Keys[nFrom].mOrigin[0];
-        const float dy = Keys[nFrom + 1].mOrigin[1] - Keys[nFrom].mOrigin[1];
-        float fYaw = float(std::atan2(dy, dx) * 180.0 / DEMO_PI);
-        while (i > 0 && fYaw - fLastYaw > 180.0f)
-            fYaw -= 360.0f;
-        while (i > 0 && fYaw - fLastYaw < -180.0f)
-            fYaw += 360.0f;
-        Keys[i].mAngles[1] = fLastYaw = fYaw;
-    }
-    return Keys;
+    float mPoint[3];
+};
+SDemoSpot fIn(const SLargeLevelRoom& Room, float fX, float fY, float fZ)
+{
+    return {{Room.mMins[0] + fX, Room.mMins[1] + fY, fZ}};
+}
+
+// The camera's way through rooms 0, 1, 2, 5, 4 and 3, holding still
+// wherever a feature of the level is seen best.
+CDemoPath fCameraPath(const SLargeLevel& World)
+{
+    const std::vector<SLargeLevelRoom>& Rooms = World.mRooms;
+    CDemoPath Path;
+    const auto fStop = [&Path](const SDemoSpot& Eye, const SDemoSpot& Target) {
+        Path.mfMoveTo(Eye.mPoint, Target.mPoint);
+    };
+    const auto fDoor = [&](int nFrom, int nTo, const SDemoSpot& Next) {
+        Path.mfPassDoor(fDoorBetween(World, nFrom, nTo), Next.mPoint);
+    };
+    const SLargeLevelRoom& First = Rooms[0];
+    const SLargeLevelRoom& Sky = Rooms[2];
+    const SLargeLevelRoom& Fog = Rooms[4];
+    const SLargeLevelRoom& Mirror = Rooms[DEMO_MIRROR_ROOM];
+
+    // Room 0: the text and picture over the crate, the water patch, the
+    // walker, the lamp's corona, the door's stripes.
+    fStop(fIn(First, 440, 192, DEMO_EYE_HEIGHT), fIn(First, 256, 192, 40));
+    Path.mfHold({fShot("crate", "the crate's texture turning", {240, 200, 160, 140}, eDemoProofMotion),
+                 fShot("text", "the 2D text", {0, 0, 400, 60}, eDemoProofNo2D),
+                 fShot("picture", "the 2D picture", {496, 16, 128, 64}, eDemoProofNo2D)});
+    fStop(fIn(First, 300, 250, 90), fIn(First, 128, 192, 10));
+    Path.mfHold({fShot("water", "the water procedure rippling on the patch", {200, 200, 240, 200},
+                       eDemoProofMotion)});
+    fStop(fIn(First, 200, 100, 90), fIn(First, 352, 256, 50));
+    Path.mfHold({fShot("walker", "the first motion model, idling", {220, 120, 200, 300}, eDemoProofMotion)});
+    fStop(fIn(First, 90, 90, 120), fIn(First, 256, 192, 232));
+    Path.mfHold({fShot("corona", "the lamp's corona", {250, 100, 140, 140}, eDemoProofVariable, "r_Coronas", "0")});
+    fStop(fIn(First, 360, 192, DEMO_EYE_HEIGHT), fIn(First, 560, 192, 60));
+    Path.mfHold({fShot("door", "the door's stripes scrolling", {240, 160, 160, 200}, eDemoProofMotion)});
+
+    // Room 2, under the sky: the sky box and clouds overhead, the sun
+    // flares, the spray of sparks.
+    fDoor(0, 1, fIn(Rooms[1], 256, 192, DEMO_EYE_HEIGHT));
+    fDoor(1, 2, fIn(Sky, 256, 192, DEMO_EYE_HEIGHT));
+    fStop(fIn(Sky, 256, 192, DEMO_EYE_HEIGHT), fIn(Sky, 300, 220, 600));
+    Path.mfHold({fShot("sky", "the sky box overhead", {0, 0, 640, 480}, eDemoProofVariable, "r_SkyFlat", "1"),
+                 fShot("clouds", "the cloud layer moving", {0, 0, 640, 480}, eDemoProofMotion)});
+    fStop(fIn(Sky, 80, 140, DEMO_EYE_HEIGHT), fIn(Sky, 80 + 4000, 140 + 1000, DEMO_EYE_HEIGHT + 2000));
+    Path.mfHold({fShot("sun", "the sun flares", {0, 0, 640, 480}, eDemoProofVariable, "r_SunFlares", "0")});
+    fStop(fIn(Sky, 120, 300, 100), fIn(Sky, 320, 144, 80));
+    Path.mfHold({fShot("sparks", "the spray of sparks", {250, 210, 140, 130}, eDemoProofNoObjects, "effects/sparks")});
+
+    // Room 4, the fog room: from above the fog (outside the volume), then
+    // from inside it.
+    fDoor(2, 5, fIn(Rooms[5], 192, 192, DEMO_EYE_HEIGHT));
+    fDoor(5, 4, fIn(Fog, 256, 192, DEMO_EYE_HEIGHT));
+    fStop(fIn(Fog, 440, 320, 150), fIn(Fog, 200, 120, 0));
+    Path.mfHold({fShot("fog", "the fog volume seen from above it", {0, 240, 640, 240}, eDemoProofVariable,
+                       "r_NoFog", "1")});
+    fStop(fIn(Fog, 380, 280, 40), fIn(Fog, 192, 112, 30));
+    Path.mfHold({fShot("fog-inside", "the fog volume seen from inside, the second motion model nodding in it",
+                       {0, 0, 640, 480}, eDemoProofVariable, "r_NoFog", "1"),
+                 fShot("nodder", "the second motion model, nodding", {160, 60, 320, 360}, eDemoProofMotion)});
+
+    // Room 3: the mirror on its -x wall.
+    fDoor(4, 3, fIn(Mirror, 256, 192, DEMO_EYE_HEIGHT));
+    fStop(fIn(Mirror, 420, 150, DEMO_EYE_HEIGHT), fIn(Mirror, 0, 192, 110));
+    Path.mfHold({fShot("mirror", "the mirror", {100, 60, 440, 360}, eDemoProofVariable, "r_NoPortals", "1")});
+    return Path;
 }
 
 // The animated models: one in the first room, one in the fog room, each on
@@ -141,7 +262,9 @@ const SDemoLevel& fDemoLevel()
         fModels(fDemoWorld()),
         fEffects(fDemoWorld()),
         {4000.0f, 1000.0f},
-        fCameraPath(fDemoWorld()),
+        fCameraPath(fDemoWorld()).mKeys,
+        fCameraPath(fDemoWorld()).mShots,
+        {"*1"},
         "pics/demo",
         {496, 16, 128, 64},
         "Demo level - frame %d",

@@ -10,10 +10,37 @@
 
 #include "tools/world/LargeLevelWorld.h"
 
+// Where the camera is at a frame of the path (numbered from 1); between
+// two keys it moves at an even pace, two keys of one pose hold it still.
 struct SDemoCameraKey
 {
+    int mnFrame;
     float mOrigin[3];
-    float mAngles[3];  // pitch, yaw, roll in degrees
+    float mAngles[3];  // pitch (positive looks down), yaw, roll in degrees
+};
+
+// How the demo proves that a named capture shows its feature: the capture's
+// region must differ from the same region of another picture of the same
+// pose.
+enum EDemoProof
+{
+    eDemoProofVariable,   // the frame drawn again with the console variable mszWhat set to mszValue
+    eDemoProofNoObjects,  // the frame drawn again without the host objects tagged mszWhat
+    eDemoProofNo2D,       // the frame drawn again without the host's 2D drawing
+    eDemoProofMotion,     // a later frame (mnLaterFrame) of the same pose
+};
+
+// A named capture: build/demo/<driver>/<mszName>.png.
+struct SDemoShot
+{
+    const char* mszName;
+    const char* mszShows;  // what it shows, in words
+    int mnFrame;           // from 1
+    int mRegion[4];        // where the feature stands: x, y, width, height in a 640 x 480 screen
+    EDemoProof meProof;
+    const char* mszWhat;
+    const char* mszValue;
+    int mnLaterFrame;
 };
 
 struct SDemoModelPlacement
@@ -41,9 +68,13 @@ struct SDemoLevel
     // The sun object: the sun stands at the eye plus this offset along x
     // and y, 2000 units above the eye.
     float mSunOffset[2];
-    // The path through the level: the camera moves from key to key at an
-    // even pace over the frames of a run.
+    // The path through the level, key frames in order; the last key's frame
+    // is the length of a run.
     std::vector<SDemoCameraKey> mCamera;
+    std::vector<SDemoShot> mShots;  // in frame order
+    // The world's inline submodels the host places as objects, where the
+    // world's own submodel record puts them ("*1", "*2"...).
+    std::vector<const char*> mBrushModels;
     const char* mszPicture;  // picture effector drawn in 2D
     int mPictureRect[4];     // x, y, width, height in a 640 x 480 screen
     const char* mszOverlay;  // text printed in 2D (%d: the frame number)

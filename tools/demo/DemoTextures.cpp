@@ -91,8 +91,14 @@ uint32_t fSkySide(int, int y) { return fRgb(70 + y, 110 + y, 220 - y / 4); }
 uint32_t fSkyUp(int x, int y) { return fRgb(60 + fGrain(x, y) / 2, 100, 225); }
 uint32_t fSkyDown(int x, int y) { return fRgb(50 + fGrain(x, y), 45, 40); }
 
-// Round white glows with alpha: a soft spot, a thin ring, a small dot.
-uint32_t fGlow(double fAlpha) { return uint32_t(fAlpha <= 0.0 ? 0 : fAlpha >= 1.0 ? 255 : fAlpha * 255.0) << 24 | 0xFFFFFFu; }
+// Round white glows: a soft spot, a thin ring, a small dot. The fall-off is
+// in the colour as well as in alpha (black outside the glow), so that an
+// additive blend, which ignores alpha, draws them round.
+uint32_t fGlow(double fFade)
+{
+    const uint32_t n = uint32_t(fFade <= 0.0 ? 0 : fFade >= 1.0 ? 255 : fFade * 255.0);
+    return n << 24 | n << 16 | n << 8 | n;
+}
 double fRadius(int x, int y) { return std::sqrt(double((x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5))) / 32.0; }
 uint32_t fHalo(int x, int y) { return fGlow(1.0 - fRadius(x, y)); }
 uint32_t fRing(int x, int y) { return fGlow(1.0 - std::fabs(fRadius(x, y) - 0.8) * 8.0); }

@@ -51,6 +51,7 @@ public:
             Bsp.mEmpty.push_back({fBox(Door.mMins, Door.mMaxs), Door.mnRooms[0], 0});
         Bsp.mnWorldSurfaces = mLevel.mnWorldSurfaces;
         fWorldBuildBoxBsp(mPack(), Bsp);
+        mfFogBrushNotFirst();
         mfVisibility();
         mfGrid();
         mfEntities();
@@ -385,6 +386,21 @@ private:
         Fog.mnVisibleSide = 5;
         mPack().mFogs.push_back(Fog);
         rBsp.mClusterBrushes[Room.mnCluster].push_back(Fog.mnBrush);
+    }
+
+    // A fog record whose brush is brush 0 reads as no volume (entry 0 of the
+    // world's fog array holds brush 0): the fog brush, made before the
+    // solid ones, trades places with the last brush.
+    void mfFogBrushNotFirst()
+    {
+        std::vector<SWorldFileBrush>& Brushes = mPack().mBrushes;
+        const int32_t nLast = static_cast<int32_t>(Brushes.size()) - 1;
+        if (mPack().mFogs.empty() || mPack().mFogs[0].mnBrush != 0 || nLast < 1)
+            return;
+        std::swap(Brushes[0], Brushes[size_t(nLast)]);
+        for (int32_t& nBrush : mPack().mLeafBrushes)
+            nBrush = nBrush == 0 ? nLast : nBrush == nLast ? 0 : nBrush;
+        mPack().mFogs[0].mnBrush = nLast;
     }
 
     SWorldBox mfOuterBounds() const

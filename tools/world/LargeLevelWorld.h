@@ -27,7 +27,8 @@
 // - Sky: with mnSkyRoom >= 0 that room's ceiling uses the sky texture info
 //   (flag 0x4, mSkyEffector).
 // - Fog volume: with mFogEffector set, a volume mfFogDepth deep over the
-//   floor of room mnFogRoom; that floor and its patch lie in fog 0.
+//   floor of room mnFogRoom (its brush the last, never brush 0, which reads
+//   as no volume); that floor and its patch lie in fog 0.
 // - Visibility: a room sees itself and the rooms it shares a door with, and
 //   hears the rooms up to two doors away.
 // - Light grid over submodel 0's bounds; entity text with a player start in

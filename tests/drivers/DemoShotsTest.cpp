@@ -1,0 +1,131 @@
+// The demo host's own pieces, and the demo level played by Miraxel over
+// Mesa as rd_demo plays it: every named capture must show its feature.
+// (Corvane's linux32 stand-in does not rasterise: its pictures are checked
+// under Wine, tests/wine/DemoCompareTest.cpp.)
+#include <gtest/gtest.h>
+
+#include "host/demo/DemoCamera.h"
+#include "host/demo/DemoDriverRun.h"
+#include "host/demo/DemoImage.h"
+#include "tests/support/TestHost.h"
+#include "tools/demo/DemoData.h"
+#include "tools/packs/PackFolder.h"
+
+namespace
+{
+SDemoImage fImage(int nWidth, int nHeight, uint8_t nValue)
+{
+    SDemoImage Image;
+    Image.mnWidth = nWidth;
+    Image.mnHeight = nHeight;
+    Image.mRgb.assign(size_t(nWidth) * nHeight * 3, nValue);
+    return Image;
+}
+
+void fSetPixel(SDemoImage& Image, int x, int y, uint8_t r, uint8_t g, uint8_t b)
+{
+    uint8_t* p = &Image.mRgb[(size_t(y) * Image.mnWidth + x) * 3];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+}
+}  // namespace
+
+// Two 4 x 2 images that differ in three pixels: (0, 0) by 33 in red alone,
+// (1, 0) by exactly 32 in every channel, (3, 1) by 100 in blue.
+TEST(DemoImageDiffTest, MeansAndMuchDifferentShareOverARegion)
+{
+    SDemoImage A = fImage(4, 2, 100), B = fImage(4, 2, 100);
+    fSetPixel(B, 0, 0, 133, 100, 100);
+    fSetPixel(B, 1, 0, 68, 68, 68);
+    fSetPixel(B, 3, 1, 100, 100, 0);
+    struct SCase
+    {
+        const char* mszWhat;
+        bool mbWhole;
+        SDemoRect mRegion;
+        double mMean[3];
+        double mfMuchShare;
+    };
+    const SCase kCases[] = {
+        {"whole image", true, {}, {65.0 / 8, 32.0 / 8, 132.0 / 8}, 2.0 / 8},
+        {"top row", false, {0, 0, 4, 1}, {65.0 / 4, 32.0 / 4, 32.0 / 4}, 1.0 / 4},
+        {"one pixel by exactly 32", false, {1, 0, 1, 1}, {32.0, 32.0, 32.0}, 0.0},
+        {"region cut to the image", false, {2, -5, 10, 10}, {0.0, 0.0, 100.0 / 4}, 1.0 / 4},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszWhat);
+        SDemoDiff Diff = {};
+        ASSERT_TRUE(fDemoDiff(A, B, Case.mbWhole ? nullptr : &Case.mRegion, &Diff));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(Diff.mMean[c], Case.mMean[c]) << "channel " << c;
+        EXPECT_DOUBLE_EQ(Diff.mfMuchShare, Case.mfMuchShare);
+    }
+}
+
+TEST(DemoImageDiffTest, NoDifferenceOfImagesOfOtherSizesOrOfAnEmptyRegion)
+{
+    SDemoDiff Diff = {{7.0, 7.0, 7.0}, 0.5};
+    const SDemoRect Outside = {5, 0, 2, 2};
+    EXPECT_FALSE(fDemoDiff(fImage(4, 2, 0), fImage(2, 4, 0), nullptr, &Diff));
+    EXPECT_FALSE(fDemoDiff(fImage(4, 2, 0), fImage(4, 2, 0), &Outside, &Diff));
+    EXPECT_EQ(Diff.mMean[0], 7.0);
+    EXPECT_EQ(Diff.mfMuchShare, 0.5);
+}
+
+// Keys at frames 1, 5 and 9, the last two of one pose: the camera moves,
+// then holds.
+TEST(DemoCameraTest, MovesBetweenKeyFramesAndHoldsBetweenKeysOfOnePose)
+{
+    const std::vector<SDemoCameraKey> Keys = {
+        {1, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {5, {40.0f, 0.0f, 8.0f}, {10.0f, 90.0f, 0.0f}},
+        {9, {40.0f, 0.0f, 8.0f}, {10.0f, 90.0f, 0.0f}},
+    };
+    const struct
+    {
+        int mnFrame;
+        float mfX, mfZ, mfYaw;
+    } kCases[] = {{0, 0.0f, 0.0f, 0.0f}, {1, 0.0f, 0.0f, 0.0f}, {2, 10.0f, 2.0f, 22.5f}, {5, 40.0f, 8.0f, 90.0f},
+                  {7, 40.0f, 8.0f, 90.0f}, {20, 40.0f, 8.0f, 90.0f}};
+    for (const auto& Case : kCases)
+    {
+        const SDemoCameraKey Pose = fDemoCameraAt(Keys, Case.mnFrame);
+        EXPECT_FLOAT_EQ(Pose.mOrigin[0], Case.mfX) << "frame " << Case.mnFrame;
+        EXPECT_FLOAT_EQ(Pose.mOrigin[2], Case.mfZ) << "frame " << Case.mnFrame;
+        EXPECT_FLOAT_EQ(Pose.mAngles[1], Case.mfYaw) << "frame " << Case.mnFrame;
+    }
+}
+
+#if !defined(_WIN32)
+class CDemoShotsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fResetTestHost(); }
+};
+
+// The whole camera path: each named capture's region differs from the
+// same region drawn without its feature (or later, for a moving one).
+TEST_F(CDemoShotsTest, EveryNamedCaptureOfMiraxelShowsItsFeature)
+{
+    CPackFolder Data;
+    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
+    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    SDemoOptions Options;
+    Options.mnCaptureEvery = 0;
+    const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), RD_MIRAXEL_LIBRARY, fDemoLevel(), Options);
+    EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
+    EXPECT_EQ(Result.mnFramesDrawn, fDemoLevel().mCamera.back().mnFrame);
+    EXPECT_EQ(Result.mnFatalReports, 0);
+    EXPECT_EQ(Result.mnLiveBlocks, 0);
+    EXPECT_EQ(Result.mnInvalidFrees, 0);
+    ASSERT_EQ(Result.mShots.size(), fDemoLevel().mShots.size());
+    for (const SDemoShotResult& Shot : Result.mShots)
+    {
+        EXPECT_TRUE(Shot.mbCaptured) << Shot.mpShot->mszName;
+        EXPECT_TRUE(Shot.mbProven) << Shot.mpShot->mszName << ": mean " << Shot.mProof.mMean[0] << " "
+                                   << Shot.mProof.mMean[1] << " " << Shot.mProof.mMean[2];
+    }
+}
+#endif
