@@ -412,6 +412,12 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
             Result.mError = "the export gave no renderer";
         if (pRenderer)
         {
+            for (const char* szSetting : Options.mSettings)
+            {
+                const char* szValue = std::strchr(szSetting, '=');
+                if (szValue)
+                    Host.mfVars().mfSet(THostString(szSetting, size_t(szValue - szSetting)).c_str(), szValue + 1);
+            }
             Result.mnRenderType = fCallSlot<int>(pRenderer, DEMO_SLOT_GET_RENDER_TYPE);
             Result.mbOpened = fCallSlot<int>(pRenderer, DEMO_SLOT_OPEN, "Demo") != 0;
             if (Result.mbOpened)

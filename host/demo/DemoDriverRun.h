@@ -19,6 +19,9 @@ struct SDemoOptions
     int mnHeight = 480;
     int mnCaptureEvery = 10;  // frames 10, 20, ... (numbered from 1)
     float mfFrameSeconds = 1.0f / 30.0f;  // host time between frames
+    // Console variables ("name=value") set once the driver's export has
+    // registered its variables, before the open.
+    THostVector<const char*> mSettings;
 };
 
 struct SDemoCapture

@@ -3,7 +3,8 @@
 // each with a host of its own; writes the captured frames as PNG, prints the
 // numbers of each run and fails unless every run passed.
 //
-//   rd_demo [--data folder] [--out folder] [--frames n] [--capture-every n] driver-library...
+//   rd_demo [--data folder] [--out folder] [--frames n] [--capture-every n] [--set name=value]...
+//           driver-library...        (--set: a console variable set before each driver opens, after its export ran)
 //   rd_demo --compare folder     the comparison table of the runs below folder
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,9 @@ bool fParse(int nArgs, char** pszArgs, SDemoCommand* pCommand)
             pCommand->mszData = pszArgs[++i];
         else if (std::strcmp(szArg, "--out") == 0 && bHasValue)
             pCommand->mszOut = pszArgs[++i];
+        else if (std::strcmp(szArg, "--set") == 0 && bHasValue && std::strchr(pszArgs[i + 1], '=') &&
+                 pszArgs[i + 1][0] != '=')
+            pCommand->mOptions.mSettings.push_back(pszArgs[++i]);
         else if (std::strcmp(szArg, "--compare") == 0 && bHasValue)
             pCommand->mszCompare = pszArgs[++i];
         else if (std::strcmp(szArg, "--frames") == 0 && bHasValue)
@@ -70,6 +74,7 @@ bool fPlayDriver(const SDemoCommand& Command, const char* szLibrary)
 {
     CHost Host(Command.mszData);
     Host.mfMakeCurrent();
+
     const SDemoDriverResult Result = fRunDemoDriver(Host, szLibrary, fDemoLevel(), Command.mOptions);
     bool bWritten = fDemoWritePictures(Result, Command.mszOut);
     bWritten = fDemoWriteConsole(Host.mfConsole(), 0, Result, Command.mszOut) && bWritten;
@@ -88,7 +93,7 @@ int main(int nArgs, char** pszArgs)
     {
         std::fprintf(stderr,
                      "usage: rd_demo [--data folder] [--out folder] [--frames n] [--capture-every n] "
-                     "driver-library...\n"
+                     "[--set name=value]... driver-library...\n"
                      "       rd_demo --compare folder\n");
         return 2;
     }

@@ -192,8 +192,9 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     fStop(fIn(First, 300, 250, 90), fIn(First, 128, 192, 10));
     Path.mfHold({fShot("water", "the water procedure rippling on the patch", {200, 200, 240, 200},
                        eDemoProofMotion)});
-    fStop(fIn(First, 200, 100, 90), fIn(First, 352, 256, 50));
-    Path.mfHold({fShot("walker", "the first motion model, idling", {220, 120, 200, 300}, eDemoProofMotion)});
+    fStop(fIn(First, 470, 150, 80), fIn(First, 352, 256, 40));
+    Path.mfHold({fShot("walker", "the first motion model, idling", {270, 230, 90, 90}, eDemoProofVariable,
+                       "r_NoMotModel", "1")});
     fStop(fIn(First, 90, 90, 120), fIn(First, 256, 192, 232));
     Path.mfHold({fShot("corona", "the lamp's corona", {250, 100, 140, 140}, eDemoProofVariable, "r_Coronas", "0")});
     fStop(fIn(First, 360, 192, DEMO_EYE_HEIGHT), fIn(First, 560, 192, 60));
@@ -218,10 +219,11 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     fStop(fIn(Fog, 440, 320, 150), fIn(Fog, 200, 120, 0));
     Path.mfHold({fShot("fog", "the fog volume seen from above it", {0, 240, 640, 240}, eDemoProofVariable,
                        "r_NoFog", "1")});
-    fStop(fIn(Fog, 380, 280, 40), fIn(Fog, 192, 112, 30));
+    fStop(fIn(Fog, 296, 204, 40), fIn(Fog, 192, 112, 15));
     Path.mfHold({fShot("fog-inside", "the fog volume seen from inside, the second motion model nodding in it",
                        {0, 0, 640, 480}, eDemoProofVariable, "r_NoFog", "1"),
-                 fShot("nodder", "the second motion model, nodding", {160, 60, 320, 360}, eDemoProofMotion)});
+                 fShot("nodder", "the second motion model, nodding", {280, 190, 80, 80}, eDemoProofVariable,
+                       "r_NoMotModel", "1")});
 
     // Room 3: the mirror on its -x wall.
     fDoor(4, 3, fIn(Mirror, 256, 192, DEMO_EYE_HEIGHT));
