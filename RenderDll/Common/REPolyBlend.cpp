@@ -273,7 +273,7 @@ int CREAnimPolyBlend::mfDraw()
     GUARDED_BEGIN
     ++gPolyBlendStats.mnAnimPolys;
     if (gRBNumVerts == 0)
-        memset(gAnimBatches, 0, sizeof(gAnimBatches));
+        RB_ClearAnimBatches();
     CCObject* pObject = gRBEffectObject;
     return fDrawOrients(this, pObject, [pObject](int nOrient) {
         if (!gRBLayerArray)
@@ -288,7 +288,7 @@ int CREAnimPolyBlend::mfDraw()
                 if (!Stage.mpTexture && !Stage.mpFirstFrame)
                     continue;
                 Stage.mfStepFrame(pObject, 2 * nOrient);
-                if (Stage.mpTexture)
+                if (Stage.mpTexture && nLayer < MAX_ANIM_BATCH_ROWS)
                     fChainQuad(nLayer, Stage.mpTexture);
             }
         }

@@ -84,12 +84,16 @@ public:
     int mfIsAlive(SEffector* pEffector, CCObject* pObject, float fTime) override;  // 8
 };
 
-// The textures the anim-blend quads of the current batch use, per layer;
-// each texture's quads are chained through the edge-mark words of their
-// vertices (vertex count, first index, index count, next quad's first
-// vertex) from the texture's first quad (fBackendAnimChain).
+// The textures the anim-blend quads of the current batch use, one row per
+// working layer (the first four layers; later ones have no row), each row
+// ended by its first null; each texture's quads are chained through the
+// edge-mark words of their first four vertices (vertex count, first index,
+// index count, next quad's first vertex, 0 for the last) from the texture's
+// first quad (fBackendAnimChain). Emptied whenever a batch begins.
+constexpr int MAX_ANIM_BATCH_ROWS = 4;
 constexpr int MAX_ANIM_BATCH_TEXTURES = 32;
-extern STexPic* gAnimBatches[MAX_EF_LAYERS][MAX_ANIM_BATCH_TEXTURES];
+extern STexPic* gAnimBatches[MAX_ANIM_BATCH_ROWS][MAX_ANIM_BATCH_TEXTURES];
+void RB_ClearAnimBatches();
 
 // The object of the item being drawn by an element that draws in world
 // space; set by the backend's draw loop.

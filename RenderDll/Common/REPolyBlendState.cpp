@@ -2,6 +2,10 @@
 // routine 5.
 #include "RenderDll/Common/REPolyBlend.h"
 
-STexPic* gAnimBatches[MAX_EF_LAYERS][MAX_ANIM_BATCH_TEXTURES];
+#include <cstring>
+
+STexPic* gAnimBatches[MAX_ANIM_BATCH_ROWS][MAX_ANIM_BATCH_TEXTURES];
 CCObject* gRBEffectObject;
 SPolyBlendStats gPolyBlendStats;
+
+void RB_ClearAnimBatches() { std::memset(gAnimBatches, 0, sizeof(gAnimBatches)); }

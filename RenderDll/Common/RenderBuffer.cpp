@@ -8,6 +8,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Geometry/SqrtTable.h"
+#include "RenderDll/Common/REPolyBlend.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderVars.h"
 
@@ -224,6 +225,7 @@ void CRender3D::mfRB_BeginEffector(SEffector* pEffector, SWorldFog* pFog)
 {
     GUARDED_BEGIN
     gRBNumIndices = gRBNumVerts = 0;
+    RB_ClearAnimBatches();
     gRBCurEffector = pEffector;
     gRBCurFog = pFog;
     gRBLightMask = 0;

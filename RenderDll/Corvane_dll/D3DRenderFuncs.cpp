@@ -6,6 +6,7 @@
 
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/RBAnimGroups.h"
 #include "RenderDll/Common/RendElement.h"
 
 namespace
@@ -105,6 +106,27 @@ void fRBDrawCommands(DWORD nFVF, const char* szMessage)
             gRenderD3D->mfError(szMessage, gLastResult);
         pCmd += nCount;
     }
+}
+
+// The layer's texture groups, each texture bound once with the layer's
+// state word; the results of these draws are not tested.
+static void fRBDrawAnimGroups(SEfLayer* pLayer)
+{
+    CRender3DD3D* pRd = gRenderD3D;
+    RB_DrawAnimGroups(
+        pLayer,
+        [pRd, pLayer](STexPic* pTexture) {
+            pLayer->mStages[0].mpTexture = pTexture;
+            if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
+                return false;
+            pRd->mfState(pLayer->mnState);
+            return true;
+        },
+        [pRd](int nFirstIndex, int nIndices) {
+            if (IDirect3DDevice7* pDevice = pRd->mDirect3DDevice7)
+                pDevice->DrawIndexedPrimitiveStrided(D3DPT_TRIANGLELIST, RB_FVF_ONE_TEX, &gRBStrided, gRBNumVerts,
+                                                     &gRBIndices[nFirstIndex], nIndices, 0);
+        });
 }
 
 TfRenderRoutine CRender3DD3D::mfGetDrawFunc(int nKind)
@@ -239,12 +261,13 @@ void CRender3DD3D::mfRenderAnimEffector(SEfLayer* pLayer)
     if (fRBSkipFogLayer(pLayer) || !pRd->mDirect3DDevice7)
         return;
     pRd->mfSetColorOp(ECO_Modulate, 0);
-    // Texture groups come from the animated blended-polygon element, which
-    // this build does not have: such layers draw nothing.
-    if (pLayer->mnState & RB_STATE_TEXGROUPS)
-        return;
     gRBStrided.diffuse.lpvData = gRBOutColors;
     gRBStrided.textureCoords[0].lpvData = gRBOutTexCoords[0];
+    if (pLayer->mnState & RB_STATE_TEXGROUPS)
+    {
+        fRBDrawAnimGroups(pLayer);
+        return;
+    }
     pRd->mfState(pLayer->mnState);
     if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
         return;

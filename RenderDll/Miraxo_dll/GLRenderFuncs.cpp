@@ -2,6 +2,7 @@
 // the current batch, with its textures, environment and state word.
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/RBAnimGroups.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLRender.h"
@@ -179,10 +180,21 @@ void CRender3DOpenGL::mfRenderAnimEffector(SEfLayer* pLayer)
         return;
     pglColorPointer(4, GL_UNSIGNED_BYTE, 0, gRBOutColors);
     pglTexCoordPointer(2, GL_FLOAT, 0, gRBOutTexCoords[0]);
-    // Texture groups come from the animated blended-polygon element, which
-    // this build does not have: such layers draw nothing.
     if (pLayer->mnState & GS_ANIMFRAMES)
+    {
+        // Each texture of the layer's groups bound once, its runs drawn.
+        RB_DrawAnimGroups(
+            pLayer,
+            [pLayer](STexPic* pTexture) {
+                pLayer->mStages[0].mpTexture = pTexture;
+                if (!pLayer->mStages[0].mfBindTexture(0, -1))
+                    return false;
+                gRenderOGL->mfState(pLayer->mnState);
+                return true;
+            },
+            [](int nFirstIndex, int nIndices) { GL_DrawIndices(nIndices, &gRBIndices[nFirstIndex]); });
         return;
+    }
     if (!pLayer->mStages[0].mfBindTexture(0, -1))
         return;
     gRenderOGL->mfState(pLayer->mnState);

@@ -237,6 +237,39 @@ TEST_F(CPolyBlendTest, AnimBlendQuadsAreChainedPerTexture)
     gRBNumVerts = gRBNumIndices = 0;
 }
 
+TEST_F(CPolyBlendTest, AnimBlendRowsCoverTheFirstFourLayersAndEmptyAtEachBatch)
+{
+    // Five layers of one texture each: the fifth has no row, its quads are
+    // not chained (and nothing is written past the four rows).
+    CREPolyBlend* pBlend = mfBlend("Orients (0)", "AnimPolyBlend");
+    SEfLayer Layers[MAX_EF_LAYERS] = {};
+    STexPic* Textures[5];
+    for (int l = 0; l < 5; ++l)
+    {
+        Layers[l].mnInUse = 1;
+        Textures[l] = mpRenderer->mfLoadTexture(("layer" + std::to_string(l)).c_str(), 0, 0);
+        Layers[l].mStages[0].mpTexture = Textures[l];
+    }
+    SEffector Effector = {};
+    Effector.mnNumLayers = 5;
+    std::memcpy(Effector.mLayers, Layers, sizeof(Layers));
+    mpRenderer->mfRB_BeginEffector(&Effector, nullptr);
+    gRBEffectObject = &mObject;
+    EXPECT_EQ(pBlend->mfDraw(), 4);
+    ASSERT_EQ(MAX_ANIM_BATCH_ROWS, 4);
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ(gAnimBatches[l][0], Textures[l]) << l;
+        EXPECT_EQ(gAnimBatches[l][1], nullptr) << l;
+    }
+    EXPECT_EQ(fBackendAnimChain(Textures[4])->mpFirst, nullptr);
+    // The next batch starts with empty rows, whoever draws first into it.
+    mpRenderer->mfRB_BeginEffector(&Effector, nullptr);
+    for (int l = 0; l < 4; ++l)
+        EXPECT_EQ(gAnimBatches[l][0], nullptr) << l;
+    gRBNumVerts = gRBNumIndices = 0;
+}
+
 TEST_F(CPolyBlendTest, FlaresAreSpawnedWithAnObjectAtTheLight)
 {
     // A world-effect surface record, by byte offset: origin at 64, colour at

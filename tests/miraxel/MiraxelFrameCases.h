@@ -497,3 +497,56 @@ TEST_F(CMiraxelFrameTest, OverlaysDrawTheBatchEdgesAndNormalsInWhite)
         }
     });
 }
+
+TEST_F(CMiraxelFrameTest, AnimatedBlendsShowTheFrameOfEachQuadByTheObjectsAge)
+{
+    // Two objects of "Anims/boom" 100 ahead, 30 to the left and 30 to the
+    // right, 10 below the eye, their second quads 30 higher. At host time
+    // 0.5 the left one (spawned at 0) shows frames 0 and 2, the right one
+    // (spawned at -2) frames 2 and 4 = 0. The quads of one texture are
+    // drawn together: frame 2 as one run of the left object's top quad and
+    // the right object's base quad, frame 0 as two runs.
+    const struct
+    {
+        int mnX, mnY;
+        uint32_t mnColor;
+    } kProbes[] = {{56, 68, ANIM_FRAME_COLORS[0]}, {56, 44, ANIM_FRAME_COLORS[2]},
+                   {104, 68, ANIM_FRAME_COLORS[2]}, {104, 44, ANIM_FRAME_COLORS[0]},
+                   {80, 60, 0xFF000000u}, {56, 56, 0xFF000000u}};
+    mfTwice([&] {
+        SEffector* pBoom = mpRenderer->mfEffectorForName("Anims/boom", -1, EFK_WorldEffect, 0);
+        ASSERT_NE(pBoom, nullptr);
+        ASSERT_NE(pBoom->mLayers[0].mnState & 0x800000, 0u);  // drawn by texture groups
+        CCObject Objects[2];
+        std::memset(Objects, 0, sizeof(Objects));
+        const float Origins[2][3] = {{100, 30, -10}, {100, -30, -10}};
+        const float Spawn[2] = {0.0f, -2.0f};
+        CCObject* Pointers[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            std::memcpy(Objects[i].mOrigin, Origins[i], sizeof(Origins[i]));
+            for (int a = 0; a < 3; ++a)
+                Objects[i].mAxes[a][a] = 1.0f;
+            std::memset(Objects[i].mColor, 255, sizeof(Objects[i].mColor));
+            Objects[i].mfSpawnTime = Spawn[i];
+            Objects[i].mpClientEffect = pBoom;
+            Pointers[i] = &Objects[i];
+        }
+        mfHost().mfSetTime(0.5f);
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        SViewDef View = mfView();
+        for (SLightStyleValue& Style : mLightStyles)
+            Style.mColor[0] = Style.mColor[1] = Style.mColor[2] = 1.0f;
+        View.mpLightStyles = mLightStyles;
+        View.mnNumObjects = 2;
+        View.mppObjects = Pointers;
+        mpRenderer->mfRenderFrame(&View);
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        mfHost().mfSetTime(0.0f);
+        for (const auto& Probe : kProbes)
+            EXPECT_PRED2(fNear, fPixel(Screen, Probe.mnX, Probe.mnY), Probe.mnColor) << Probe.mnX << ", " << Probe.mnY;
+        EXPECT_EQ(Objects[0].mnFinished, 0);
+    });
+}

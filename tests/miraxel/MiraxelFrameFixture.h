@@ -40,6 +40,8 @@ extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* p
 // Colours of the fixture's walls and pictures, 0xAARRGGBB.
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
 constexpr uint32_t GREY = 0xFF808080;
+// The frames of the fixture's animated blended polygon "Anims/boom".
+constexpr uint32_t ANIM_FRAME_COLORS[4] = {RED, GREEN, BLUE, WHITE};
 // Rasterised colours may differ from the exact value by this much per channel.
 constexpr int COLOR_TOLERANCE = 8;
 
@@ -167,7 +169,18 @@ protected:
                                         "ClientEffect 'PolyBlend' { Scale = 4 Orients (0) }\n"
                                         "Params { Cull = None }\n"
                                         "Layer { Map = white Blend (ONE ONE) }");
+        // An explosion at a host object: two view-facing quads 16 wide, the
+        // second 30 above the first, showing the frames of a looping
+        // sequence of four (ANIM_FRAME_COLORS), one a second, by the
+        // object's age; the second quad two frames ahead.
+        Script.mfEffector("Anims/boom", "Orient '1' { X (0 0 0) }\n"
+                                        "Orient '2' { X (0 0 0) Origin (0 0 30) }\n"
+                                        "ClientEffect 'AnimPolyBlend' { Scale = 8 Orients (1 2) }\n"
+                                        "Params { Cull = None }\n"
+                                        "Layer { Sequence { Maps = anim/boom#1-4 Time = 1 Loop } }");
         mFolder.mfWrite("effectors/test.zes", fBytesOf(Script.mfEnd().mfText()));
+        for (int k = 0; k < 4; ++k)
+            mfWritePicture("anim/boom" + std::to_string(k + 1), 8, 8, {ANIM_FRAME_COLORS[k]});
         mfWriteWaterPack();
         mfWriteMirrorRoom();
         mfWritePicture("white", 8, 8, {WHITE});

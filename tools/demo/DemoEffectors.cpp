@@ -67,6 +67,12 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
                       "      Force (0 0 -0.09)\n"
                       "    }\n  }\n" +
                           fEfSection("Params", {"Cull = None"}) + fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
+    // A burst that keeps going off: a quad facing the eye showing the
+    // frames of a looping sequence, added over what lies behind.
+    Script.mfEffector("effects/burst", "  ClientEffect 'AnimPolyBlend' { Scale = 24 Orients = 0 }\n" +
+                                           fEfSection("Params", {"Cull = None"}) +
+                                           fEfSection("Layer", {"Sequence { Maps = effects/burst#1-4 Time = 0.15 Loop }",
+                                                                "Blend (ONE ONE)"}));
     Script.mfEffector("effects/lamp", "  Flare { Flare = effects/glow RgbStyle 'Fixed' (1 0.9 0.6 1) EmitType = Point }\n");
     // The lamp's corona: a quad facing the eye (orient 0), seen from both
     // sides, drawn over what hides it: the corona test does the depth test.

@@ -243,11 +243,13 @@ std::vector<SDemoModelPlacement> fModels(const SLargeLevel& World)
         {"demo_walker.zmd", {Fog.mCenter[0] - 64.0f, Fog.mCenter[1] - 80.0f, Fog.mMins[2]}, 90.0f, "Nod", 4},
     };
 }
-// A spray of sparks from the floor of the sky room, where the camera turns.
+// A spray of sparks from the floor of the sky room, where the camera turns,
+// and a burst above it.
 std::vector<SDemoEffectPlacement> fEffects(const SLargeLevel& World)
 {
     const SLargeLevelRoom& Sky = World.mRooms[2];
-    return {{"effects/sparks", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 8.0f}}};
+    return {{"effects/sparks", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 8.0f}},
+            {"effects/burst", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 96.0f}}};
 }
 }  // namespace
 

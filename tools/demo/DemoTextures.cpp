@@ -109,6 +109,14 @@ uint32_t fSpark(int x, int y)
     return fRgb(int(255 * f), int(200 * f), int(80 * f));
 }
 
+// The frames of a burst: a hot ring that widens and cools, frame K of 4.
+template <int K>
+uint32_t fBurst(int x, int y)
+{
+    const double f = std::max(0.0, 1.0 - std::fabs(fRadius(x * 2, y * 2) - 0.2 * (K + 1)) * 4.0);
+    return fRgb(int(255 * f), int((200 - 45 * K) * f), int((120 - 30 * K) * f));
+}
+
 uint32_t fSkin(int x, int y)
 {
     return (x / 4 + y / 4) & 1 ? fRgb(200, 60, 160) : fRgb(90, 40, 200);
@@ -137,6 +145,10 @@ std::vector<SDemoTexture> fDemoTextures()
         {"models/sample/body", fImage(32, 32, 24, fSkin)},
         {"pics/demo", fImage(128, 64, 32, fPicture)},
         {"effects/spark", fImage(16, 16, 24, fSpark)},
+        {"effects/burst1", fImage(32, 32, 24, fBurst<0>)},
+        {"effects/burst2", fImage(32, 32, 24, fBurst<1>)},
+        {"effects/burst3", fImage(32, 32, 24, fBurst<2>)},
+        {"effects/burst4", fImage(32, 32, 24, fBurst<3>)},
         {"flares/halo", fImage(64, 64, 32, fHalo)},
         {"flares/ring", fImage(64, 64, 32, fRing)},
         {"flares/dot", fImage(64, 64, 32, fFlareDot)},
