@@ -101,3 +101,27 @@ TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
             EXPECT_LE(Diff.mDiff.mMean[c], MAX_CHANNEL_DIFF) << Diff.mName.c_str() << ", channel " << c;
     }
 }
+
+// The whole camera path with each DLL: every named capture shows its
+// feature (its region differs from the same region drawn without the
+// feature, or later for a moving one).
+TEST_F(CDemoWineTest, EveryNamedCaptureShowsItsFeatureInBothDrivers)
+{
+    CPackFolder Data;
+    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
+    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    SDemoOptions Options;
+    Options.mnCaptureEvery = 0;
+    for (const char* szLibrary : {RD_CORVANE_LIBRARY, RD_MIRAXEL_LIBRARY})
+    {
+        const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), szLibrary, fDemoLevel(), Options);
+        SCOPED_TRACE(Result.mName.c_str());
+        EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
+        EXPECT_EQ(Result.mnFatalReports, 0) << fFatalTexts(Result);
+        EXPECT_EQ(Result.mnLiveBlocks, 0);
+        EXPECT_EQ(Result.mnInvalidFrees, 0);
+        ASSERT_EQ(Result.mShots.size(), fDemoLevel().mShots.size());
+        for (const SDemoShotResult& Shot : Result.mShots)
+            EXPECT_TRUE(Shot.mbCaptured && Shot.mbProven) << Shot.mpShot->mszName;
+    }
+}
