@@ -91,6 +91,9 @@ struct SScene
 };
 
 const std::vector<SScene>& fScenes();
+// The world-side scenes (clouds, portals and mirrors, lighting, fog,
+// multitexture): tests/scenes/SceneTableWorld.cpp.
+std::vector<SScene> fWorldScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
