@@ -49,6 +49,9 @@ protected:
     }
 
     bool mfWarmsUp() override { return true; }
+    // Mesa's code generator keeps, per context, what it builds for the
+    // feedback drawing of a portal's screen rectangle.
+    bool mfKeepsFirstFrameBlocks() override { return true; }
 };
 
 SCENE_TABLE_TESTS(CMiraxelScenes);

@@ -54,6 +54,12 @@ protected:
     // keeps, through the program's allocator, what it builds for each new
     // kind of drawing.
     virtual bool mfWarmsUp() { return false; }
+    // Leaves out of the leak check the blocks still live that the first
+    // frame of the checked run allocated: for a GL library whose code
+    // generator keeps, per context, what it builds for that frame's kinds
+    // of drawing (feedback, clip planes). What the open, the load, the
+    // later frames and the close leave live is still counted.
+    virtual bool mfKeepsFirstFrameBlocks() { return false; }
     // The colours of the points after the last frame of a shot: from slot 44
     // unless the runner knows better.
     virtual std::vector<uint32_t> mfReadPoints(const SSceneShot& Shot, std::vector<std::string>* pNotes)
@@ -98,7 +104,15 @@ protected:
         for (const auto& Text : mfConsole().mfTexts(eConsoleFatal))
             ADD_FAILURE() << "fatal report: " << Text.c_str();
         EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
-        CHostTest::TearDown();
+        // The report comes first: a failing expectation allocates too.
+        CHostAllocator& Memory = mfMemory();
+        const int nKept = mnFirstFrameEnd ? Memory.mfLiveSince(mnFirstFrameStart) - Memory.mfLiveSince(mnFirstFrameEnd) : 0;
+        const int nLeaks = Memory.mfLiveSince(mnMark) - nKept;
+        if (nLeaks)
+            Memory.mfReport(stdout, mnMark);
+        EXPECT_EQ(nLeaks, 0) << "blocks allocated in this test are still live (" << nKept
+                             << " of the first frame left out)";
+        EXPECT_EQ(Memory.mfInvalidFreesSince(mnMark), 0);
     }
 
     // Fonts (their effectors draw a white texture) and a white picture.
@@ -127,6 +141,7 @@ protected:
             mfCloseDriver();
             mnMark = mfMemory().mfMark();
         }
+        mbChecked = true;
         mfDrawScene();
     }
 
@@ -155,6 +170,9 @@ protected:
                 if (Shot.mfView)
                     Shot.mfView(View, Frame);
                 mfHost().mfSetTime(fTime);
+                const bool bFirst = mbChecked && !mnFirstFrameEnd && mfKeepsFirstFrameBlocks();
+                if (bFirst)
+                    mnFirstFrameStart = mfMemory().mfMark();
                 ASSERT_EQ(fCallSlot<int>(mpRenderer, SLOT_LOCK, 0, 0.0f), 1);
                 mfFrameLocked();
                 if (Shot.mfBefore)
@@ -169,6 +187,8 @@ protected:
                 fCallSlot<void>(mpRenderer, SLOT_UNLOCK);
                 if (bLast && bAfterUnlock)
                     Colors = mfReadPoints(Shot, &Notes);
+                if (bFirst)
+                    mnFirstFrameEnd = mfMemory().mfMark();
             }
             ASSERT_EQ(Colors.size(), Shot.mPoints.size());
             for (size_t i = 0; i < Colors.size(); ++i)
@@ -208,6 +228,8 @@ protected:
 
     CPackFolder mFolder;
     CRender3D* mpRenderer = nullptr;
+    bool mbChecked = false;  // drawing the run whose leaks are checked
+    uint64_t mnFirstFrameStart = 0, mnFirstFrameEnd = 0;
     uint8_t mAreaBits[32];
     SLightStyleValue mLightStyles[256] = {};
 };

@@ -3,6 +3,7 @@
 // detail pass and two-unit multitexture. Window and camera as in
 // SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
 // on the pixel (80 - 80 l / d, 60 - 80 u / d).
+#include <cstdio>
 #include <cstring>
 
 #include "tests/scenes/Scene.h"
@@ -125,6 +126,64 @@ SScene fCloudLayers()
                                        {80, 100, fModulate(BOX_SIDE, SKY_BOX_COLOR), "the box below the horizon"}})};
     return Scene;
 }
+
+// Walls of one colour each: the white texture under a fixed rgbGen, no
+// lightmap (the effectors come from scripts with layers).
+std::string fFlatBody(uint32_t nColor)
+{
+    char szGen[64];
+    std::snprintf(szGen, sizeof(szGen), "rgbGen 'Fixed' (%g %g %g)", ((nColor >> 16) & 0xFF) / 255.0,
+                  ((nColor >> 8) & 0xFF) / 255.0, (nColor & 0xFF) / 255.0);
+    return fEfSection("Layer", {"Map = scenes/white", szGen});
+}
+
+// The mirror room: the +x wall a mirror under a white tint at alpha 64,
+// drawn by the portal routine with the layer's own blend; every other
+// surface its own colour, back faces culled (in the view behind the mirror
+// too, whose winding is mirrored).
+constexpr uint32_t kMirrorRoom[6] = {fRgb(120, 120, 120), fRgb(230, 210, 40), fRgb(220, 40, 40),
+                                     0, fRgb(40, 80, 230), fRgb(40, 200, 60)};
+constexpr int MIRROR_TINT_ALPHA = 64;
+
+void fWriteMirrorRoom(CSceneData& Data)
+{
+    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    for (int k = 0; k < 6; ++k)
+        if (k != 3)
+            Data.mfEffector(Names[k], fFlatBody(kMirrorRoom[k]));
+    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
+                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+    Data.mfFlatTexture("scenes/tint", uint32_t(MIRROR_TINT_ALPHA) << 24 | WHITE);
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    Data.mfWorld("mirror.zlv", fBoxRoom(Names, Tints));
+}
+
+SScene fMirror()
+{
+    SScene Scene;
+    Scene.mszName = "Mirror";
+    Scene.mszWorld = "mirror.zlv";
+    Scene.mfWrite = fWriteMirrorRoom;
+    auto Seen = [](int k) { return fMix(WHITE, kMirrorRoom[k], MIRROR_TINT_ALPHA / 255.0f); };
+    // From the centre facing the mirror 256 ahead (pixels 20 .. 140, rows
+    // 20 .. 100): the room behind the eye appears as if 256 beyond the
+    // mirror, left still left: the -x wall 768 away in the middle, the +y
+    // wall on the left, -y on the right, the floor below, the ceiling above.
+    SSceneShot Shot;
+    Shot.mszName = "facing the mirror";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mPoints = {{80, 60, Seen(2), "the -x wall behind the eye, in the mirror"},
+                    {30, 60, Seen(5), "the +y wall, on the left in the mirror"},
+                    {130, 60, Seen(4), "the -y wall, on the right in the mirror"},
+                    {80, 95, Seen(0), "the floor, below in the mirror"},
+                    {80, 25, Seen(1), "the ceiling, above in the mirror"},
+                    {10, 60, kMirrorRoom[5], "the +y wall itself, left of the mirror"},
+                    {80, 114, kMirrorRoom[0], "the floor itself, below the mirror"}};
+    Shot.mnFrames = 2;
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
-std::vector<SScene> fWorldScenes() { return {fLightmapsOfTwoEffectors(), fCloudLayers()}; }
+std::vector<SScene> fWorldScenes() { return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror()}; }
