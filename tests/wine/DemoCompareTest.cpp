@@ -17,11 +17,11 @@ namespace
 {
 // Mean absolute difference per channel (0 to 255) allowed between the two
 // drivers' pictures of one frame. The drivers draw the same render items
-// with the same effectors, but not the same pixels: with r_TextureBits at
-// its default Corvane keeps textures and lightmaps in the device's 16-bit
-// formats (4444 with alpha, 565 without) where Miraxel uploads three or four
-// 8-bit components; Corvane's fog is the device's table fog, Miraxel's the
-// GL fog; Miraxel limits the view behind a mirror to the mirror's screen
+// with the same effectors, but not the same pixels: in a window Corvane
+// keeps textures and lightmaps in the device's 16-bit formats (4444 with
+// alpha, 565 without) where Miraxel uploads three or four 8-bit components;
+// the fog volume is drawn by fog layers in both (the demo sets no table or
+// GL fog through slot 17); Miraxel limits the view behind a mirror to the mirror's screen
 // rectangle (a scissor) where Corvane's clip rectangle limits nothing, so
 // what Corvane's nested view draws beside the mirror stays wherever the
 // outer view has nothing nearer; and the two rasterisers fill edges and
