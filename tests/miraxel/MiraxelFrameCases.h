@@ -550,3 +550,21 @@ TEST_F(CMiraxelFrameTest, AnimatedBlendsShowTheFrameOfEachQuadByTheObjectsAge)
         EXPECT_EQ(Objects[0].mnFinished, 0);
     });
 }
+
+TEST_F(CMiraxelFrameTest, ADetailTextureFirstLoadedAsAPictureIsDropped)
+{
+    ASSERT_GT(mpRenderer->mfFindPic("halves", 0), 0);
+    const struct
+    {
+        const char* mszEffector;
+        bool mbDetail;
+    } kCases[] = {{"Walls/picturedetail", false}, {"Walls/texturedetail", true}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszEffector);
+        SEffector* pEf = mpRenderer->mfEffectorForName(Case.mszEffector, -1, EFK_WorldSurface, 0);
+        ASSERT_NE(pEf, nullptr);
+        EXPECT_EQ(pEf->mpDetailTexture != nullptr, Case.mbDetail);
+        EXPECT_EQ((pEf->mnFlags & EF_DETAIL) != 0, Case.mbDetail);
+    }
+}

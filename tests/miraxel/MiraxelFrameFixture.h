@@ -169,6 +169,12 @@ protected:
                                         "ClientEffect 'PolyBlend' { Scale = 4 Orients (0) }\n"
                                         "Params { Cull = None }\n"
                                         "Layer { Map = white Blend (ONE ONE) }");
+        // Detail textures: a picture's record (slot 42 loads it first) and a
+        // texture of its own.
+        Script.mfEffector("Walls/picturedetail", fEfSection("Params", {"Detail = halves"}) +
+                                                     fEfSection("Layer", {"Map = white"}));
+        Script.mfEffector("Walls/texturedetail", fEfSection("Params", {"Detail = anim/boom1"}) +
+                                                     fEfSection("Layer", {"Map = white"}));
         // An explosion at a host object: two view-facing quads 16 wide, the
         // second 30 above the first, showing the frames of a looping
         // sequence of four (ANIM_FRAME_COLORS), one a second, by the
