@@ -43,17 +43,23 @@ SRect fUnionRect(const SSurfaceLightStyle* pList)
     return R;
 }
 
+// A contribution's bytes are red, green, blue as the world pack stores
+// them, while the static texels it adds to were put in the device's order
+// by the world loader (red and blue exchanged under gSwapRB): its red goes
+// to the red sum, wherever that lies.
 void fAddContribution(const SSurfaceLightStyle& Style, const SRect& R, int w)
 {
     if (!Style.mpData)
         return;
     const float Scale[3] = {Style.mfRed, Style.mfGreen, Style.mfBlue};
+    const int Sum[3] = {gSwapRB ? 2 : 0, 1, gSwapRB ? 0 : 2};
     for (int v = 0; v < Style.mnHeight; ++v)
     {
         const uint8_t* pSrc = Style.mpData + static_cast<size_t>(v) * Style.mnWidth * 3;
         float* pSum = gSums + (static_cast<size_t>(Style.mnY - R.mnTop + v) * w + (Style.mnX - R.mnLeft)) * 3;
-        for (int u = 0; u < Style.mnWidth * 3; ++u)
-            pSum[u] += pSrc[u] * Scale[u % 3];
+        for (int u = 0; u < Style.mnWidth; ++u, pSrc += 3, pSum += 3)
+            for (int c = 0; c < 3; ++c)
+                pSum[Sum[c]] += pSrc[c] * Scale[c];
     }
 }
 

@@ -235,24 +235,26 @@ protected:
         return mStyles.empty() ? nullptr : &mStyles[0];
     }
 
+    // The static texels and the texture's lie in the device's order: blue,
+    // green, red, alpha bytes; these helpers speak red, green, blue.
     void mfSetStatic(int x, int y, uint8_t r, uint8_t g, uint8_t b)
     {
         uint8_t* p = mBlocks[0].data() + (y * LIGHTMAP_SIZE + x) * 4;
-        p[0] = r;
+        p[0] = b;
         p[1] = g;
-        p[2] = b;
+        p[2] = r;
     }
 
     static std::vector<uint8_t> mfTexel(int x, int y)
     {
         const uint8_t* p = mfLevel0(0) + (y * LIGHTMAP_SIZE + x) * 4;
-        return {p[0], p[1], p[2], p[3]};
+        return {p[2], p[1], p[0], p[3]};
     }
 
     std::vector<uint8_t> mfStatic(int x, int y) const
     {
         const uint8_t* p = mBlocks[0].data() + (y * LIGHTMAP_SIZE + x) * 4;
-        return {p[0], p[1], p[2], p[3]};
+        return {p[2], p[1], p[0], p[3]};
     }
 
     void TearDown() override
@@ -282,6 +284,7 @@ TEST_F(CD3DLightUpdateTest, SumsAreClampedKeepingTheHue)
         {{255, 0, 0}, {1, 0, 0}, {0.9f, 1, 1}, {255, 0, 0}},         // 255.9, 0, 0
         {{10, 20, 30}, {100, 50, 25}, {0.5f, 0.5f, 0.5f}, {60, 45, 42}},  // truncated
         {{200, 100, 50}, {100, 0, 0}, {1, 1, 1}, {255, 85, 42}},     // 300, 100, 50
+        {{0, 0, 0}, {200, 0, 10}, {1, 1, 0.5f}, {200, 0, 5}},       // red stays red
     };
     for (const SCase& Case : Cases)
     {
