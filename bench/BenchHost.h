@@ -17,5 +17,6 @@ std::vector<uint8_t> fBenchPattern(size_t nSize, uint32_t nSeed);
 void fBenchMemcpy(void* pDst, const void* pSrc, size_t nBytes);
 
 // Asks the program to print the CPU time of benchmark szName as a ratio to
-// that of szFloor once every benchmark has run.
-void fBenchRatio(const char* szName, const char* szFloor);
+// that of szFloor once every benchmark has run, with the ratio it should
+// stay within (fTarget; 0: none, the figure is for information).
+void fBenchRatio(const char* szName, const char* szFloor, double fTarget = 0.0);

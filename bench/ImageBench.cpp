@@ -2,6 +2,7 @@
 // pixels, and the libraries' own decode of the same file.
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -143,10 +144,14 @@ void fLibPng(benchmark::State& State)
 
 const bool gRegistered = [] {
     benchmark::RegisterBenchmark("image copy 256x256 [floor]", fSourceCopy);
-    benchmark::RegisterBenchmark("resample 256 to 128", fResample, 128);
-    benchmark::RegisterBenchmark("resample 256 to 512", fResample, 512);
-    fBenchRatio("resample 256 to 128", "image copy 256x256 [floor]");
-    fBenchRatio("resample 256 to 512", "image copy 256x256 [floor]");
+    // Every ratio within 10x a copy of the source: halving, doubling and one
+    // that is no whole number either way.
+    for (const int nSide : {128, 512, 200})
+    {
+        const std::string Name = "resample 256 to " + std::to_string(nSide);
+        benchmark::RegisterBenchmark(Name.c_str(), fResample, nSide);
+        fBenchRatio(Name.c_str(), "image copy 256x256 [floor]", 10.0);
+    }
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");

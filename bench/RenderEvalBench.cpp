@@ -1,23 +1,30 @@
 // The per-vertex functions over a full batch of 2048 vertices, each against
-// a memcpy of the arrays a batch carries (positions, normals, one colour or
-// coordinate array).
+// a memcpy of exactly the bytes it reads and writes (its records of the
+// batch arrays), and the computing ones also against the same math written
+// as one straight loop over plain arrays (RenderEvalFloors.cpp).
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/Models/WorldFog.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "bench/BenchHost.h"
+#include "bench/RenderEvalFloors.h"
 #include "tests/support/TestRenderer.h"
 
 namespace
 {
 constexpr int kVerts = 2048;
-constexpr const char* kFloor = "batch arrays copy [floor]";
+// Targets: look-up work within 3x its memcpy, computing work within 2x its
+// straight loop.
+constexpr double kLookUpTarget = 3.0;
+constexpr double kComputeTarget = 2.0;
 
 // A batch of vertices on a wavy sheet with unit normals, four lights near
 // it, an object and a view origin above it.
@@ -69,6 +76,11 @@ public:
         mObject->mColor[0] = 200;
         mObject->mColor[3] = 100;
         gRBCurObject = mObject;
+        mFog = SWorldFog{};
+        mFog.mFogColor[0] = 0.5f;
+        mFog.mFogColor[1] = 0.6f;
+        mFog.mFogColor[2] = 0.7f;
+        gRBCurFog = &mFog;
         mWave = SWaveForm{EWF_Sin, 0.5f, 0.5f, 0.1f, 1.0f, 0};
         mDeform = SEfDeform{};
         mDeform.mWave = mWave;
@@ -80,6 +92,7 @@ public:
     ~CBatch()
     {
         gRBCurObject = nullptr;
+        gRBCurFog = nullptr;
         gNumViewLights = gNumActiveDLights = 0;
         delete mObject;
         RB_FreeBuffers();
@@ -89,6 +102,7 @@ public:
     CTestRenderer* mpRenderer;
     SDynLight mLights[4];
     CCObject* mObject;
+    SWorldFog mFog;
     SWaveForm mWave;
     SEfDeform mDeform;
     SEfTCMod mMod;
@@ -111,59 +125,145 @@ void fRun(benchmark::State& State, TfRun fCall)
     }
 }
 
-void fFloor(benchmark::State& State)
+// Bytes a function touches per vertex: its records of the batch arrays.
+constexpr int kVertex = sizeof(SRBVertex), kNormal = sizeof(SRBNormal), kTexCoord = sizeof(SRBTexCoord),
+              kColor = sizeof(SRBColor), kFog = sizeof(float);
+
+std::string fMemcpyFloorName(int nBytesPerVertex)
 {
-    fBatch();
-    const size_t nBytes = kVerts * (sizeof(SRBVertex) + sizeof(SRBNormal) + sizeof(SRBColor));
+    return "memcpy " + std::to_string(nBytesPerVertex) + " B x 2048 vertices [floor]";
+}
+
+void fMemcpyFloor(benchmark::State& State, int nBytesPerVertex)
+{
+    const size_t nBytes = static_cast<size_t>(kVerts) * nBytesPerVertex;
     const std::vector<uint8_t> Src = fBenchPattern(nBytes, 5);
     std::vector<uint8_t> Dst(nBytes);
     for (auto _ : State)
         fBenchMemcpy(Dst.data(), Src.data(), nBytes);
 }
 
-SRBTexCoord* fOutTC() { return gRBOutTexCoords[0]; }
-
+// A function measured against the memcpy of the bytes it reads and writes;
+// bLookUp: it only looks up tables (or copies), so the memcpy is its floor
+// and the target holds against it.
 template <class TfRun>
-void fAdd(const char* szName, TfRun fCall)
+void fAdd(const char* szName, int nBytesPerVertex, bool bLookUp, TfRun fCall)
 {
+    static std::vector<int> Registered;
+    const std::string Floor = fMemcpyFloorName(nBytesPerVertex);
+    bool bKnown = false;
+    for (int n : Registered)
+        bKnown |= n == nBytesPerVertex;
+    if (!bKnown)
+    {
+        Registered.push_back(nBytesPerVertex);
+        benchmark::RegisterBenchmark(Floor.c_str(), fMemcpyFloor, nBytesPerVertex);
+    }
     benchmark::RegisterBenchmark(szName, [fCall](benchmark::State& State) { fRun(State, fCall); });
-    fBenchRatio(szName, kFloor);
+    fBenchRatio(szName, Floor.c_str(), bLookUp ? kLookUpTarget : 0.0);
 }
 
+// The straight-loop floor of a computing function, and its target.
+template <class TfLoop>
+void fAddLoopFloor(const char* szName, const char* szFloor, TfLoop fLoop)
+{
+    benchmark::RegisterBenchmark(szFloor, [fLoop](benchmark::State& State) {
+        fBatch();
+        SEvalFloorArrays Arrays(kVerts);
+        for (auto _ : State)
+        {
+            fLoop(Arrays);
+            benchmark::ClobberMemory();
+        }
+    });
+    fBenchRatio(szName, szFloor, kComputeTarget);
+}
+
+SRBTexCoord* fOutTC() { return gRBOutTexCoords[0]; }
+
+const float kLightOrigins[4][3] = {{64, 128, 40}, {192, 128, 40}, {320, 128, 40}, {448, 128, 40}};
+const float kLightRadii[4] = {160000.0f, 160000.0f, 160000.0f, 160000.0f};
+
 const bool gRegistered = [] {
-    benchmark::RegisterBenchmark(kFloor, fFloor);
-    fAdd("eval tcGen environment", [](CBatch&) { RB_Func<TfRBTexGen>(ERBF_TCGenEnvironment)(fOutTC()); });
-    fAdd("eval tcGen sphere map", [](CBatch&) { RB_Func<TfRBTexGen>(ERBF_TCGenSphereMap)(fOutTC()); });
-    fAdd("eval tcMod turbulence",
+    const int kTexRW = 2 * kTexCoord, kColorRW = 2 * kColor;
+    fAdd("eval tcGen environment", kVertex + kNormal + kTexCoord, false,
+         [](CBatch&) { RB_Func<TfRBTexGen>(ERBF_TCGenEnvironment)(fOutTC()); });
+    fAdd("eval tcGen sphere map", kNormal + kTexCoord, false,
+         [](CBatch&) { RB_Func<TfRBTexGen>(ERBF_TCGenSphereMap)(fOutTC()); });
+    fAdd("eval tcMod turbulence", kTexRW, false,
          [](CBatch& B) { RB_Func<TfRBTexWave>(ERBF_TCModTurbulence)(fOutTC(), &B.mWave); });
-    fAdd("eval tcMod rotate", [](CBatch&) { RB_Func<TfRBTexRotate>(ERBF_TCModRotate)(fOutTC(), 30.0f); });
-    fAdd("eval tcMod scale", [](CBatch&) { RB_Func<TfRBTexPair>(ERBF_TCModScale)(fOutTC(), 2.0f, 0.5f); });
-    fAdd("eval tcMod scroll", [](CBatch&) { RB_Func<TfRBTexPair>(ERBF_TCModScroll)(fOutTC(), 0.1f, 0.2f); });
-    fAdd("eval tcMod stretch", [](CBatch& B) { RB_Func<TfRBTexWave>(ERBF_TCModStretch)(fOutTC(), &B.mWave); });
-    fAdd("eval tcMod transform",
+    fAddLoopFloor("eval tcMod turbulence", "straight loop tcMod turbulence [floor]",
+                  [](SEvalFloorArrays& A) { fFloorTurbulence(A, gSinTable, 0.37f, 0.5f); });
+    fAdd("eval tcMod rotate", kTexRW, false,
+         [](CBatch&) { RB_Func<TfRBTexRotate>(ERBF_TCModRotate)(fOutTC(), 30.0f); });
+    fAddLoopFloor("eval tcMod rotate", "straight loop tcMod rotate [floor]",
+                  [](SEvalFloorArrays& A) { fFloorRotate(A, 0.5f, 0.866f); });
+    fAdd("eval tcMod scale", kTexRW, true,
+         [](CBatch&) { RB_Func<TfRBTexPair>(ERBF_TCModScale)(fOutTC(), 2.0f, 0.5f); });
+    fAdd("eval tcMod scroll", kTexRW, true,
+         [](CBatch&) { RB_Func<TfRBTexPair>(ERBF_TCModScroll)(fOutTC(), 0.1f, 0.2f); });
+    fAdd("eval tcMod stretch", kTexRW, true,
+         [](CBatch& B) { RB_Func<TfRBTexWave>(ERBF_TCModStretch)(fOutTC(), &B.mWave); });
+    fAdd("eval tcMod transform", kTexRW, false,
          [](CBatch& B) { RB_Func<TfRBTexTransform>(ERBF_TCModTransform)(fOutTC(), &B.mMod); });
-    fAdd("eval alphaGen specular", [](CBatch&) { RB_Func<TfRBColors>(ERBF_AlphaGenSpecular)(gRBOutColors); });
-    fAdd("eval alphaGen dynamic specular",
+    fAddLoopFloor("eval tcMod transform", "straight loop tcMod transform [floor]", [](SEvalFloorArrays& A) {
+        const float U[2] = {0.9f, 0.1f}, V[2] = {-0.1f, 0.9f}, T[2] = {0.25f, 0.5f};
+        fFloorTransform(A, U, V, T);
+    });
+    fAdd("eval alphaGen specular", kVertex + kNormal + kColorRW, false,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_AlphaGenSpecular)(gRBOutColors); });
+    fAdd("eval alphaGen dynamic specular", kVertex + kNormal + kColorRW, false,
          [](CBatch&) { RB_Func<TfRBColors>(ERBF_AlphaGenDynSpecular)(gRBOutColors); });
-    fAdd("eval alphaGen object", [](CBatch&) { RB_Func<TfRBColors>(ERBF_AlphaGenObject)(gRBOutColors); });
-    fAdd("eval alphaGen wave",
+    fAddLoopFloor("eval alphaGen dynamic specular", "straight loop dynamic specular, 4 lights [floor]",
+                  [](SEvalFloorArrays& A) {
+                      const float kEye[3] = {256.0f, 128.0f, 300.0f}, kSpec[3] = {0.3f, 0.4f, 0.866f};
+                      fFloorDynSpecular(A, kEye, kSpec, kLightOrigins, kLightRadii, 4, gSpecularTable,
+                                        SPECULAR_TABLE_SIZE);
+                  });
+    fAdd("eval alphaGen object", kColorRW, true,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_AlphaGenObject)(gRBOutColors); });
+    fAdd("eval alphaGen wave", kColorRW, true,
          [](CBatch& B) { RB_Func<TfRBColorsWave>(ERBF_AlphaGenWave)(gRBOutColors, &B.mWave); });
-    fAdd("eval alphaGen vertex decay",
+    fAdd("eval alphaGen vertex decay", kVertex + kColorRW, false,
          [](CBatch&) { RB_Func<TfRBColorsDecay>(ERBF_AlphaGenVertDecay)(gRBOutColors, 255, 0, 64); });
-    fAdd("eval rgbGen lighting diffuse",
+    fAdd("eval rgbGen lighting diffuse", kNormal + kColor, false,
          [](CBatch&) { RB_Func<TfRBColors>(ERBF_RGBGenLightingDiffuse)(gRBOutColors); });
-    fAdd("eval rgbGen object", [](CBatch&) { RB_Func<TfRBColors>(ERBF_RGBGenObject)(gRBOutColors); });
-    fAdd("eval rgbGen wave", [](CBatch& B) { RB_Func<TfRBColorsWave>(ERBF_RGBGenWave)(gRBOutColors, &B.mWave); });
-    fAdd("eval grey one minus fog", [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalGreyOneMinusFog)(gRBOutColors); });
-    fAdd("eval modulate colours by fog",
+    fAddLoopFloor("eval rgbGen lighting diffuse", "straight loop lighting diffuse [floor]",
+                  [](SEvalFloorArrays& A) {
+                      const float kDir[3] = {0.3f, 0.4f, 0.866f}, kDirected[3] = {180, 180, 180},
+                                  kAmbient[3] = {40, 40, 40};
+                      fFloorLightingDiffuse(A, kDir, kDirected, kAmbient);
+                  });
+    fAdd("eval lighting diffuse specular", kVertex + kNormal + kColorRW, false,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalLightingDiffuseSpecular)(gRBOutColors); });
+    fAddLoopFloor("eval lighting diffuse specular", "straight loop lighting diffuse specular [floor]",
+                  [](SEvalFloorArrays& A) {
+                      const float kEye[3] = {256.0f, 128.0f, 300.0f}, kSpec[3] = {0.3f, 0.4f, 0.866f};
+                      fFloorLightingDiffuseSpecular(A, kEye, kSpec);
+                  });
+    fAdd("eval rgbGen object", kColor, true,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_RGBGenObject)(gRBOutColors); });
+    fAdd("eval rgbGen wave", kColor, true,
+         [](CBatch& B) { RB_Func<TfRBColorsWave>(ERBF_RGBGenWave)(gRBOutColors, &B.mWave); });
+    fAdd("eval grey one minus fog", kFog + kColor, true,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalGreyOneMinusFog)(gRBOutColors); });
+    fAdd("eval colour from fog", kFog + kColor, true,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalColorFromFog)(gRBOutColors); });
+    fAdd("eval modulate colours by fog", kFog + kColorRW, true,
          [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateColorsByFog)(gRBOutColors); });
-    fAdd("eval modulate alphas by fog",
+    fAdd("eval modulate alphas by fog", kFog + kColorRW, true,
          [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateAlphasByFog)(gRBOutColors); });
-    fAdd("eval modulate RGBAs by fog", [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateRGBAsByFog)(gRBOutColors); });
-    fAdd("eval deform wave", [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_WaveDeform)(&B.mDeform); });
-    fAdd("eval deform bulge", [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_BulgeDeform)(&B.mDeform); });
-    fAdd("eval deform squeeze", [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_SqueezeDeform)(&B.mDeform); });
-    fAdd("eval deform from centre", [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_FromCenterDeform)(&B.mDeform); });
+    fAdd("eval modulate RGBAs by fog", kFog + kColorRW, true,
+         [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateRGBAsByFog)(gRBOutColors); });
+    const int kDeformRW = 2 * kVertex + kNormal;
+    fAdd("eval deform wave", kDeformRW, false,
+         [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_WaveDeform)(&B.mDeform); });
+    fAdd("eval deform bulge", kDeformRW, false,
+         [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_BulgeDeform)(&B.mDeform); });
+    fAdd("eval deform squeeze", kDeformRW, false,
+         [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_SqueezeDeform)(&B.mDeform); });
+    fAdd("eval deform from centre", kDeformRW, false,
+         [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_FromCenterDeform)(&B.mDeform); });
     return true;
 }();
 }  // namespace

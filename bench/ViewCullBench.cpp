@@ -1,12 +1,20 @@
 // One view's cull and mark over the large level: leaf marks rebuilt from
 // the eye's cluster, the tree walked with frustum clipping and four dynamic
-// lights split down it, surfaces culled and queued. The floor: queueing the
-// same number of render items straight away. The counters give the items
-// per frame and the time per submitted surface.
+// lights split down it, surfaces culled and queued. Its floor: the same math
+// as one straight loop over plain arrays: every leaf whose cluster the eye's
+// row shows marked, each marked leaf tested against the frustum, each of its
+// surfaces met once, tested against the eye (the side of its plane) and the
+// four lights, and queued. For information also against queueing the same
+// render items straight away. The counters give the items per frame and the
+// time per submitted surface.
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderView.h"
@@ -112,9 +120,136 @@ void fQueueItems(benchmark::State& State)
     gNumRendItems = 0;
 }
 
+// The leaves of the level, the clusters the eye sees and the surfaces, in
+// plain arrays.
+struct SCullArrays
+{
+    std::vector<int> mLeafClusters;      // every leaf's cluster, -1 none
+    std::vector<uint8_t> mVisibleRow;    // a bit per cluster
+    std::vector<int> mMarked;            // leaves marked by the last run
+    std::vector<float> mLeafBoxes;       // mins, maxs
+    std::vector<int> mLeafFirst;         // first of the leaf's entries in mLeafFaces, then the end
+    std::vector<int> mLeafFaces;         // surface numbers
+    std::vector<float> mFacePlanes;      // normal, distance
+    std::vector<CRendElement*> mElements;
+    std::vector<uint32_t> mKeys;
+    std::vector<int> mStamps;
+};
+
+SCullArrays fCullArrays()
+{
+    SCullArrays A;
+    const CModelBsp& World = *gWorldModel;
+    const int nSurfaces = World.mSurfaces.mnUse;
+    for (int i = 0; i < nSurfaces; ++i)
+    {
+        const SWorldSurface& Surface = World.mSurfaces.mpData[i];
+        float Plane[4] = {0, 0, 1, 0};
+        if (Surface.mpPlane)
+        {
+            Plane[0] = Surface.mpPlane->mNormal.x, Plane[1] = Surface.mpPlane->mNormal.y;
+            Plane[2] = Surface.mpPlane->mNormal.z, Plane[3] = Surface.mpPlane->mfDist;
+        }
+        for (float f : Plane)
+            A.mFacePlanes.push_back(f);
+        A.mElements.push_back(Surface.mpElement);
+        A.mKeys.push_back(Surface.mpEffector ? fRendItemKey(Surface.mpEffector->meSort, REND_ITEM_NO_OBJECT,
+                                                            Surface.mpEffector->mnId, Surface.mnFogNum, 0)
+                                             : 0);
+    }
+    A.mStamps.assign(nSurfaces, 0);
+    for (int l = 0; l < World.mLeafs.mnUse; ++l)
+    {
+        const SWorldLeaf& Leaf = World.mLeafs.mpData[l];
+        A.mLeafClusters.push_back(Leaf.mnCluster);
+        if (Leaf.mnCluster >= 0 && Leaf.mnVisFrame == gVisFrame)
+        {
+            const size_t nByte = static_cast<size_t>(Leaf.mnCluster) >> 3;
+            if (A.mVisibleRow.size() <= nByte)
+                A.mVisibleRow.resize(nByte + 1);
+            A.mVisibleRow[nByte] |= static_cast<uint8_t>(1 << (Leaf.mnCluster & 7));
+        }
+        A.mLeafFirst.push_back(static_cast<int>(A.mLeafFaces.size()));
+        for (int k = 0; k < 3; ++k)
+            A.mLeafBoxes.push_back(Leaf.mMins[k]);
+        for (int k = 0; k < 3; ++k)
+            A.mLeafBoxes.push_back(Leaf.mMaxs[k]);
+        for (int f = 0; f < Leaf.mnNumLeafFaces; ++f)
+            if (Leaf.mpFirstLeafFace[f])
+                A.mLeafFaces.push_back(static_cast<int>(Leaf.mpFirstLeafFace[f] - World.mSurfaces.mpData));
+    }
+    A.mLeafFirst.push_back(static_cast<int>(A.mLeafFaces.size()));
+    return A;
+}
+
+// A box against a plane: its corner farthest along the normal behind it.
+inline bool fBoxBehind(const float* B, const SPlane& P)
+{
+    const float x = P.mNormal.x >= 0 ? B[3] : B[0], y = P.mNormal.y >= 0 ? B[4] : B[1],
+                z = P.mNormal.z >= 0 ? B[5] : B[2];
+    return x * P.mNormal.x + y * P.mNormal.y + z * P.mNormal.z < P.mfDist;
+}
+
+void fCullLoopFloor(benchmark::State& State)
+{
+    SViewScene Scene;
+    if (!Scene.mfLoad(State))
+        return;
+    fCullAndMark(gRenderer, Scene.mView);
+    SCullArrays A = fCullArrays();
+    const SPlane* pFrustum = gFrustum;
+    const SDynLight* pLights = Scene.mLights;
+    const float* pEye = Scene.mView.mOrigin;
+    int nStamp = 0;
+    for (auto _ : State)
+    {
+        ++nStamp;
+        gNumRendItems = 0;
+        A.mMarked.clear();
+        const int nLeafs = static_cast<int>(A.mLeafClusters.size());
+        const int nRowBytes = static_cast<int>(A.mVisibleRow.size());
+        for (int l = 0; l < nLeafs; ++l)
+        {
+            const int c = A.mLeafClusters[l];
+            if (c >= 0 && (c >> 3) < nRowBytes && (A.mVisibleRow[c >> 3] & (1 << (c & 7))))
+                A.mMarked.push_back(l);
+        }
+        for (const int l : A.mMarked)
+        {
+            const float* pBox = &A.mLeafBoxes[l * 6];
+            if (fBoxBehind(pBox, pFrustum[0]) || fBoxBehind(pBox, pFrustum[1]) || fBoxBehind(pBox, pFrustum[2]) ||
+                fBoxBehind(pBox, pFrustum[3]))
+                continue;
+            for (int f = A.mLeafFirst[l]; f < A.mLeafFirst[l + 1]; ++f)
+            {
+                const int s = A.mLeafFaces[f];
+                if (A.mStamps[s] == nStamp || !A.mElements[s])
+                    continue;
+                A.mStamps[s] = nStamp;
+                const float* n = &A.mFacePlanes[s * 4];
+                if (pEye[0] * n[0] + pEye[1] * n[1] + pEye[2] * n[2] < n[3] - 0.01f)
+                    continue;
+                uint32_t nLit = 0;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const float d = pLights[i].mOrigin[0] * n[0] + pLights[i].mOrigin[1] * n[1] +
+                                    pLights[i].mOrigin[2] * n[2] - n[3];
+                    nLit |= (d > -pLights[i].mfRadius && d < pLights[i].mfRadius) ? 1u << i : 0u;
+                }
+                fAppendRendItem(A.mKeys[s] | (nLit != 0), A.mElements[s]);
+            }
+        }
+        benchmark::DoNotOptimize(gNumRendItems);
+    }
+    State.counters["items"] = gNumRendItems;
+    gNumRendItems = 0;
+}
+
 const bool gRegistered = [] {
     benchmark::RegisterBenchmark("queue a view's items, 8x6 rooms [floor]", fQueueItems);
+    benchmark::RegisterBenchmark("straight loop cull, 8x6 rooms [floor]", fCullLoopFloor);
     benchmark::RegisterBenchmark("view cull and mark, 8x6 rooms", fViewCull);
+    fBenchRatio("view cull and mark, 8x6 rooms", "straight loop cull, 8x6 rooms [floor]", 2.0);
     fBenchRatio("view cull and mark, 8x6 rooms", "queue a view's items, 8x6 rooms [floor]");
     return true;
 }();

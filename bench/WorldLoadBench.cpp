@@ -59,7 +59,7 @@ void fWorldPackRead(benchmark::State& State)
 const bool gRegistered = [] {
     benchmark::RegisterBenchmark("world pack read 8x6 rooms [floor]", fWorldPackRead)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("world load 8x6 rooms", fWorldLoad)->Unit(benchmark::kMillisecond);
-    fBenchRatio("world load 8x6 rooms", "world pack read 8x6 rooms [floor]");
+    fBenchRatio("world load 8x6 rooms", "world pack read 8x6 rooms [floor]", 2.0);
     return true;
 }();
 }  // namespace
