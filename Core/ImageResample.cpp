@@ -1,9 +1,11 @@
 #include "Core/ImageResample.h"
 
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "Core/ImageResampleSeparable.h"
 
 namespace
 {
@@ -139,7 +141,15 @@ void fReduceRow(const uint8_t* pSrc, uint32_t* pOut, int nDstWidth, int nRatio, 
 
 void fEnlargeRow(const uint8_t* pSrc, int nSrcWidth, uint32_t* pOut, int nRatio)
 {
-    for (int x = 0; x < nSrcWidth; ++x)
+    int x = 0;
+    if (nRatio == 2)
+        for (; x + 4 <= nSrcWidth; x += 4, pOut += 8)
+        {
+            const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + x * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi32(n, n));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 4), _mm_unpackhi_epi32(n, n));
+        }
+    for (; x < nSrcWidth; ++x)
     {
         const uint32_t nPixel = fLoadWord(pSrc + x * 4);
         for (int i = 0; i < nRatio; ++i)
@@ -232,10 +242,21 @@ void fEnlargeColumns(uint8_t* pDst, int nDstWidth, const uint8_t* pSrc, int nSrc
     const size_t nDstStride = static_cast<size_t>(nDstWidth) * 4;
     for (int y = 0; y < nSrcHeight; ++y)
     {
-        fResampleAnyRow(pSrc + static_cast<size_t>(y) * nSrcWidth * 4, nSrcWidth, pRow, nDstWidth, DivideRow,
-                        DivideRowLanes);
-        for (int i = 0; i < nRatio; ++i, pDst += nDstStride)
-            memcpy(pDst, pRow, nDstStride);
+        // The row is made in the first of its output rows, then copied.
+        uint8_t* pFirst = pDst;
+        uint32_t* pOut = reinterpret_cast<uintptr_t>(pFirst) % alignof(uint32_t) ? pRow : nullptr;
+        if (pOut)
+        {
+            fResampleAnyRow(pSrc + static_cast<size_t>(y) * nSrcWidth * 4, nSrcWidth, pOut, nDstWidth, DivideRow,
+                            DivideRowLanes);
+            memcpy(pFirst, pOut, nDstStride);
+        }
+        else
+            fResampleAnyRow(pSrc + static_cast<size_t>(y) * nSrcWidth * 4, nSrcWidth,
+                            reinterpret_cast<uint32_t*>(pFirst), nDstWidth, DivideRow, DivideRowLanes);
+        for (int i = 1; i < nRatio; ++i)
+            memcpy(pDst + nDstStride * i, pFirst, nDstStride);
+        pDst += nDstStride * nRatio;
     }
 }
 // The general walk: each source row brings nDstHeight units to the column
@@ -295,6 +316,11 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
 {
     GUARDED_BEGIN
     if (!pDst || !pSrc || nDstWidth <= 0 || nDstHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
+        return;
+    // A side without a whole ratio goes the separable way when it can.
+    const bool bWholeX = fWholeRatio(nSrcWidth, nDstWidth) || fWholeRatio(nDstWidth, nSrcWidth);
+    const bool bWholeY = fWholeRatio(nSrcHeight, nDstHeight) || fWholeRatio(nDstHeight, nSrcHeight);
+    if (!(bWholeX && bWholeY) && fResampleSeparable(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
         return;
     // Column accumulators (four channels a column, side by side) and the
     // resampled row.

@@ -97,3 +97,51 @@ TEST(ImageResampleExact, EqualsTheDivisionOfEveryWeightedSum)
         EXPECT_EQ(Dst, fReference(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
     }
 }
+
+// Larger sides without a whole ratio, up to the widest row the lane path
+// takes and past it, against the division of every weighted sum.
+TEST(ImageResampleExact, LargeSidesWithoutAWholeRatio)
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+    };
+    const SCase kCases[] = {
+        {256, 256, 200, 200}, {255, 257, 256, 255}, {4096, 2, 4095, 3}, {3, 4096, 2, 1000}, {4097, 2, 3000, 1},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH);
+        const std::vector<uint8_t> Src = fNoise(static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4, 77u);
+        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        EXPECT_EQ(Dst, fReference(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
+    }
+}
+
+// Sums that are whole multiples of the source length: a flat row (or
+// column) keeps its value at every length, down to one below and up to one
+// above the source's.
+TEST(ImageResampleExact, FlatLinesKeepTheirValueAtEveryLength)
+{
+    CLeakCheck Leaks;
+    const uint8_t kPixel[4] = {255, 1, 128, 37};
+    for (int nSrc = 2; nSrc <= 300; ++nSrc)
+        for (const int nDst : {nSrc - 1, nSrc + 1})
+        {
+            SCOPED_TRACE(testing::Message() << nSrc << " to " << nDst);
+            std::vector<uint8_t> Src;
+            for (int i = 0; i < nSrc; ++i)
+                Src.insert(Src.end(), kPixel, kPixel + 4);
+            std::vector<uint8_t> Expected;
+            for (int i = 0; i < nDst; ++i)
+                Expected.insert(Expected.end(), kPixel, kPixel + 4);
+            std::vector<uint8_t> Row(Expected.size(), 0xCD), Column(Expected.size(), 0xCD);
+            txImgResample(Row.data(), nDst, 1, Src.data(), nSrc, 1);
+            txImgResample(Column.data(), 1, nDst, Src.data(), 1, nSrc);
+            ASSERT_EQ(Row, Expected);
+            ASSERT_EQ(Column, Expected);
+        }
+}
