@@ -64,7 +64,14 @@ int CRender3D::mfRenderPortals(SRendItem* pItems, int nCount)
     if (!nCandidates)
         return nWalked;
 
+    // The nested views occlude their objects again: the frame's sun (its
+    // position and light direction, read after the view by the sun flares
+    // and the lighting) and the view's own entity are the outer view's.
     SRenderView Saved = gCurView;
+    float SavedSun[3], SavedLightVector[3];
+    std::memcpy(SavedSun, gSunOrigin, sizeof(SavedSun));
+    std::memcpy(SavedLightVector, gLightVector, sizeof(SavedLightVector));
+    CCObject* pSavedOwnObject = gOwnViewObject;
     SPortal Entries[MAX_PORTALS];
     int nEntries = 0;
     for (int i = 0; i < nCandidates; ++i)
@@ -77,6 +84,9 @@ int CRender3D::mfRenderPortals(SRendItem* pItems, int nCount)
             --mnPortalsPending;
     --mnPortalLevel;
     gCurView = Saved;
+    std::memcpy(gSunOrigin, SavedSun, sizeof(SavedSun));
+    std::memcpy(gLightVector, SavedLightVector, sizeof(SavedLightVector));
+    gOwnViewObject = pSavedOwnObject;
     return nWalked;
     GUARDED_END("CRender3D::mfRenderPortals")
 }

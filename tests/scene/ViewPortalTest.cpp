@@ -62,6 +62,31 @@ TEST_F(CViewPortalTest, AMirrorInViewIsRenderedFromTheReflectedCamera)
     mfExpectNoFatal();
 }
 
+// The mirrored camera sees the sun object too and would take the frame's
+// sun from its own origin: after the nested view the main view's holds.
+TEST_F(CViewPortalTest, TheFramesSunIsTheMainViewsAfterAMirror)
+{
+    mfMirrorWallOfRoom1();
+    CCObject Sun = {};
+    Sun.mnFlags = COF_SUN;
+    Sun.mOrigin[0] = 4000.0f;
+    Sun.mOrigin[1] = 1000.0f;
+    CCObject* Objects[] = {&Sun};
+    SViewDef View = fViewAt(100, 0, 0, 0);
+    View.mnNumObjects = 1;
+    View.mppObjects = Objects;
+    mfFrame(View);
+    ASSERT_EQ(mpRenderer->mViews.size(), 2u) << "the mirror's view was drawn";
+    EXPECT_FLOAT_EQ(gSunOrigin[0], 4100.0f);
+    EXPECT_FLOAT_EQ(gSunOrigin[1], 1000.0f);
+    EXPECT_FLOAT_EQ(gSunOrigin[2], 2000.0f);
+    const float fLength = std::sqrt(4100.0f * 4100.0f + 1000.0f * 1000.0f + 2000.0f * 2000.0f);
+    EXPECT_NEAR(gLightVector[0], 4100.0f / fLength, 1e-3f);
+    EXPECT_NEAR(gLightVector[1], 1000.0f / fLength, 1e-3f);
+    EXPECT_NEAR(gLightVector[2], 2000.0f / fLength, 1e-3f);
+    mfExpectNoFatal();
+}
+
 TEST_F(CViewPortalTest, MirrorSurfacesOfOnePlaneMakeOnePortal)
 {
     mfMirrorWallOfRoom1();
