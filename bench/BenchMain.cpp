@@ -1,6 +1,7 @@
 // Runs every benchmark, then prints the ratios the benchmarks asked for
 // (fBenchRatio): each figure against a floor measured in the same run, with
-// its target. With RD_BENCH_RATIOS set, the rows are also appended to that
+// its target; with repetitions (--benchmark_repetitions), the least time of
+// each. With RD_BENCH_RATIOS set, the rows are also appended to that
 // file (tab-separated), from which ./run bench prints one table of every
 // program's ratios.
 #include <cstdio>
@@ -45,7 +46,14 @@ public:
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& R : Runs)
             if (R.run_type == Run::RT_Iteration && !R.error_occurred)
-                mTimes[R.benchmark_name()] = R.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
+            {
+                // The least of the repetitions: the run the load of the
+                // machine disturbed least.
+                const double fTime = R.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
+                const auto p = mTimes.find(R.benchmark_name());
+                if (p == mTimes.end() || fTime < p->second)
+                    mTimes[R.benchmark_name()] = fTime;
+            }
     }
 
     void Finalize() override

@@ -1,0 +1,123 @@
+// The fog colour functions against a transcription of their one-vertex
+// arithmetic: the same bytes on random batches of every size up to the
+// buffer's, fog values inside and outside 0..1, infinite and not numbers
+// among them (the truncation's out-of-range rule), colours of every byte.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "RenderDll/Common/Models/WorldFog.h"
+#include "tests/effects/RenderBufferTest.h"
+
+namespace
+{
+int fRefTrunc(float f)
+{
+    if (!(f > -2147483648.0f && f < 2147483648.0f))
+        return INT32_MIN;
+    return static_cast<int>(f);
+}
+
+uint8_t fRefByte(float f) { return static_cast<uint8_t>(fRefTrunc(f)); }
+
+class RenderEvalFogExact : public CRenderBufferTest
+{
+protected:
+    uint32_t mfNext()
+    {
+        mnSeed = mnSeed * 1664525u + 1013904223u;
+        return mnSeed >> 8;
+    }
+
+    float mfFog()
+    {
+        static const float kSpecial[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -1e10f, 1e10f,
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(),
+                                         std::numeric_limits<float>::quiet_NaN()};
+        const uint32_t n = mfNext();
+        if (n % 4 == 0)
+            return kSpecial[(n >> 4) % (sizeof(kSpecial) / sizeof(kSpecial[0]))];
+        return static_cast<float>(n % 30000) / 10000.0f - 1.0f;
+    }
+
+    // A batch of n vertices: fog values and colours in gRBOutColors and mIn.
+    void mfBatch(int n)
+    {
+        gRBNumVerts = n;
+        for (int i = 0; i < n; ++i)
+        {
+            gRBFog[i] = mfFog();
+            const uint32_t c = mfNext();
+            mIn[i] = SRBColor{{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
+                               static_cast<uint8_t>(mfNext())}};
+            gRBOutColors[i] = mIn[i];
+        }
+    }
+
+    void mfRestore(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            gRBOutColors[i] = mIn[i];
+    }
+
+    SRBColor mIn[TEST_MAX_VERTS] = {};
+    uint32_t mnSeed = 1979;
+};
+}  // namespace
+
+TEST_F(RenderEvalFogExact, ColourFunctionsGiveTheOneVertexBytes)
+{
+    SWorldFog Fog = {};
+    Fog.mFogColor[0] = 0.25f;
+    Fog.mFogColor[1] = 1.0f;
+    Fog.mFogColor[2] = 0.7f;
+    gRBCurFog = &Fog;
+    for (int b = 0; b < 240; ++b)
+    {
+        const int n = 1 + b % TEST_MAX_VERTS;
+        SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
+        mfBatch(n);
+        auto fClear = [](uint8_t c, float f) { return fRefByte(c * (1.0f - f)); };
+
+        fModulateRGBAsByFog_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "RGBAs, vertex " << i;
+
+        mfRestore(n);
+        fModulateColorsByFog_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "colours, vertex " << i;
+            EXPECT_EQ(gRBOutColors[i].mC[3], mIn[i].mC[3]) << "colours keep the alpha, vertex " << i;
+        }
+
+        mfRestore(n);
+        fModulateAlphasByFog_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(gRBOutColors[i].mC[c], mIn[i].mC[c]) << "alphas keep the colour, vertex " << i;
+            EXPECT_EQ(gRBOutColors[i].mC[3], fClear(mIn[i].mC[3], gRBFog[i])) << "alphas, vertex " << i;
+        }
+
+        fEvalColorFromFog_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+        {
+            const float f = gRBFog[i] * 255.0f;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(gRBOutColors[i].mC[c], fRefByte(f * Fog.mFogColor[c])) << "from fog, vertex " << i;
+            EXPECT_EQ(gRBOutColors[i].mC[3], 255) << "from fog, vertex " << i;
+        }
+
+        fEvalGreyOneMinusFog_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+        {
+            const uint8_t nGrey = fRefByte((1.0f - gRBFog[i]) * 255.0f);
+            EXPECT_EQ(gRBOutColors[i], (SRBColor{{nGrey, nGrey, nGrey, 255}})) << "grey, vertex " << i;
+        }
+    }
+    gRBCurFog = nullptr;
+}
