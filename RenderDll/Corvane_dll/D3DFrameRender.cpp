@@ -14,6 +14,7 @@
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
@@ -101,6 +102,12 @@ void CRender3DD3D::mfRenderView(SRenderView* pView)
     D3DVIEWPORT7 Viewport = {static_cast<DWORD>(gCurView.mViewport[0]), static_cast<DWORD>(gCurView.mViewport[1]),
                              static_cast<DWORD>(gCurView.mViewport[2]), static_cast<DWORD>(gCurView.mViewport[3]), 0.0f,
                              1.0f};
+    if (gCurView.mbPortal && fNarrowToPortalRect(Viewport, gCurView.mClipRect, gCurView.mProjection))
+    {
+        D3DMATRIX Projection;
+        std::memcpy(&Projection, gCurView.mProjection, sizeof Projection);
+        mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &Projection);
+    }
     gLastResult = mDirect3DDevice7->SetViewport(&Viewport);
     if (FAILED(gLastResult))
     {

@@ -1,5 +1,6 @@
 // Portal screen rectangles (slot 79) and the clip planes of a portal view
 // from its screen corners (slot 0).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -146,6 +147,33 @@ int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidt
     GUARDED_END("CRender3DD3D::mfGetScreenRect")
 }
 
+bool fNarrowToPortalRect(D3DVIEWPORT7& Viewport, const int16_t* pRect, float* pProjection)
+{
+    const int nLeft = std::max<int>(pRect[0], static_cast<int>(Viewport.dwX));
+    const int nTop = std::max<int>(pRect[1], static_cast<int>(Viewport.dwY));
+    const int nRight = std::min<int>(pRect[0] + pRect[2], static_cast<int>(Viewport.dwX + Viewport.dwWidth));
+    const int nBottom = std::min<int>(pRect[1] + pRect[3], static_cast<int>(Viewport.dwY + Viewport.dwHeight));
+    if (nRight <= nLeft || nBottom <= nTop)
+        return false;
+    // Normalised x of the whole viewport to that of the rectangle:
+    // x' = x sx + ox (y likewise, with y up), applied in clip space.
+    const float W = static_cast<float>(Viewport.dwWidth), H = static_cast<float>(Viewport.dwHeight);
+    const float w = static_cast<float>(nRight - nLeft), h = static_cast<float>(nBottom - nTop);
+    const float sx = W / w, ox = (2.0f * (static_cast<float>(Viewport.dwX) - nLeft) + W - w) / w;
+    const float sy = H / h, oy = (h - H - 2.0f * (static_cast<float>(Viewport.dwY) - nTop)) / h;
+    for (int i = 0; i < 4; ++i)
+    {
+        float* pRow = pProjection + 4 * i;
+        pRow[0] = pRow[0] * sx + pRow[3] * ox;
+        pRow[1] = pRow[1] * sy + pRow[3] * oy;
+    }
+    Viewport.dwX = static_cast<DWORD>(nLeft);
+    Viewport.dwY = static_cast<DWORD>(nTop);
+    Viewport.dwWidth = static_cast<DWORD>(nRight - nLeft);
+    Viewport.dwHeight = static_cast<DWORD>(nBottom - nTop);
+    return true;
+}
+
 void CRender3DD3D::mfSetupPortalFrustum(SPortal* pPortal)
 {
     GUARDED_BEGIN
@@ -203,6 +231,15 @@ int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     gCurView = *pSaved;
     if (!mDirect3DDevice7)
         return 0;
+    // The outer view's viewport and projection again (the nested view had
+    // the portal's rectangle).
+    D3DVIEWPORT7 Viewport = {static_cast<DWORD>(gCurView.mViewport[0]), static_cast<DWORD>(gCurView.mViewport[1]),
+                             static_cast<DWORD>(gCurView.mViewport[2]), static_cast<DWORD>(gCurView.mViewport[3]), 0.0f,
+                             1.0f};
+    mDirect3DDevice7->SetViewport(&Viewport);
+    D3DMATRIX Projection;
+    std::memcpy(&Projection, gCurView.mProjection, sizeof Projection);
+    mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &Projection);
     mfSetupView(0);
     if (!mDirect3DDevice7)
         return 0;

@@ -1,6 +1,9 @@
-// The unprojection behind the portal clip planes. Matrices are 16 floats in the
-// order the view stores them (row vectors).
+// The unprojection behind the portal clip planes, and the viewport of a view
+// behind a portal. Matrices are 16 floats in the order the view stores them
+// (row vectors).
 #pragma once
+
+#include <cstdint>
 
 #include <d3d.h>
 
@@ -8,3 +11,11 @@
 // space: 1, or 0 when the transformed point has w = 0.
 int UnProject(float x, float y, float fDepth, const float* pModelView, const float* pProjection,
               const D3DVIEWPORT7& Viewport, float* pOut);
+
+// Narrows the viewport of a view behind a portal to the portal's screen
+// rectangle (x, y, width, height from the top left, cut to the viewport)
+// and offsets the projection so that the view lands on the pixels the whole
+// viewport gives it: Direct3D 7 has no scissor, and the viewport is what
+// keeps the nested view off the rest of the outer view. False, with nothing
+// changed, when the rectangle misses the viewport.
+bool fNarrowToPortalRect(D3DVIEWPORT7& Viewport, const int16_t* pRect, float* pProjection);

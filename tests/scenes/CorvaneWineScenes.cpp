@@ -21,6 +21,8 @@ protected:
         gLastCloseArg = 0;
     }
 
+    uint32_t mfPlatformBit() override { return SCENE_UNCHECKED_ON_WINE_D3D; }
+
     void mfUnload() override
     {
         gRenderer = nullptr;

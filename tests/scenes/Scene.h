@@ -60,11 +60,19 @@ struct SSceneFrame
     float mfTime;   // the view's time
 };
 
+// Runners that leave a point unchecked where their platform cannot give
+// what the point needs (the scene says why).
+enum
+{
+    SCENE_UNCHECKED_ON_WINE_D3D = 0x1,  // Corvane on Wine's Direct3D 7
+};
+
 struct SScenePoint
 {
     int x, y;          // from the top left of the SCENE_W x SCENE_H window
     uint32_t mnColor;  // 0xRRGGBB
     const char* mszWhat;
+    uint32_t mnUncheckedOn = 0;  // SCENE_UNCHECKED_ON_...
 };
 
 struct SSceneShot

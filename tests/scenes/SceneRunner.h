@@ -60,6 +60,8 @@ protected:
     // of drawing (feedback, clip planes). What the open, the load, the
     // later frames and the close leave live is still counted.
     virtual bool mfKeepsFirstFrameBlocks() { return false; }
+    // The SCENE_UNCHECKED_ON_ bit of this runner's platform.
+    virtual uint32_t mfPlatformBit() { return 0; }
     // The colours of the points after the last frame of a shot: from slot 44
     // unless the runner knows better.
     virtual std::vector<uint32_t> mfReadPoints(const SSceneShot& Shot, std::vector<std::string>* pNotes)
@@ -194,6 +196,8 @@ protected:
             for (size_t i = 0; i < Colors.size(); ++i)
             {
                 const SScenePoint& Point = Shot.mPoints[i];
+                if (Point.mnUncheckedOn & mfPlatformBit())
+                    continue;
                 EXPECT_PRED2(fNear, Colors[i], Point.mnColor)
                     << Point.mszWhat << " at (" << Point.x << ", " << Point.y << ")"
                     << (i < Notes.size() ? Notes[i] : std::string());

@@ -5,6 +5,11 @@
 // on the pixel (80 - 80 l / d, 60 - 80 u / d).
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "RenderDll/Common/Models/ModelBrush.h"
+#include "host/DriverLoader.h"
+#include "tools/world/WorldBoxBsp.h"
 
 #include "tests/scenes/Scene.h"
 #include "tests/scenes/SceneKit.h"
@@ -184,6 +189,202 @@ SScene fMirror()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// The surface of the box room (0..5 as fBoxRoom numbers them) that a ray
+// from the eye E along D meets first.
+int fRoomSurfaceHit(const float* E, const float* D)
+{
+    const float Bounds[3][2] = {{-256, 256}, {-192, 192}, {0, 256}};
+    const int Surfaces[3][2] = {{2, 3}, {4, 5}, {0, 1}};
+    float fBest = 1e30f;
+    int nBest = -1;
+    for (int a = 0; a < 3; ++a)
+        for (int s = 0; s < 2; ++s)
+        {
+            if (D[a] == 0.0f)
+                continue;
+            const float t = (Bounds[a][s] - E[a]) / D[a];
+            if (t > 0 && t < fBest)
+            {
+                fBest = t;
+                nBest = Surfaces[a][s];
+            }
+        }
+    return nBest;
+}
+
+// A view's frame: eye, forward, left and up.
+struct SSceneFrameAxes
+{
+    float mEye[3], mForward[3], mLeft[3], mUp[3];
+};
+
+// The room's colour at a pixel of a view with that frame.
+uint32_t fRoomAt(const SSceneFrameAxes& V, int x, int y)
+{
+    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
+    float D[3];
+    for (int i = 0; i < 3; ++i)
+        D[i] = V.mForward[i] + l * V.mLeft[i] + u * V.mUp[i];
+    return kMirrorRoom[fRoomSurfaceHit(V.mEye, D)];
+}
+
+// Two portals of one brush submodel ("*1": a 96 x 96 quad in the plane x =
+// 0 of its own space, facing -x) placed by two host objects at (160, 0,
+// 128) and (160, 100, 128): one plane, two objects, so two portals, each
+// drawn with its object's matrix and each showing its own camera's view;
+// the room otherwise the mirror room's colours. With the eye at the room's
+// centre facing +x, portal A covers pixels 56 .. 104, portal B 6 .. 54,
+// rows 36 .. 84.
+//
+// The view behind a portal: the eye's offset from the portal's point in the
+// portal surface's axes (the plane normal n = -x, MakePerpendicular(n) =
+// +y, and their cross product -z) carried onto the camera's axes (forward,
+// the negated right vector, up, from its angles); for an eye 160 in front
+// of the portal facing it, that is the eye 160 along the camera's forward
+// axis looking back along it, its left the camera's left and its up the
+// camera's down. The cameras are chosen to give upright views: A from
+// (100, -100, 128) towards the -x, +y corner (camera at (-13.1, 13.1, 128),
+// angles (0, -45, 180)): the -x wall left of the middle, the +y wall at and
+// right of it, so a left axis turned round swaps them; B looking down from
+// (0, 0, 200) with left +y and up +x (camera at (0, 100, 40), angles
+// (-90, 0, 0)): the floor.
+//
+// Outside the portals the room of the main view shows, not the portals'
+// views (drawn first, each inside its portal's screen rectangle), and no
+// portal's clip plane is left on. Wine's Direct3D 7 gives no extents from
+// ProcessVertices, so Corvane there measures every portal as the whole
+// screen and those points are not checked on it.
+constexpr float PORTAL_HALF = 48.0f;
+const SSceneFrameAxes kPortalViewA = {
+    {100, -100, 128}, {-0.70710678f, 0.70710678f, 0}, {-0.70710678f, -0.70710678f, 0}, {0, 0, 1}};
+const SSceneFrameAxes kPortalViewB = {{0, 0, 200}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+const SSceneFrameAxes kMainView = {{0, 0, 128}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+SWorldPackDesc fPortalRoom()
+{
+    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldFileTexInfo Info = Pack.mTexInfos.back();
+    fWorldSetName(Info.mszName, "scenes/portal");
+    Pack.mTexInfos.push_back(Info);
+
+    SWorldFileSurface Surface = {};
+    Surface.mnTexInfo = int32_t(Pack.mTexInfos.size() - 1);
+    Surface.mnFog = -1;
+    Surface.mnType = WORLD_SURF_PLANAR;
+    Surface.mnFirstVertex = int32_t(Pack.mVertexes.size());
+    Surface.mnVertexes = 4;
+    Surface.mnFirstIndex = int32_t(Pack.mIndexes.size());
+    Surface.mnIndexes = 6;
+    Surface.mnLightmap = -1;
+    Surface.mNormal[0] = -1.0f;
+    Surface.mnPlane = fWorldAxialPlane(Pack, 0, -1.0f, 0.0f);
+    const float(*Corners)[2] = fWorldQuadCorners(-1.0f);
+    for (int k = 0; k < 4; ++k)
+    {
+        SWorldFileVertex Vertex = {};
+        Vertex.mXyz[1] = Corners[k][0] == 0 ? -PORTAL_HALF : PORTAL_HALF;
+        Vertex.mXyz[2] = Corners[k][1] == 0 ? -PORTAL_HALF : PORTAL_HALF;
+        Vertex.mSt[0] = Corners[k][0];
+        Vertex.mSt[1] = Corners[k][1];
+        Vertex.mNormal[0] = -1.0f;
+        Vertex.mColor[0] = Vertex.mColor[1] = Vertex.mColor[2] = Vertex.mColor[3] = 255;
+        Pack.mVertexes.push_back(Vertex);
+    }
+    for (int32_t n : {0, 1, 2, 0, 2, 3})
+        Pack.mIndexes.push_back(n);
+    Pack.mSurfaces.push_back(Surface);
+
+    SWorldFileModel Brush = {};
+    Brush.mMins[1] = Brush.mMins[2] = -PORTAL_HALF;
+    Brush.mMaxs[1] = Brush.mMaxs[2] = PORTAL_HALF;
+    Brush.mnFirstSurface = int32_t(Pack.mSurfaces.size() - 1);
+    Brush.mnSurfaces = 1;
+    Pack.mModels.push_back(Brush);
+    return Pack;
+}
+
+// The two portal objects, made once for the table and placed in each view.
+struct SPortalObjects
+{
+    CCObject mObjects[2];
+    CCObject* mpList[2] = {&mObjects[0], &mObjects[1]};
+};
+
+void fPlacePortal(CCObject& rObject, float fY, const float (&Camera)[3], const float (&Angles)[3])
+{
+    std::memset(&rObject, 0, sizeof(rObject));
+    rObject.mOrigin[0] = 160.0f;
+    rObject.mOrigin[1] = fY;
+    rObject.mOrigin[2] = 128.0f;
+    for (int i = 0; i < 3; ++i)
+        rObject.mAxes[i][i] = 1.0f;
+    rObject.mnFlags = COF_PORTALCAMERA;
+    std::memcpy(rObject.mSourcePoint, Camera, sizeof(Camera));
+    std::memcpy(rObject.mCameraAngles, Angles, sizeof(Angles));
+}
+
+SScene fPortalsOfTwoObjects()
+{
+    SScene Scene;
+    Scene.mszName = "PortalsOfTwoObjects";
+    Scene.mszWorld = "portals.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x",
+                                      "scenes/wall_-y", "scenes/wall_+y"};
+        for (int k = 0; k < 6; ++k)
+            Data.mfEffector(Names[k], fFlatBody(k == 3 ? fRgb(200, 120, 220) : kMirrorRoom[k]));
+        Data.mfEffector("scenes/portal", fEfSection("Params", {"Sort = Portal"}) +
+                                             fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+        Data.mfFlatTexture("scenes/tint", uint32_t(MIRROR_TINT_ALPHA) << 24 | WHITE);
+        Data.mfWorld("portals.zlv", fPortalRoom());
+    };
+    auto pObjects = std::make_shared<SPortalObjects>();
+    fPlacePortal(pObjects->mObjects[0], 0.0f, {-13.137085f, 13.137085f, 128.0f}, {0.0f, -45.0f, 180.0f});
+    fPlacePortal(pObjects->mObjects[1], 100.0f, {0.0f, 100.0f, 40.0f}, {-90.0f, 0.0f, 0.0f});
+
+    SSceneShot Shot;
+    Shot.mszName = "facing both portals";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
+        // The host fills the submodel it places from the world's record.
+        auto* pBrush = fCallSlot<CModelBrush*>(Frame.mpRenderer, 20, "*1", 1);
+        if (!pBrush)
+            return;
+        for (int i = 0; i < 3; ++i)
+        {
+            pBrush->mMins[i] = i == 0 ? 0.0f : -PORTAL_HALF;
+            pBrush->mMaxs[i] = i == 0 ? 0.0f : PORTAL_HALF;
+        }
+        pBrush->mfRadius = PORTAL_HALF * 1.4143f;
+        pBrush->mnFirstSurface = 6;
+        pBrush->mnNumSurfaces = 1;
+        for (CCObject& rObject : pObjects->mObjects)
+            rObject.mnModel = uint8_t(pBrush->mnIndex);
+        View.mnNumObjects = 2;
+        View.mppObjects = pObjects->mpList;
+    };
+    auto Tinted = [](uint32_t nColor) { return fMix(WHITE, nColor, MIRROR_TINT_ALPHA / 255.0f); };
+    Shot.mPoints = {{60, 60, Tinted(fRoomAt(kPortalViewA, 60, 60)), "portal A, left: its camera's left"},
+                    {80, 60, Tinted(fRoomAt(kPortalViewA, 80, 60)), "portal A, middle"},
+                    {100, 55, Tinted(fRoomAt(kPortalViewA, 100, 55)), "portal A, right"},
+                    {30, 60, Tinted(fRoomAt(kPortalViewB, 30, 60)), "portal B: its own camera"},
+                    {48, 75, Tinted(fRoomAt(kPortalViewB, 48, 75)), "portal B, lower right"},
+                    {2, 60, fRoomAt(kMainView, 2, 60), "the +y wall near the eye, after the portals",
+                     SCENE_UNCHECKED_ON_WINE_D3D},
+                    {150, 60, fRoomAt(kMainView, 150, 60), "the -y wall", SCENE_UNCHECKED_ON_WINE_D3D},
+                    {80, 108, fRoomAt(kMainView, 80, 108), "the floor below the portals", SCENE_UNCHECKED_ON_WINE_D3D},
+                    {80, 15, fRoomAt(kMainView, 80, 15), "the ceiling", SCENE_UNCHECKED_ON_WINE_D3D}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
-std::vector<SScene> fWorldScenes() { return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror()}; }
+std::vector<SScene> fWorldScenes()
+{
+    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects()};
+}
