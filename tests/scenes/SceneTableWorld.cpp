@@ -382,9 +382,74 @@ SScene fPortalsOfTwoObjects()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// Two-unit multitexture where each stage's coordinates matter: the +x wall
+// of the lit room has a texture whose left half (s < 0.5) is one colour and
+// right half the other, laid once across the wall (its surface keeps the
+// coordinates the pack gives: s 0 at y = 192, on the viewer's left, to 1 at
+// y = -192; t 0 at the top); its lightmap rectangle is one tint in its
+// upper half and another in its lower half (lightmap t grows with z).
+// Merged into one layer on a multitexture device, the texture must be read
+// with the texture's coordinates and the lightmap with the lightmap's.
+constexpr uint32_t HALF_LEFT = fRgb(230, 90, 60), HALF_RIGHT = fRgb(70, 160, 230);
+constexpr uint32_t TINT_UPPER = fRgb(255, 255, 128), TINT_LOWER = fRgb(128, 255, 255);
+
+SWorldPackDesc fHalvesRoom()
+{
+    const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/halves", "scenes/lit", "scenes/lit"};
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldFileSurface& Wall = Pack.mSurfaces[3];
+    Wall.mnFlags = 1;
+    for (int k = 0; k < Wall.mnVertexes; ++k)
+    {
+        SWorldFileVertex& V = Pack.mVertexes[size_t(Wall.mnFirstVertex + k)];
+        V.mSt[0] = (192.0f - V.mXyz[1]) / 384.0f;
+        V.mSt[1] = (256.0f - V.mXyz[2]) / 256.0f;
+    }
+    for (int y = 0; y < Wall.mnLightmapHeight; ++y)
+        for (int x = 0; x < Wall.mnLightmapWidth; ++x)
+        {
+            const uint32_t nTint = y < Wall.mnLightmapHeight / 2 ? TINT_LOWER : TINT_UPPER;
+            uint8_t* p = &Pack.mLighting[(size_t(Wall.mnLightmapY + y) * WORLD_LIGHTMAP_SIZE + size_t(Wall.mnLightmapX + x)) * 3];
+            p[0] = uint8_t(nTint >> 16);
+            p[1] = uint8_t(nTint >> 8);
+            p[2] = uint8_t(nTint);
+        }
+    return Pack;
+}
+
+SScene fMultitextureCoordinates()
+{
+    SScene Scene;
+    Scene.mszName = "MultitextureCoordinates";
+    Scene.mszWorld = "halves.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
+        Data.mfEffector("scenes/halves", fLitBody("scenes/halves"));
+        Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
+        std::vector<uint32_t> Texels;
+        for (int n = 0; n < 64; ++n)
+            Texels.push_back(0xFF000000u | (n % 8 < 4 ? HALF_LEFT : HALF_RIGHT));
+        Data.mfTexture("scenes/halves", 8, 8, Texels);
+        Data.mfWorld("halves.zlv", fHalvesRoom());
+    };
+    // Facing +x: the wall 256 ahead spans pixels 20 .. 140, rows 20 .. 100;
+    // column 50 is y = 96 (s 0.25), column 110 y = -96 (s 0.75); row 40 is
+    // z = 192, row 80 z = 64.
+    SSceneShot Shot;
+    Shot.mszName = "facing +x";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mPoints = {{50, 40, fModulate(HALF_LEFT, TINT_UPPER), "upper left"},
+                    {110, 40, fModulate(HALF_RIGHT, TINT_UPPER), "upper right"},
+                    {50, 80, fModulate(HALF_LEFT, TINT_LOWER), "lower left"},
+                    {110, 80, fModulate(HALF_RIGHT, TINT_LOWER), "lower right"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fWorldScenes()
 {
-    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects()};
+    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates()};
 }
