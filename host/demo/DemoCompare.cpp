@@ -67,10 +67,11 @@ THostVector<SDemoPictureDiff> fDemoComparePictures(const THostVector<SDemoPictur
 {
     THostVector<SDemoPictureDiff> Diffs;
     const auto fAdd = [&](const THostString& Name) {
-        SDemoPictureDiff Diff = {Name, false, {{0.0, 0.0, 0.0}, 0.0}};
+        SDemoPictureDiff Diff = {Name, false, {{0.0, 0.0, 0.0}, 0.0}, {{0.0, 0.0, 0.0}, 0.0}};
         const SDemoImage* pA = fPictureOf(A, Name);
         const SDemoImage* pB = fPictureOf(B, Name);
-        Diff.mbCompared = pA && pB && fDemoDiff(*pA, *pB, nullptr, &Diff.mDiff);
+        Diff.mbCompared =
+            pA && pB && fDemoDiff(*pA, *pB, nullptr, &Diff.mDiff) && fDemoNearDiff(*pA, *pB, &Diff.mNear);
         Diffs.push_back(Diff);
     };
     for (const SDemoPicture& Picture : A)
@@ -83,10 +84,12 @@ THostVector<SDemoPictureDiff> fDemoComparePictures(const THostVector<SDemoPictur
 
 bool fDemoCompareRuns(const char* szOut, FILE* pOut)
 {
-    char szHead[160];
+    char szHead[320];
     std::snprintf(szHead, sizeof(szHead),
                   "Mean absolute difference per channel (0 to 255) and the share of pixels that differ by more "
-                  "than %d in some channel\n",
+                  "than %d in some channel (beyond): pixel by pixel, and against the nearest in colour of the\n"
+                  "other picture's pixel and its eight neighbours (within a pixel: what differs beyond a shift "
+                  "of up to one pixel)\n",
                   DEMO_MUCH_DIFFERENT);
     std::string Table = szHead;
     bool bComplete = true;
@@ -95,7 +98,7 @@ bool fDemoCompareRuns(const char* szOut, FILE* pOut)
         const SRunPictures A = fReadRun(std::string(szOut) + "/" + Pair.mszA);
         const SRunPictures B = fReadRun(std::string(szOut) + "/" + Pair.mszB);
         Table += std::string("\n") + Pair.mszA + " against " + Pair.mszB + "\n";
-        Table += "  picture          red   green    blue   beyond\n";
+        Table += "  picture          red   green    blue   beyond    within a pixel: red green  blue  beyond\n";
         const THostVector<SDemoPictureDiff> Diffs = fDemoComparePictures(A.mPictures, B.mPictures);
         if (Diffs.empty())
         {
@@ -104,11 +107,12 @@ bool fDemoCompareRuns(const char* szOut, FILE* pOut)
         }
         for (const SDemoPictureDiff& Diff : Diffs)
         {
-            char szLine[128];
+            char szLine[160];
             if (Diff.mbCompared)
-                std::snprintf(szLine, sizeof(szLine), "  %-12s %7.2f %7.2f %7.2f  %6.2f%%\n", Diff.mName.c_str(),
-                              Diff.mDiff.mMean[0], Diff.mDiff.mMean[1], Diff.mDiff.mMean[2],
-                              Diff.mDiff.mfMuchShare * 100.0);
+                std::snprintf(szLine, sizeof(szLine), "  %-12s %7.2f %7.2f %7.2f  %6.2f%%   %17.2f %5.2f %5.2f  %6.2f%%\n",
+                              Diff.mName.c_str(), Diff.mDiff.mMean[0], Diff.mDiff.mMean[1], Diff.mDiff.mMean[2],
+                              Diff.mDiff.mfMuchShare * 100.0, Diff.mNear.mMean[0], Diff.mNear.mMean[1],
+                              Diff.mNear.mMean[2], Diff.mNear.mfMuchShare * 100.0);
             else
                 std::snprintf(szLine, sizeof(szLine), "  %-12s not compared (missing or another size)\n",
                               Diff.mName.c_str());

@@ -1,7 +1,8 @@
 // The comparison of two runs' pictures: for each picture both runs wrote
 // (the numbered frames, then the named captures), the mean absolute
 // difference per channel (0 to 255) and the share of pixels that differ
-// much (DEMO_MUCH_DIFFERENT).
+// much (DEMO_MUCH_DIFFERENT), pixel by pixel and beyond a shift of up to
+// one pixel.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +21,7 @@ struct SDemoPictureDiff
     THostString mName;
     bool mbCompared;  // false: a picture is missing or the sizes differ
     SDemoDiff mDiff;
+    SDemoDiff mNear;  // beyond a shift of up to one pixel (fDemoNearDiff)
 };
 
 // The pictures of two runs matched by name: A's in order, then those only B has.

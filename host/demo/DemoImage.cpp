@@ -183,3 +183,52 @@ bool fDemoDiff(const SDemoImage& A, const SDemoImage& B, const SDemoRect* pRegio
     pDiff->mfMuchShare = double(nMuch) / fPixels;
     return true;
 }
+
+namespace
+{
+// Each pixel of A against the nearest in colour of B's 3 x 3 pixels around it.
+SDemoDiff fNearDiffOneWay(const SDemoImage& A, const SDemoImage& B)
+{
+    SDemoDiff Diff = {};
+    uint64_t nSums[3] = {};
+    uint64_t nMuch = 0;
+    for (int y = 0; y < A.mnHeight; ++y)
+        for (int x = 0; x < A.mnWidth; ++x)
+        {
+            const uint8_t* pA = &A.mRgb[(size_t(y) * A.mnWidth + x) * 3];
+            int Best[3] = {256, 256, 256};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int bx = x + dx, by = y + dy;
+                    if (bx < 0 || by < 0 || bx >= B.mnWidth || by >= B.mnHeight)
+                        continue;
+                    const uint8_t* pB = &B.mRgb[(size_t(by) * B.mnWidth + bx) * 3];
+                    const int Diff[3] = {std::abs(int(pA[0]) - int(pB[0])), std::abs(int(pA[1]) - int(pB[1])),
+                                         std::abs(int(pA[2]) - int(pB[2]))};
+                    if (Diff[0] + Diff[1] + Diff[2] < Best[0] + Best[1] + Best[2])
+                        std::copy(Diff, Diff + 3, Best);
+                }
+            for (int c = 0; c < 3; ++c)
+                nSums[c] += unsigned(Best[c]);
+            nMuch += std::max({Best[0], Best[1], Best[2]}) > DEMO_MUCH_DIFFERENT;
+        }
+    const double fPixels = double(A.mnWidth) * double(A.mnHeight);
+    for (int c = 0; c < 3; ++c)
+        Diff.mMean[c] = double(nSums[c]) / fPixels;
+    Diff.mfMuchShare = double(nMuch) / fPixels;
+    return Diff;
+}
+}  // namespace
+
+bool fDemoNearDiff(const SDemoImage& A, const SDemoImage& B, SDemoDiff* pDiff)
+{
+    if (A.mnWidth != B.mnWidth || A.mnHeight != B.mnHeight || A.mRgb.size() != B.mRgb.size() ||
+        A.mRgb.empty() || A.mRgb.size() != size_t(A.mnWidth) * A.mnHeight * 3)
+        return false;
+    const SDemoDiff AtoB = fNearDiffOneWay(A, B), BtoA = fNearDiffOneWay(B, A);
+    for (int c = 0; c < 3; ++c)
+        pDiff->mMean[c] = std::max(AtoB.mMean[c], BtoA.mMean[c]);
+    pDiff->mfMuchShare = std::max(AtoB.mfMuchShare, BtoA.mfMuchShare);
+    return true;
+}

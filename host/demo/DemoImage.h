@@ -59,3 +59,10 @@ struct SDemoDiff
 // whole image for a null region; a region is cut to the image). False (and
 // pDiff untouched) when the sizes differ or no pixel is compared.
 bool fDemoDiff(const SDemoImage& A, const SDemoImage& B, const SDemoRect* pRegion, SDemoDiff* pDiff);
+// The same over the whole image with each pixel of one image compared with
+// the pixel of the other nearest to it in colour (the least sum of absolute
+// channel differences) among the other's pixel at the same place and its
+// eight neighbours, both ways, the larger figures kept: what differs beyond
+// a shift of up to one pixel, as two rasterisers with other pixel-centre
+// rules give.
+bool fDemoNearDiff(const SDemoImage& A, const SDemoImage& B, SDemoDiff* pDiff);

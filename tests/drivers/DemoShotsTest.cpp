@@ -74,6 +74,36 @@ TEST(DemoImageDiffTest, NoDifferenceOfImagesOfOtherSizesOrOfAnEmptyRegion)
     EXPECT_EQ(Diff.mfMuchShare, 0.5);
 }
 
+// A 6 x 1 image with one bright pixel, against itself moved along x: a
+// move of one pixel differs only pixel by pixel, a move of two also within
+// a pixel (there each image's bright pixel finds no bright one near it).
+TEST(DemoImageDiffTest, WithinAPixelForgivesAShiftOfOnePixelOnly)
+{
+    const auto fBright = [](int x) {
+        SDemoImage Image = fImage(6, 1, 10);
+        fSetPixel(Image, x, 0, 200, 210, 220);
+        return Image;
+    };
+    const struct
+    {
+        int mnShift;
+        double mfPlainShare, mfNearShare;
+    } kCases[] = {{0, 0.0, 0.0}, {1, 2.0 / 6, 0.0}, {2, 2.0 / 6, 1.0 / 6}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "shift " << Case.mnShift);
+        const SDemoImage A = fBright(2), B = fBright(2 + Case.mnShift);
+        SDemoDiff Plain = {}, Near = {};
+        ASSERT_TRUE(fDemoDiff(A, B, nullptr, &Plain));
+        ASSERT_TRUE(fDemoNearDiff(A, B, &Near));
+        EXPECT_DOUBLE_EQ(Plain.mfMuchShare, Case.mfPlainShare);
+        EXPECT_DOUBLE_EQ(Near.mfMuchShare, Case.mfNearShare);
+        EXPECT_DOUBLE_EQ(Near.mMean[0], Case.mfNearShare * 190.0);
+    }
+    SDemoDiff Near = {};
+    EXPECT_FALSE(fDemoNearDiff(fImage(6, 1, 0), fImage(1, 6, 0), &Near));
+}
+
 // Keys at frames 1, 5 and 9, the last two of one pose: the camera moves,
 // then holds.
 TEST(DemoCameraTest, MovesBetweenKeyFramesAndHoldsBetweenKeysOfOnePose)
