@@ -92,9 +92,6 @@ protected:
         mfVars().mfSet("vid_height", std::to_string(SCENE_H).c_str());
         mfVars().mfSet("vid_colordepth", "32");
         mfVars().mfSet("vid_zdepth", "24");
-        // Lightmap texels drawn as stored: no overbright shift at load.
-        mfVars().mfSet("r_MapOverbrightBits", "0");
-        mfVars().mfSet("r_OverbrightBits", "0");
         for (SLightStyleValue& Style : mLightStyles)
             Style.mColor[0] = Style.mColor[1] = Style.mColor[2] = 1.0f;
         std::memset(mAreaBits, 0xFF, sizeof(mAreaBits));
@@ -152,6 +149,11 @@ protected:
         const SScene& Scene = GetParam();
         mpRenderer = PackageRenderConstructor(0, 0, &mfHost().mfTable());
         ASSERT_NE(mpRenderer, nullptr);
+        // Lightmap texels drawn as stored: no overbright shift at load. The
+        // renderer registers these with their defaults, so they are set
+        // after the export, before the open.
+        mfVars().mfSet("r_MapOverbrightBits", "0");
+        mfVars().mfSet("r_OverbrightBits", "0");
         ASSERT_NE(fCallSlot<int>(mpRenderer, SLOT_OPEN, "Scene"), 0);
         if (Scene.mszWorld)
         {

@@ -4,6 +4,7 @@
 // SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
 // on the pixel (80 - 80 l / d, 60 - 80 u / d).
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <memory>
 
@@ -447,9 +448,76 @@ SScene fMultitextureCoordinates()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// A light style over the floor: style 1 adds its contribution, times the
+// style's colour in the host's light-style table, to the floor's static
+// lightmap texels; a channel above 255 brings all three down by the same
+// factor (the brightest to 255, the hue kept). The floor's texture is white,
+// so it shows the lightmap. Two shots with two colours: the second is the
+// static texels plus the contribution times the new colour, not on top of
+// the first.
+constexpr uint8_t kStyleStatic[3] = {60, 90, 120};
+constexpr uint8_t kStyleContribution[3] = {200, 100, 40};
+constexpr float kStyleColors[2][3] = {{1.0f, 0.5f, 0.25f}, {0.25f, 0.5f, 1.0f}};
+
+uint32_t fStyledTexel(const float* pColor)
+{
+    int Sums[3];
+    int nLargest = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        Sums[i] = int(float(kStyleStatic[i]) + float(kStyleContribution[i]) * pColor[i]);
+        nLargest = Sums[i] > nLargest ? Sums[i] : nLargest;
+    }
+    if (nLargest > 255)
+        for (int& n : Sums)
+            n = int(float(n) * (255.0f / float(nLargest)));
+    return fRgb(Sums[0], Sums[1], Sums[2]);
+}
+
+SWorldPackDesc fStyledFloorRoom()
+{
+    const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
+    const uint32_t Tints[6] = {fRgb(kStyleStatic[0], kStyleStatic[1], kStyleStatic[2]), WHITE, WHITE, WHITE, WHITE, WHITE};
+    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldFileSurface& Floor = Pack.mSurfaces[0];
+    const SWorldFileLightStyle Style = {1, Floor.mnLightmapX, Floor.mnLightmapY, Floor.mnLightmapWidth,
+                                        Floor.mnLightmapHeight, int32_t(Pack.mLightStyleData.size())};
+    Pack.mLightStyles.push_back(Style);
+    for (int n = 0; n < Floor.mnLightmapWidth * Floor.mnLightmapHeight; ++n)
+        Pack.mLightStyleData.insert(Pack.mLightStyleData.end(), std::begin(kStyleContribution), std::end(kStyleContribution));
+    Floor.mnLightStyles = 1;
+    Floor.mnFirstLightStyle = 0;
+    return Pack;
+}
+
+SScene fLightStyle()
+{
+    SScene Scene;
+    Scene.mszName = "LightStyle";
+    Scene.mszWorld = "styled.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/lit", fLitBody("scenes/white"));
+        Data.mfWorld("styled.zlv", fStyledFloorRoom());
+    };
+    for (int k = 0; k < 2; ++k)
+    {
+        SSceneShot Shot = fLook(k == 0 ? "the floor, style in one colour" : "the floor, style in another", 90, 0,
+                                {{80, 60, fStyledTexel(kStyleColors[k]), "the floor below the eye"},
+                                 {30, 100, fStyledTexel(kStyleColors[k]), "the floor, lower left"}});
+        Shot.mfBefore = nullptr;
+        Shot.mnFrames = 2;
+        Shot.mfView = [k](SViewDef& View, SSceneFrame&) {
+            std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[k], sizeof(kStyleColors[k]));
+        };
+        Scene.mShots.push_back(Shot);
+    }
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fWorldScenes()
 {
-    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates()};
+    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
+            fLightStyle()};
 }
