@@ -85,7 +85,8 @@ void CRender3DD3D::mfEndRenderFrame()
 void CRender3DD3D::mfRenderView(SRenderView* pView)
 {
     GUARDED_BEGIN
-    if (!gWorldModel)
+    // A view marked as showing no world needs none.
+    if (!gWorldModel && !(gViewDef.mnFlags & VDF_NOWORLD))
     {
         gHost.mConsole->mfFatal("CRender3DD3D::mfRenderView: NULL world model");
         return;

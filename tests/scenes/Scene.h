@@ -102,6 +102,8 @@ const std::vector<SScene>& fScenes();
 // The world-side scenes (clouds, portals and mirrors, lighting, fog,
 // multitexture): tests/scenes/SceneTableWorld.cpp.
 std::vector<SScene> fWorldScenes();
+// The effects and 2D scenes (SceneTableEffects.cpp).
+std::vector<SScene> fEffectScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

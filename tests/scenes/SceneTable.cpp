@@ -92,6 +92,8 @@ const std::vector<SScene>& fScenes()
         std::vector<SScene> Scenes = {fLightmapUnderTexture(), fSkyBoxSides()};
         for (SScene& Scene : fWorldScenes())
             Scenes.push_back(std::move(Scene));
+        for (SScene& Scene : fEffectScenes())
+            Scenes.push_back(std::move(Scene));
         return Scenes;
     }();
     return gScenes;

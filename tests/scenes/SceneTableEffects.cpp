@@ -1,0 +1,161 @@
+// Scenes of the effects and of the 2D slots: pictures, partial pictures and
+// text over a cleared screen, screen effectors with vertex colours, coronas
+// and sun flares, particle sprays, blended polygons and motion models.
+// Window and camera as in SceneTable.cpp.
+#include <cstdio>
+#include <cstring>
+
+#include "RenderDll/Common/EffectorRecord.h"
+#include "host/DriverLoader.h"
+#include "tests/scenes/Scene.h"
+#include "tests/scenes/SceneKit.h"
+#include "tests/support/TestHost.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+#include "tools/world/BoxRoomWorld.h"
+
+namespace
+{
+enum
+{
+    SLOT_PRINT_TEXT = 2,
+    SLOT_CLEAR_SCREEN = 22,
+    SLOT_DRAW_PIC_BY_NAME = 33,
+    SLOT_DRAW_EF = 35,
+    SLOT_DRAW_PIC_PART_BY_NAME = 36,
+    SLOT_FLUSH_REND_ITEMS = 41,
+    SLOT_EFFECTOR_FOR_NAME = 61,
+};
+
+// The 2D background every 2D scene clears to first (slot 22).
+constexpr uint32_t BACKDROP = fRgb(0, 0, 64);
+constexpr uint32_t WHITE_TEXT = fRgb(255, 255, 255);
+
+void fClearBackdrop(void* pRenderer)
+{
+    fCallSlot<void>(pRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 64 / 255.0f, 1.0f, 1);
+}
+
+// An 8 x 8 texture of four 4 x 4 quadrants, top left, top right, bottom
+// left, bottom right, rows from the top.
+std::vector<uint32_t> fQuadrants(const uint32_t (&Colors)[4])
+{
+    std::vector<uint32_t> Texels(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            Texels[size_t(y * 8 + x)] = 0xFF000000u | Colors[(y / 4) * 2 + x / 4];
+    return Texels;
+}
+
+constexpr uint32_t kQuadrants[4] = {fRgb(255, 0, 0), fRgb(0, 255, 0), fRgb(0, 0, 255), fRgb(255, 255, 0)};
+
+// Pictures by name (slot 33: the whole texture over the rectangle, s across,
+// t down), a part of one (slot 36: the source rectangle in texels of the
+// effector's texture) and a line of text in the white font, on a screen
+// without a world. Glyphs are 8 x 12 with a spacing of 2: "AB" at (20, 80)
+// covers x 20 .. 28 and 30 .. 38, y 80 .. 92.
+SScene fPictures2D()
+{
+    SScene Scene;
+    Scene.mszName = "Pictures2D";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/picture", fEfSection("Params", {"Cull = None"}) +
+                                              fEfSection("Layer", {"Map = scenes/quadrants", "NoDepthTest"}));
+        Data.mfTexture("scenes/quadrants", 8, 8, fQuadrants(kQuadrants));
+    };
+    SSceneShot Shot;
+    Shot.mszName = "pictures and text";
+    Shot.mfAfter = [](SSceneFrame& Frame) {
+        fClearBackdrop(Frame.mpRenderer);
+        float White[4] = {1, 1, 1, 1};
+        fCallSlot<int>(Frame.mpRenderer, SLOT_DRAW_PIC_BY_NAME, "scenes/picture", 10, 10, 40, 40, White);
+        int Dest[4] = {70, 10, 40, 40};
+        int Source[4] = {4, 0, 4, 4};
+        fCallSlot<int>(Frame.mpRenderer, SLOT_DRAW_PIC_PART_BY_NAME, "scenes/picture", Dest, Source, White);
+        fCallSlot<void>(Frame.mpRenderer, SLOT_FLUSH_REND_ITEMS, 0);
+        fTestHost().mfSetTextCursor(20, 80);
+        fCallSlot<int>(Frame.mpRenderer, SLOT_PRINT_TEXT, "AB", 0, 1);
+    };
+    Shot.mPoints = {{20, 20, kQuadrants[0], "the picture's top left"},
+                    {40, 20, kQuadrants[1], "the picture's top right"},
+                    {20, 40, kQuadrants[2], "the picture's bottom left"},
+                    {40, 40, kQuadrants[3], "the picture's bottom right"},
+                    {5, 5, BACKDROP, "beside the picture"},
+                    {85, 25, kQuadrants[1], "the part: the top right quadrant, upper left"},
+                    {95, 35, kQuadrants[1], "the part: the top right quadrant, lower right"},
+                    {24, 86, WHITE_TEXT, "the glyph A"},
+                    {29, 86, BACKDROP, "the spacing after A"},
+                    {34, 86, WHITE_TEXT, "the glyph B"},
+                    {24, 95, BACKDROP, "below the line"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+
+// The box room (x -256 .. 256, y -192 .. 192, z 0 .. 256) with every
+// surface drawn by one effector, no patch and no light style.
+SWorldPackDesc fPlainRoom(const char* szEffector)
+{
+    SBoxRoomDesc Desc;
+    Desc.mbPatch = false;
+    Desc.mbLightStyle = false;
+    Desc.mFloorEffector = Desc.mCeilingEffector = Desc.mWallEffector = szEffector;
+    return fWorldBoxRoom(Desc);
+}
+
+// The effector quad of slot 35 with a colour of four floats.
+void fDrawEf(void* pRenderer, const char* szEffector, int x, int y, int w, int h, const float (&Color)[4])
+{
+    SEffector* pEf = fCallSlot<SEffector*>(pRenderer, SLOT_EFFECTOR_FOR_NAME, szEffector, -1, int(EFK_Screen), 0);
+    fCallSlot<int>(pRenderer, SLOT_DRAW_EF, pEf, x, y, w, h, const_cast<float*>(Color));
+}
+
+// A colour of four floats as the bytes the drivers pack: each x 255,
+// truncated.
+uint32_t fPacked(const float (&Color)[4])
+{
+    return fRgb(int(Color[0] * 255), int(Color[1] * 255), int(Color[2] * 255));
+}
+
+// A screen effector whose layer takes the vertex colours (rgbGen
+// FromClient) over a room whose walls choose the texture alone
+// (TexColorOp SelectArg1, white vertices): the 2D state makes stage 0
+// modulate again, so the quad shows texel x vertex colour, not the texel and
+// not the texel under white.
+constexpr uint32_t GREY_TEXEL = fRgb(200, 200, 200);
+constexpr uint32_t WALL_TEXEL = fRgb(90, 140, 60);
+// Red and blue alike: with its red/blue swap Corvane exchanges them twice on
+// this path (slot 35 packs in its channel order, FromClient swaps again).
+constexpr float kTint[4] = {0.5f, 1.0f, 0.5f, 1.0f};
+constexpr float kSecondTint[4] = {0.8f, 0.3f, 0.8f, 1.0f};
+
+SScene fScreenEffectorColours()
+{
+    SScene Scene;
+    Scene.mszName = "ScreenEffectorColours";
+    Scene.mszWorld = "plain.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/wall", fEfSection("Layer", {"Map = scenes/wall_texel", "TexColorOp = SelectArg1"}));
+        Data.mfFlatTexture("scenes/wall_texel", 0xFF000000u | WALL_TEXEL);
+        Data.mfEffector("scenes/tinted", fEfSection("Params", {"Cull = None"}) +
+                                             fEfSection("Layer", {"Map = scenes/grey", "rgbGen = FromClient",
+                                                                  "NoDepthTest"}));
+        Data.mfFlatTexture("scenes/grey", 0xFF000000u | GREY_TEXEL);
+        Data.mfWorld("plain.zlv", fPlainRoom("scenes/wall"));
+    };
+    SSceneShot Shot;
+    Shot.mszName = "facing +x";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mfAfter = [](SSceneFrame& Frame) {
+        fDrawEf(Frame.mpRenderer, "scenes/tinted", 30, 30, 40, 40, kTint);
+        fDrawEf(Frame.mpRenderer, "scenes/tinted", 90, 30, 40, 40, kSecondTint);
+        fCallSlot<void>(Frame.mpRenderer, SLOT_FLUSH_REND_ITEMS, 0);
+    };
+    Shot.mPoints = {{50, 50, fModulate(GREY_TEXEL, fPacked(kTint)), "the first quad: texel x its colour"},
+                    {110, 50, fModulate(GREY_TEXEL, fPacked(kSecondTint)), "the second quad: texel x its colour"},
+                    {80, 90, WALL_TEXEL, "the wall below the quads: its texel"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+}  // namespace
+
+std::vector<SScene> fEffectScenes() { return {fPictures2D(), fScreenEffectorColours()}; }
