@@ -42,6 +42,8 @@ public:
     void mfTexture(const std::string& Name, int w, int h, const std::vector<uint32_t>& Texels);
     void mfWorld(const std::string& Name, const SWorldPackDesc& Pack);
     void mfWrite(const std::string& Name, const std::vector<uint8_t>& Bytes);
+    // The file system path of a file of the tree.
+    std::string mfPath(const std::string& Name) { return mFolder.mfPath(Name); }
 
     // Writes the script; called once the scene's writer is done.
     void mfFinish();

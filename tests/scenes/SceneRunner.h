@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/ResFile.h"
 #include "RenderDll/Common/Render3D.h"
 #include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"
@@ -127,6 +128,7 @@ protected:
             mpRenderer = nullptr;
         }
         mfUnload();
+        fResCacheEmptyAll();  // the model packs stay cached for the library's life
     }
 
     void mfRunScene()

@@ -4,13 +4,16 @@
 // Window and camera as in SceneTable.cpp.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
 #include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"
 #include "tests/scenes/SceneKit.h"
 #include "tests/support/TestHost.h"
 #include "tools/effectors/EffectorScriptWriter.h"
+#include "tools/motion/MotionModelDesc.h"
 #include "tools/world/BoxRoomWorld.h"
 
 namespace
@@ -18,6 +21,7 @@ namespace
 enum
 {
     SLOT_PRINT_TEXT = 2,
+    SLOT_LOAD_MODEL = 20,
     SLOT_CLEAR_SCREEN = 22,
     SLOT_DRAW_PIC_BY_NAME = 33,
     SLOT_DRAW_EF = 35,
@@ -156,6 +160,71 @@ SScene fScreenEffectorColours()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// Two motion models of different shapes in one view without a world: the
+// box (16 wide, 24 high, 12 deep) and the pyramid (the same base, its apex
+// 24 above), skinned in the fixed green of their effector, stand 100 ahead
+// of the eye, 30 to the left and 30 to the right, their base 10 below it.
+// Each object shows the shape of its own model.
+constexpr uint32_t MODEL_GREEN = fRgb(0, 255, 0);
+constexpr uint32_t BLACK = fRgb(0, 0, 0);
+
+struct SModelObjects
+{
+    CCObject mObjects[2];
+    CCObject* mPointers[2];
+};
+
+SSceneShot fModelsShot(const char* szName, bool bBoxLeft, std::shared_ptr<SModelObjects> pObjects)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    Shot.mfView = [bBoxLeft, pObjects](SViewDef& View, SSceneFrame& Frame) {
+        auto Index = [&Frame](const char* szModel) {
+            const CModel* pModel = fCallSlot<CModel*>(Frame.mpRenderer, SLOT_LOAD_MODEL, szModel, 1);
+            return pModel ? pModel->mnIndex : 0;
+        };
+        const int nBox = Index("box.zmd"), nPyramid = Index("pyramid.zmd");
+        const float kY[2] = {30, -30};
+        for (int i = 0; i < 2; ++i)
+        {
+            CCObject& Object = pObjects->mObjects[i];
+            std::memset(&Object, 0, sizeof(Object));
+            Object.mnModel = static_cast<uint8_t>((i == 0) == bBoxLeft ? nBox : nPyramid);
+            Object.mOrigin[0] = 100;
+            Object.mOrigin[1] = kY[i];
+            Object.mOrigin[2] = -10;
+            for (int k = 0; k < 3; ++k)
+                Object.mAxes[k][k] = 1.0f;
+            pObjects->mPointers[i] = &Object;
+        }
+        View.mnNumObjects = 2;
+        View.mppObjects = pObjects->mPointers;
+    };
+    Shot.mfBefore = [](SSceneFrame& Frame) { fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1); };
+    Shot.mPoints = {{50, 44, bBoxLeft ? MODEL_GREEN : BLACK, "upper corner of the left object's near face"},
+                    {56, 56, MODEL_GREEN, "the left object's middle"},
+                    {98, 44, bBoxLeft ? BLACK : MODEL_GREEN, "upper corner of the right object's near face"},
+                    {104, 56, MODEL_GREEN, "the right object's middle"}};
+    return Shot;
+}
+
+SScene fTwoMotionModels()
+{
+    SScene Scene;
+    Scene.mszName = "TwoMotionModels";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("models/sample/body", fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
+                                                  fEfSection("Layer", {"Map = scenes/white", "rgbGen 'Fixed' (0 1 0)"}));
+        fMotionWriteModel(Data.mfPath("models/box.zmd"), fMotionSampleModel());
+        fMotionWriteModel(Data.mfPath("models/pyramid.zmd"), fMotionSampleLevel());
+    };
+    auto pObjects = std::make_shared<SModelObjects>();
+    Scene.mShots = {fModelsShot("the box at the left", true, pObjects),
+                    fModelsShot("the pyramid at the left", false, pObjects)};
+    return Scene;
+}
 }  // namespace
 
-std::vector<SScene> fEffectScenes() { return {fPictures2D(), fScreenEffectorColours()}; }
+std::vector<SScene> fEffectScenes() { return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels()}; }
