@@ -169,6 +169,7 @@ SScene fScreenEffectorColours()
 constexpr uint32_t MODEL_GREEN = fRgb(0, 255, 0);
 constexpr uint32_t BLACK = fRgb(0, 0, 0);
 
+// Host objects of a shot and the list the view points at.
 struct SModelObjects
 {
     CCObject mObjects[2];
@@ -225,6 +226,66 @@ SScene fTwoMotionModels()
                     fModelsShot("the pyramid at the left", false, pObjects)};
     return Scene;
 }
+
+// A particle spray whose particles stay where they are born: one a frame,
+// no speed, no force, one colour from birth to death, 20 units wide, drawn
+// as quads facing the eye in the layer's vertex colours (rgbGen FromClient:
+// the colour bytes trunc(channel x 255)). Its object stands 50 ahead of the
+// eye without a world: the quads cover x 64 .. 96, y 44 .. 76.
+constexpr float kSprayColor[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+
+SScene fParticleSpray()
+{
+    SScene Scene;
+    Scene.mszName = "ParticleSpray";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/spray",
+                        "  ClientEffect 'ParticleSpray'\n  {\n"
+                        "    TotalParticles = 16 Emits = 1 VarEmits = 0\n"
+                        "    Particle {\n"
+                        "      Yaw = 0 VarYaw = 0 Pitch = 0 VarPitch = 0 Speed = 0 VarSpeed = 0\n"
+                        "      Life = 100 VarLife = 0 StartSize = 20 EndSize = 20 Polygons\n"
+                        "      StartColor (1 0.5 0.25 1) VarStartColor (0 0 0 0)\n"
+                        "      EndColor (1 0.5 0.25 1) VarEndColor (0 0 0 0) Force (0 0 0)\n"
+                        "    }\n  }\n" +
+                            fEfSection("Params", {"Cull = None"}) +
+                            fEfSection("Layer", {"Map = scenes/white", "rgbGen = FromClient"}));
+    };
+    auto pObjects = std::make_shared<SModelObjects>();
+    SSceneShot Shot;
+    Shot.mszName = "three frames";
+    Shot.mnFrames = 3;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
+        CCObject* pObject = &pObjects->mObjects[0];
+        if (Frame.mnFrame == 0)
+        {
+            std::memset(pObject, 0, sizeof(CCObject));
+            pObject->mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/spray",
+                                                            -1, int(EFK_WorldEffect), 0);
+            pObject->mOrigin[0] = 50;
+            for (int k = 0; k < 3; ++k)
+                pObject->mAxes[k][k] = 1.0f;
+            pObject->mfSpawnTime = Frame.mfTime;
+        }
+        pObjects->mPointers[0] = pObject;
+        View.mnNumObjects = 1;
+        View.mppObjects = pObjects->mPointers;
+    };
+    Shot.mfBefore = [](SSceneFrame& Frame) {
+        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
+    };
+    Shot.mPoints = {{80, 60, fPacked(kSprayColor), "the particles' quad, its centre"},
+                    {68, 48, fPacked(kSprayColor), "near its upper left corner"},
+                    {92, 72, fPacked(kSprayColor), "near its lower right corner"},
+                    {60, 60, BLACK, "left of the quad"},
+                    {80, 80, BLACK, "below the quad"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
-std::vector<SScene> fEffectScenes() { return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels()}; }
+std::vector<SScene> fEffectScenes()
+{
+    return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels(), fParticleSpray()};
+}
