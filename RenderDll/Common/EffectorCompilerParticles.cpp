@@ -197,15 +197,6 @@ void fReadMoveWave(SParticleMove* pMove, char* szBlock)
 }
 }  // namespace
 
-float ClampFloat(float fValue, float fMin, float fMax)
-{
-    if (fValue < fMin)
-        return fMin;
-    if (fValue > fMax)
-        return fMax;
-    return fValue;
-}
-
 int CEffector::mfClEfCompileParticleSpray(SEffector* pEffector, char* szBlock)
 {
     GUARDED_BEGIN

@@ -42,6 +42,15 @@ constexpr float TRACE_HIT_FRACTION = 0.99f;
 constexpr float PLANE_STANDOFF = 0.1f;
 }  // namespace
 
+float ClampFloat(float fValue, float fMin, float fMax)
+{
+    if (fValue < fMin)
+        return fMin;
+    if (fValue > fMax)
+        return fMax;
+    return fValue;
+}
+
 CREParticleSpray::CREParticleSpray()
 {
     mnType = ERE_ParticleSpray;

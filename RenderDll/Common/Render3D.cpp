@@ -10,6 +10,7 @@ int gRenderType;
 int gSwapRB;
 int gFrameCounter;
 float gTime;
+int gLastKey;
 
 CRender3D::CRender3D() = default;
 

@@ -280,6 +280,6 @@ extern int gSwapRB;
 extern int gFrameCounter;
 // The host's clock in seconds, copied by each lock.
 extern float gTime;
-// The host's last key, copied by each backend's lock (each backend defines
-// it); a developer key that is used is cleared to 0.
+// The host's last key, copied by each backend's lock; a developer key that
+// is used is cleared to 0.
 extern int gLastKey;

@@ -10,7 +10,6 @@
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 int gDeviceLost;
-int gLastKey;
 
 namespace
 {

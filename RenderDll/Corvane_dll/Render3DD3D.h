@@ -346,7 +346,5 @@ extern HRESULT gLastResult;
 // Set when TestCooperativeLevel failed: the next successful test rebuilds
 // the device.
 extern int gDeviceLost;
-// The host's last key, copied at every frame start.
-extern int gLastKey;
 // Colour of r_SkyColor.
 extern SColorRGBA gSkyColor;

@@ -15,8 +15,6 @@
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 #include "platform/crt/Crt.h"
 
-int gLastKey;
-
 namespace
 {
 const char* const FRAME_BANNER = "***********************************\n";

@@ -37,8 +37,6 @@ void GL_DrawCommands(const uint16_t* pCommands);
 // Milliseconds of the time-stamp counter, 0 while the log is closed.
 int GL_LogTimeMs(int bLogOpen);
 
-extern int gLastKey;
-
 // One corner (s, t in -1..1) of sky box side nSide around the view origin:
 // x, y, z, s, t into pOut; the bounds grow by its position.
 void MakeSkyBoxVertex(float s, float t, int nSide, float* pOut, float* pMins, float* pMaxs);
