@@ -168,7 +168,10 @@ void CDemoRun::mfLoadLevel(void* pRenderer)
     for (const SDemoModelPlacement& Place : mLevel.mModels)
         MotionModels.push_back(Place.mszModel);
     const THostVector<int> Indices = fIndices(MotionModels);
-    const THostVector<int> BrushIndices = fIndices(mLevel.mBrushModels);
+    THostVector<const char*> BrushModels;
+    for (const SDemoBrushPlacement& Place : mLevel.mBrushModels)
+        BrushModels.push_back(Place.mszModel);
+    const THostVector<int> BrushIndices = fIndices(BrushModels);
     mObjects.mfPlace(mLevel, Indices, mHost.mfTable(), 0.0f);
     mObjects.mfPlaceEffects(pRenderer, mLevel);
     mObjects.mfPlaceBrushModels(mLevel, fDemoWorld().mPack, BrushIndices, mHost.mfTable());

@@ -111,7 +111,8 @@ void CDemoObjects::mfPlaceBrushModels(const SDemoLevel& Level, const SWorldPackD
     for (size_t i = 0; i < Level.mBrushModels.size() && i < Indices.size(); ++i)
     {
         auto* pModel = static_cast<SDemoBrushModel*>(fRegistryModel(Table, Indices[i]));
-        const int nSubmodel = std::atoi(Level.mBrushModels[i] + 1);
+        const SDemoBrushPlacement& Place = Level.mBrushModels[i];
+        const int nSubmodel = std::atoi(Place.mszModel + 1);
         if (!pModel || nSubmodel < 1 || size_t(nSubmodel) >= World.mModels.size())
             continue;
         const SWorldFileModel& Record = World.mModels[size_t(nSubmodel)];
@@ -131,7 +132,13 @@ void CDemoObjects::mfPlaceBrushModels(const SDemoLevel& Level, const SWorldPackD
         rObject.mnModel = uint8_t(Indices[i]);
         const float Axes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
         std::memcpy(rObject.mAxes, Axes, sizeof(Axes));
-        mAll.push_back({&rObject, Level.mBrushModels[i]});
+        if (Place.mbPortalCamera)
+        {
+            rObject.mnFlags = COF_PORTALCAMERA;
+            std::memcpy(rObject.mSourcePoint, Place.mCameraOrigin, sizeof(Place.mCameraOrigin));
+            std::memcpy(rObject.mCameraAngles, Place.mCameraAngles, sizeof(Place.mCameraAngles));
+        }
+        mAll.push_back({&rObject, Place.mszModel});
     }
     mfSelect();
 }

@@ -23,8 +23,9 @@ public:
     // for is left out). Call after mfPlace.
     void mfPlaceEffects(void* pRenderer, const SDemoLevel& Level);
     // Adds an object for each of the level's submodels that loaded (their
-    // registry indices in Indices, 0 when not), at the world's origin, after
-    // filling each submodel's record from the world's submodel records.
+    // registry indices in Indices, 0 when not), at the world's origin (a
+    // portal camera with its camera's place and angles), after filling each
+    // submodel's record from the world's submodel records.
     void mfPlaceBrushModels(const SDemoLevel& Level, const SWorldPackDesc& World, const THostVector<int>& Indices,
                             const SRenderHostTable& Table);
     // Every object's animation moved on to fTime.

@@ -49,6 +49,9 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
     // grows with its depth below the volume's top (Axis 1) and its distance
     // from the eye, scaled by 2 / Density squared, so that a floor some
     // 300 units away is about half hidden seen from above the volume.
+    Script.mfEffector("textures/level/portal",
+                      fEfSection("Params", {"Sort = Portal"}) +
+                          fMapLayer("level/crate", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "AlphaGen 'Fixed' (0.15)"}));
     Script.mfEffector("textures/level/fog",
                       fEfSection("Params",
                                  {"FogOnly", "FogParms { Color (0.55 0.6 0.7 1) Density (160) Axis (1) }"}));

@@ -27,6 +27,11 @@ SLargeLevelDesc fDemoWorldDesc()
 constexpr int DEMO_MIRROR_ROOM = 3;  // the last room of the camera's way
 constexpr const char* DEMO_MIRROR_EFFECTOR = "textures/level/mirror";
 
+// The crate of room 1 (submodel 2) is a portal: its -x face (the
+// submodel's first surface) shows what a camera in the sky room sees.
+constexpr int DEMO_PORTAL_SUBMODEL = 2;
+constexpr const char* DEMO_PORTAL_EFFECTOR = "textures/level/portal";
+
 constexpr int DEMO_LAMP_ROOM = 0;
 constexpr const char* DEMO_LAMP_EFFECTOR = "effects/lamp";
 constexpr float DEMO_LAMP_BELOW_CEILING = 24.0f;
@@ -54,14 +59,17 @@ void fAddLamp(SLargeLevel& rWorld)
     fWorldAddPointSurface(rPack, nTexInfo, Point, Colour, Down);
 }
 
-// The level writer's grid with a mirror and a lamp: the outer -x wall of
-// the mirror room (the third surface of the room, after floor and ceiling)
-// gets an effector of its own.
+// The level writer's grid with a mirror, a portal and a lamp: the outer -x
+// wall of the mirror room (the third surface of the room, after floor and
+// ceiling) and the -x face of the portal crate get effectors of their own.
 SLargeLevel fDemoWorldWithFittings()
 {
     SLargeLevel World = fWorldLargeLevel(fDemoWorldDesc());
     SWorldFileSurface& Wall = World.mPack.mSurfaces[size_t(World.mRooms[DEMO_MIRROR_ROOM].mnFloorSurface + 2)];
     Wall.mnTexInfo = fAddTexInfo(World.mPack, Wall.mnTexInfo, DEMO_MIRROR_EFFECTOR);
+    SWorldFileSurface& Face =
+        World.mPack.mSurfaces[size_t(World.mPack.mModels[DEMO_PORTAL_SUBMODEL].mnFirstSurface)];
+    Face.mnTexInfo = fAddTexInfo(World.mPack, Face.mnTexInfo, DEMO_PORTAL_EFFECTOR);
     fAddLamp(World);
     return World;
 }
@@ -200,9 +208,14 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     fStop(fIn(First, 360, 192, DEMO_EYE_HEIGHT), fIn(First, 560, 192, 60));
     Path.mfHold({fShot("door", "the door's stripes scrolling", {240, 160, 160, 200}, eDemoProofMotion)});
 
+    // Room 1: the crate whose face is a portal onto the sky room.
+    fDoor(0, 1, fIn(Rooms[1], 100, 192, 70));
+    fStop(fIn(Rooms[1], 100, 192, 70), fIn(Rooms[1], 224, 192, 32));
+    Path.mfHold({fShot("portal", "the portal on the crate, showing the sky room", {200, 150, 240, 240},
+                       eDemoProofVariable, "r_NoPortals", "1")});
+
     // Room 2, under the sky: the sky box and clouds overhead, the sun
     // flares, the spray of sparks.
-    fDoor(0, 1, fIn(Rooms[1], 256, 192, DEMO_EYE_HEIGHT));
     fDoor(1, 2, fIn(Sky, 256, 192, DEMO_EYE_HEIGHT));
     fStop(fIn(Sky, 256, 192, DEMO_EYE_HEIGHT), fIn(Sky, 300, 220, 600));
     Path.mfHold({fShot("sky", "the sky box overhead", {0, 0, 640, 480}, eDemoProofVariable, "r_SkyFlat", "1"),
@@ -251,6 +264,18 @@ std::vector<SDemoEffectPlacement> fEffects(const SLargeLevel& World)
     return {{"effects/sparks", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 8.0f}},
             {"effects/burst", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 96.0f}}};
 }
+// The crates: the first plain, the second a portal whose camera stands in
+// a corner of the sky room, its angles those of a look at the spray of
+// sparks; what the portal shows follows from them and the portal face's
+// own axes.
+std::vector<SDemoBrushPlacement> fBrushModels(const SLargeLevel& World)
+{
+    const SLargeLevelRoom& Sky = World.mRooms[2];
+    SDemoBrushPlacement Portal = {"*2", true, {Sky.mMins[0] + 40.0f, Sky.mMins[1] + 330.0f, 140.0f}, {}};
+    const float Sparks[3] = {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, 40.0f};
+    fLookAt(Portal.mCameraOrigin, Sparks, Portal.mCameraAngles);
+    return {{"*1", false, {}, {}}, Portal};
+}
 }  // namespace
 
 const SLargeLevel& fDemoWorld()
@@ -268,7 +293,7 @@ const SDemoLevel& fDemoLevel()
         {4000.0f, 1000.0f},
         fCameraPath(fDemoWorld()).mKeys,
         fCameraPath(fDemoWorld()).mShots,
-        {"*1"},
+        fBrushModels(fDemoWorld()),
         "pics/demo",
         {496, 16, 128, 64},
         "Demo level - frame %d",

@@ -60,6 +60,16 @@ struct SDemoEffectPlacement
     float mOrigin[3];
 };
 
+// A world submodel ("*1", "*2"...) placed as a host object; a portal
+// camera gives its portal surfaces the view from the camera's place.
+struct SDemoBrushPlacement
+{
+    const char* mszModel;
+    bool mbPortalCamera;
+    float mCameraOrigin[3];
+    float mCameraAngles[3];  // pitch (positive looks down), yaw, roll in degrees
+};
+
 struct SDemoLevel
 {
     const char* mszWorld;  // registry name, under the worlds root
@@ -73,8 +83,8 @@ struct SDemoLevel
     std::vector<SDemoCameraKey> mCamera;
     std::vector<SDemoShot> mShots;  // in frame order
     // The world's inline submodels the host places as objects, where the
-    // world's own submodel record puts them ("*1", "*2"...).
-    std::vector<const char*> mBrushModels;
+    // world's own submodel record puts them.
+    std::vector<SDemoBrushPlacement> mBrushModels;
     const char* mszPicture;  // picture effector drawn in 2D
     int mPictureRect[4];     // x, y, width, height in a 640 x 480 screen
     const char* mszOverlay;  // text printed in 2D (%d: the frame number)
