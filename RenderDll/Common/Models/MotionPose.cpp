@@ -71,14 +71,6 @@ void fMotFrameOf(const float* pMatrix, float* pFrame)
     }
 }
 
-void fMotFramePoint(const float* F, const float* p, float* pOut)
-{
-    float q[3];
-    for (int j = 0; j < 3; ++j)
-        q[j] = F[j] + p[0] * F[3 + j] + p[1] * F[6 + j] + p[2] * F[9 + j];
-    std::memcpy(pOut, q, sizeof(q));
-}
-
 void fMotFrameCompose(const float* A, const float* B, float* pOut)
 {
     float F[12];

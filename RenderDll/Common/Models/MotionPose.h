@@ -16,8 +16,17 @@ void fMotIdentity(float* pMatrix);
 void fMotObjectMatrix(const float* pOrigin, const float* pAngles, float* pOut16);
 // Origin (translation row) and axes (the first three rows) of a matrix.
 void fMotFrameOf(const float* pMatrix16, float* pFrame12);
-// A frame applied to a point: origin + p.x axis 0 + p.y axis 1 + p.z axis 2.
-void fMotFramePoint(const float* pFrame12, const float* pPoint, float* pOut);
+// A frame applied to a point: origin + p.x axis 0 + p.y axis 1 + p.z axis 2
+// (inline: skinning runs it several times a vertex). pOut may be either input.
+inline void fMotFramePoint(const float* F, const float* p, float* pOut)
+{
+    float q[3];
+    for (int j = 0; j < 3; ++j)
+        q[j] = F[j] + p[0] * F[3 + j] + p[1] * F[6 + j] + p[2] * F[9 + j];
+    pOut[0] = q[0];
+    pOut[1] = q[1];
+    pOut[2] = q[2];
+}
 // A composed with B: origin A(B.origin), each axis A's axes applied to B's.
 void fMotFrameCompose(const float* pA12, const float* pB12, float* pOut12);
 // A frame as a 4x4 matrix.
