@@ -1,13 +1,25 @@
 // Alpha generators of the per-vertex table: object, wave, decay.
+#include <emmintrin.h>
+
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderEvalMath.h"
 #include "RenderDll/Common/RenderVars.h"
 
 namespace
 {
+// Channel 3 of every colour made nAlpha, four colours at a time.
 void fSetAlphas(SRBColor* pOut, uint8_t nAlpha)
 {
-    for (int i = 0; i < gRBNumVerts; ++i)
+    const __m128i nColors = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i nAlphas = _mm_set1_epi32(static_cast<int32_t>(uint32_t(nAlpha) << 24));
+    const int nVerts = gRBNumVerts;
+    int i = 0;
+    for (; i + 4 <= nVerts; i += 4)
+    {
+        __m128i* p = reinterpret_cast<__m128i*>(pOut + i);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), nColors), nAlphas));
+    }
+    for (; i < nVerts; ++i)
         pOut[i].mC[3] = nAlpha;
 }
 }  // namespace

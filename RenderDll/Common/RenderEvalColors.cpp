@@ -1,4 +1,7 @@
 // Colour generators of the per-vertex table: lighting, object and wave.
+#include <cstring>
+#include <emmintrin.h>
+
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderEvalMath.h"
 
@@ -15,6 +18,20 @@ SRBColor fObjectColor(const CCObject* pObject)
         Color.mC[2] = pObject->mColor[0];
     }
     return Color;
+}
+
+// Every colour of the batch made Color, four at a time.
+void fFillColors(SRBColor* pOut, SRBColor Color)
+{
+    int32_t nWord;
+    std::memcpy(&nWord, Color.mC, 4);
+    const __m128i nWords = _mm_set1_epi32(nWord);
+    const int nVerts = gRBNumVerts;
+    int i = 0;
+    for (; i + 4 <= nVerts; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), nWords);
+    for (; i < nVerts; ++i)
+        pOut[i] = Color;
 }
 
 uint8_t fLitChannel(float fDot, int c)
@@ -64,9 +81,7 @@ void fRGBGenObject_C(SRBColor* pOut)
 {
     if (!gRBCurObject)
         return;
-    const SRBColor Color = fObjectColor(gRBCurObject);
-    for (int i = 0; i < gRBNumVerts; ++i)
-        pOut[i] = Color;
+    fFillColors(pOut, fObjectColor(gRBCurObject));
 }
 
 void fRGBGenOneMinusObject_C(SRBColor* pOut)
@@ -76,8 +91,7 @@ void fRGBGenOneMinusObject_C(SRBColor* pOut)
     SRBColor Color = fObjectColor(gRBCurObject);
     for (uint8_t& c : Color.mC)
         c = static_cast<uint8_t>(255 - c);
-    for (int i = 0; i < gRBNumVerts; ++i)
-        pOut[i] = Color;
+    fFillColors(pOut, Color);
 }
 
 void fRGBGenWave_C(SRBColor* pOut, SWaveForm* pWave)
@@ -85,6 +99,5 @@ void fRGBGenWave_C(SRBColor* pOut, SWaveForm* pWave)
     float g = EvalWaveForm(pWave) * gRenderer->mLightScale;
     g = g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
     const uint8_t nGrey = fRBByte(g * 255.0f);
-    for (int i = 0; i < gRBNumVerts; ++i)
-        pOut[i] = SRBColor{{nGrey, nGrey, nGrey, 255}};
+    fFillColors(pOut, SRBColor{{nGrey, nGrey, nGrey, 255}});
 }
