@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
@@ -283,9 +284,79 @@ SScene fParticleSpray()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// Animated blended polygons: two objects 100 ahead of the eye, 30 to the
+// left and to the right, 10 below it, each with two quads facing the eye
+// (the second 30 above the first and two frames ahead) that play four
+// frames half a second apart in a loop. The left object is born at the
+// first shot's time, the right one a second before: frame trunc(age / 0.5)
+// + 2 i of quad i, modulo 4. The quads, 16 wide, show at x 56 and 104, y 68
+// (the lower) and 44 (the upper).
+constexpr uint32_t kAnimFrames[4] = {fRgb(0, 192, 192), fRgb(192, 192, 0), fRgb(192, 192, 192), fRgb(0, 0, 192)};
+constexpr float ANIM_BIRTH = 1.0f;  // the time of the runner's first frame
+
+SSceneShot fAnimShot(const char* szName, int nStep, std::shared_ptr<SModelObjects> pObjects)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
+        SEffector* pEffect =
+            fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/anim", -1, int(EFK_WorldEffect), 0);
+        const float kLeft[2] = {30, -30}, kBirth[2] = {ANIM_BIRTH, ANIM_BIRTH - 1.0f};
+        for (int i = 0; i < 2; ++i)
+        {
+            CCObject& Object = pObjects->mObjects[i];
+            std::memset(&Object, 0, sizeof(Object));
+            Object.mOrigin[0] = 100;
+            Object.mOrigin[1] = kLeft[i];
+            Object.mOrigin[2] = -10;
+            for (int k = 0; k < 3; ++k)
+                Object.mAxes[k][k] = 1.0f;
+            std::memset(Object.mColor, 255, sizeof(Object.mColor));
+            Object.mfSpawnTime = kBirth[i];
+            Object.mpClientEffect = pEffect;
+            pObjects->mPointers[i] = &Object;
+        }
+        View.mnNumObjects = 2;
+        View.mppObjects = pObjects->mPointers;
+    };
+    Shot.mfBefore = [](SSceneFrame& Frame) {
+        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
+    };
+    // Ages in half seconds: nStep for the left object, nStep + 2 for the
+    // right one.
+    auto Frame = [nStep](int nAge, int nQuad) { return kAnimFrames[(nStep + nAge + 2 * nQuad) % 4]; };
+    Shot.mPoints = {{56, 68, Frame(0, 0), "the left object's lower quad"},
+                    {56, 44, Frame(0, 1), "the left object's upper quad"},
+                    {104, 68, Frame(2, 0), "the right object's lower quad"},
+                    {104, 44, Frame(2, 1), "the right object's upper quad"},
+                    {80, 60, BLACK, "between the objects"},
+                    {56, 56, BLACK, "between the left object's quads"}};
+    return Shot;
+}
+
+SScene fAnimatedBlendedPolygon()
+{
+    SScene Scene;
+    Scene.mszName = "AnimatedBlendedPolygon";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/anim", "  Orient '1' { X (0 0 0) }\n"
+                                       "  Orient '2' { X (0 0 0) Origin (0 0 30) }\n"
+                                       "  ClientEffect 'AnimPolyBlend' { Scale = 8 Orients (1 2) }\n" +
+                                           fEfSection("Params", {"Cull = None"}) +
+                                           fEfSection("Layer", {"Sequence { Maps = scenes/anim#1-4 Time = 0.5 Loop }"}));
+        for (int k = 0; k < 4; ++k)
+            Data.mfFlatTexture("scenes/anim" + std::to_string(k + 1), 0xFF000000u | kAnimFrames[k]);
+    };
+    auto pObjects = std::make_shared<SModelObjects>();
+    Scene.mShots = {fAnimShot("at the left object's birth", 0, pObjects),
+                    fAnimShot("half a second later", 1, pObjects)};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fEffectScenes()
 {
-    return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels(), fParticleSpray()};
+    return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels(), fParticleSpray(), fAnimatedBlendedPolygon()};
 }
