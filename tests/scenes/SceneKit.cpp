@@ -50,9 +50,11 @@ std::function<void(SSceneFrame&)> fMarker(const float* pEye, const float* pAngle
     };
 }
 
-SWorldPackDesc fBoxRoom(const char* const (&Effectors)[6], const uint32_t (&Tints)[6], int32_t nFlags)
+SWorldPackDesc fBoxRoom(const char* const (&Effectors)[6], const uint32_t (&Tints)[6], int32_t nFlags,
+                        const std::string& FogEffector)
 {
     SBoxRoomDesc Desc;
+    Desc.mFogEffector = FogEffector;
     Desc.mbPatch = false;
     Desc.mbLightStyle = false;
     SWorldPackDesc Pack = fWorldBoxRoom(Desc);

@@ -18,7 +18,10 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 // light style, its surfaces 0..5 (floor, ceiling, walls -x, +x, -y, +y)
 // each with its own texture info named by Effectors[k], every lightmap
 // texel of surface k the colour Tints[k] (0xRRGGBB).
-SWorldPackDesc fBoxRoom(const char* const (&Effectors)[6], const uint32_t (&Tints)[6], int32_t nFlags = 0);
+// FogEffector not empty: a fog volume of that effector 64 deep over the
+// floor, the floor in it.
+SWorldPackDesc fBoxRoom(const char* const (&Effectors)[6], const uint32_t (&Tints)[6], int32_t nFlags = 0,
+                        const std::string& FogEffector = "");
 
 // A client polygon through slots 61 and 65: the effector's quad of four
 // world-space corners, texture corners (0, 0), (1, 0), (1, 1), (0, 1), its

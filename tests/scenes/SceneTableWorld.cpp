@@ -3,6 +3,7 @@
 // detail pass and two-unit multitexture. Window and camera as in
 // SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
 // on the pixel (80 - 80 l / d, 60 - 80 u / d).
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <cstring>
@@ -514,10 +515,110 @@ SScene fLightStyle()
     }
     return Scene;
 }
+
+// A fog volume 64 deep over the floor (FogParms Axis 1: its visible side is
+// the top, z = 64; Density 132 gives the distance scale q = 2 / 132^2). The
+// floor, in it, gets a fog layer: the fog colour (each float x 255,
+// truncated) blended over it by an alpha made per vertex and interpolated:
+// with the plane n = q (0, 0, -1), d = q (-64), the eye term e = n.E - d and
+// a vertex's depth = n.v - d, the fog value is depth^2 / (depth - e) x |E -
+// v| x 0.5 (the eye above the fog, e < 0), at most 1, and the alpha
+// trunc(f x 255). The eye looks down from (-150, -100, 128), so the floor's
+// corners lie at different distances and the alpha varies over the floor.
+constexpr uint32_t FOGGED_FLOOR = fRgb(230, 200, 40);
+constexpr float kFogColor[3] = {0.2f, 0.4f, 0.8f};
+constexpr float FOG_DENSITY = 132.0f;
+constexpr float kFogEye[3] = {-150.0f, -100.0f, 128.0f};
+
+int fFogAlpha(const float* pVertex)
+{
+    const float q = 2.0f / (FOG_DENSITY * FOG_DENSITY);
+    const float n[3] = {0.0f, 0.0f, -q}, d = q * -64.0f;
+    const float e = n[2] * kFogEye[2] - d;
+    const float fDepth = n[2] * pVertex[2] - d;
+    if (fDepth < 0)
+        return 0;
+    float fDist = 0;
+    for (int i = 0; i < 3; ++i)
+        fDist += (kFogEye[i] - pVertex[i]) * (kFogEye[i] - pVertex[i]);
+    fDist = std::sqrt(fDist);
+    float f = e >= 0 ? (fDepth + e) * fDist * 0.5f : fDepth * fDepth / (fDepth - e) * fDist * 0.5f;
+    f = f > 1.0f ? 1.0f : f;
+    return int(f * 255.0f);
+}
+
+// The floor's alpha at a point of it: the corners' alphas interpolated
+// over the floor triangle (indices 0 1 2, 0 2 3) that holds the point.
+float fFoggedFloorAlpha(const SWorldPackDesc& Pack, float x, float y)
+{
+    const SWorldFileSurface& Floor = Pack.mSurfaces[0];
+    const SWorldFileVertex* V = &Pack.mVertexes[size_t(Floor.mnFirstVertex)];
+    const int Triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& T : Triangles)
+    {
+        const float* a = V[T[0]].mXyz;
+        const float* b = V[T[1]].mXyz;
+        const float* c = V[T[2]].mXyz;
+        const float fDet = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+        const float w1 = ((x - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (y - a[1])) / fDet;
+        const float w2 = ((b[0] - a[0]) * (y - a[1]) - (x - a[0]) * (b[1] - a[1])) / fDet;
+        const float w0 = 1.0f - w1 - w2;
+        if (w0 >= -1e-4f && w1 >= -1e-4f && w2 >= -1e-4f)
+            return w0 * float(fFogAlpha(a)) + w1 * float(fFogAlpha(b)) + w2 * float(fFogAlpha(c));
+    }
+    return 0.0f;
+}
+
+SWorldPackDesc fFogRoom()
+{
+    const char* const Names[6] = {"scenes/fogged", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    return fBoxRoom(Names, Tints, 0, "scenes/fog");
+}
+
+SScene fFogVolume()
+{
+    SScene Scene;
+    Scene.mszName = "FogVolume";
+    Scene.mszWorld = "fog.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/fogged", fFlatBody(FOGGED_FLOOR));
+        for (int k = 1; k < 6; ++k)
+        {
+            const char* const Names[6] = {"", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x", "scenes/wall_-y",
+                                          "scenes/wall_+y"};
+            Data.mfEffector(Names[k], fFlatBody(kMirrorRoom[k == 3 ? 2 : k]));
+        }
+        char szFog[128];
+        std::snprintf(szFog, sizeof(szFog), "FogParms { Color (%g %g %g) Density (%g) Axis (1) }", kFogColor[0],
+                      kFogColor[1], kFogColor[2], FOG_DENSITY);
+        Data.mfEffector("scenes/fog", fEfSection("Params", {szFog}));
+        Data.mfWorld("fog.zlv", fFogRoom());
+    };
+    const SWorldPackDesc Pack = fFogRoom();
+    const uint32_t nFog = fRgb(int(kFogColor[0] * 255.0f), int(kFogColor[1] * 255.0f), int(kFogColor[2] * 255.0f));
+    // Looking straight down: screen up is +x, left +y; the pixel (px, py)
+    // sees the floor at (-150 + 128 (60 - py) / 80, -100 + 128 (80 - px) / 80).
+    const int kPixels[5][2] = {{80, 60}, {20, 20}, {130, 90}, {30, 100}, {120, 30}};
+    SSceneShot Shot;
+    Shot.mszName = "down on the fogged floor";
+    std::memcpy(Shot.mEye, kFogEye, sizeof(Shot.mEye));
+    Shot.mAngles[0] = 90;
+    for (const auto& P : kPixels)
+    {
+        const float x = kFogEye[0] + 128.0f * float(60 - P[1]) / 80.0f;
+        const float y = kFogEye[1] + 128.0f * float(80 - P[0]) / 80.0f;
+        Shot.mPoints.push_back({P[0], P[1], fMix(nFog, FOGGED_FLOOR, fFoggedFloorAlpha(Pack, x, y) / 255.0f),
+                                "the floor under the fog"});
+    }
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fWorldScenes()
 {
     return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
-            fLightStyle()};
+            fLightStyle(), fFogVolume()};
 }
