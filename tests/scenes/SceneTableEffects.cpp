@@ -16,6 +16,7 @@
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/motion/MotionModelDesc.h"
 #include "tools/world/BoxRoomWorld.h"
+#include "tools/world/WorldPointSurface.h"
 
 namespace
 {
@@ -354,9 +355,67 @@ SScene fAnimatedBlendedPolygon()
                     fAnimShot("half a second later", 1, pObjects)};
     return Scene;
 }
+
+// A lamp's corona: a world-effect point 100 ahead of the room's centre whose
+// effector's flare spawns a round glow there, a quad facing the eye (20
+// wide: pixels 72 .. 88) added over the dark walls in the lamp's colour
+// times the fade (rgbGen FromClient). The fade runs across frames: the
+// frame that first sees the corona starts it at 0.001 x r_CoronaFade (8),
+// next to nothing; the next frame, half a second later, has faded it in
+// whole. A frame that does not see the corona starts the fade again.
+constexpr uint32_t DARK_WALL = fRgb(30, 30, 30);
+constexpr float kLampColour[3] = {1.0f, 0.5f, 0.25f};
+
+SSceneShot fCoronaShot(const char* szName, float fYaw, std::vector<SScenePoint> Points)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mAngles[1] = fYaw;
+    Shot.mPoints = std::move(Points);
+    return Shot;
+}
+
+SScene fCoronaFade()
+{
+    SScene Scene;
+    Scene.mszName = "CoronaFade";
+    Scene.mszWorld = "lamp.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/dark", fEfSection("Layer", {"Map = scenes/dark_texel"}));
+        Data.mfFlatTexture("scenes/dark_texel", 0xFF000000u | DARK_WALL);
+        Data.mfEffector("scenes/lamp", "  Flare { Flare = scenes/glow EmitType = Point }\n");
+        Data.mfEffector("scenes/glow", "  Orient '1' { X (0 0 0) }\n"
+                                       "  ClientEffect 'PolyBlend' { Scale = 10 Orients (1) }\n" +
+                                           fEfSection("Params", {"Cull = None"}) +
+                                           fEfSection("Layer", {"Map = scenes/white", "Blend (ONE ONE)", "NoDepthTest",
+                                                                "rgbGen = FromClient"}));
+        SWorldPackDesc Pack = fPlainRoom("scenes/dark");
+        SWorldFileTexInfo Info = Pack.mTexInfos[size_t(Pack.mSurfaces[0].mnTexInfo)];
+        fWorldSetName(Info.mszName, "scenes/lamp");
+        Pack.mTexInfos.push_back(Info);
+        const float Point[3] = {ROOM_CENTRE[0] + 100, ROOM_CENTRE[1], ROOM_CENTRE[2]};
+        const float Down[3] = {0, 0, -1};
+        fWorldAddPointSurface(Pack, int32_t(Pack.mTexInfos.size() - 1), Point, kLampColour, Down);
+        Data.mfWorld("lamp.zlv", Pack);
+    };
+    const uint32_t Lamp = fRgb(int(kLampColour[0] * 255), int(kLampColour[1] * 255), int(kLampColour[2] * 255));
+    const uint32_t Glow = fAddSat(DARK_WALL, Lamp);
+    const std::vector<SScenePoint> Dim = {{80, 60, DARK_WALL, "the corona's first frame: next to nothing"},
+                                          {76, 56, DARK_WALL, "near its centre"}};
+    const std::vector<SScenePoint> Bright = {{80, 60, Glow, "the corona faded in: wall + lamp colour"},
+                                             {76, 56, Glow, "near its centre"},
+                                             {66, 60, DARK_WALL, "left of the glow"},
+                                             {80, 70, DARK_WALL, "below the glow"}};
+    Scene.mShots = {fCoronaShot("first seen", 0, Dim), fCoronaShot("half a second later", 0, Bright),
+                    fCoronaShot("looking away", 180, {{80, 60, DARK_WALL, "the -x wall"}}),
+                    fCoronaShot("seen again", 0, Dim)};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fEffectScenes()
 {
-    return {fPictures2D(), fScreenEffectorColours(), fTwoMotionModels(), fParticleSpray(), fAnimatedBlendedPolygon()};
+    return {fPictures2D(),     fScreenEffectorColours(),   fTwoMotionModels(),
+            fParticleSpray(),  fAnimatedBlendedPolygon(), fCoronaFade()};
 }
