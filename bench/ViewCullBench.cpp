@@ -1,12 +1,14 @@
 // One view's cull and mark over the large level: leaf marks rebuilt from
 // the eye's cluster, the tree walked with frustum clipping and four dynamic
 // lights split down it, surfaces culled and queued. Its floor: the same math
-// as one straight loop over plain arrays: every leaf whose cluster the eye's
-// row shows marked, each marked leaf tested against the frustum, each of its
-// surfaces met once, tested against the eye (the side of its plane) and the
-// four lights, and queued. For information also against queueing the same
+// as one straight loop over plain arrays: the frustum from the view's angles
+// and field of view, every leaf whose cluster the eye's row shows marked,
+// each marked leaf tested against the frustum, each of its surfaces met
+// once, tested against the eye (the side of its plane) and the four lights,
+// and queued. For information also against queueing the same
 // render items straight away. The counters give the items per frame and the
 // time per submitted surface.
+#include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -182,6 +184,35 @@ SCullArrays fCullArrays()
     return A;
 }
 
+// The view's frustum as the floor makes it: axes from the angles, then each
+// side plane the forward axis turned about the up or right axis (Rodrigues),
+// through the eye.
+void fFloorFrustum(const SViewDef& View, SPlane* pPlanes)
+{
+    const float kRad = 3.14159265f / 180.0f;
+    const float sy = std::sin(View.mAngles[1] * kRad), cy = std::cos(View.mAngles[1] * kRad);
+    const float sp = std::sin(View.mAngles[0] * kRad), cp = std::cos(View.mAngles[0] * kRad);
+    const float sr = std::sin(View.mAngles[2] * kRad), cr = std::cos(View.mAngles[2] * kRad);
+    const float F[3] = {cp * cy, cp * sy, -sp};
+    const float R[3] = {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp};
+    const float U[3] = {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
+    const float fA = float(int(180.0f - View.mfFovX) / 2), fB = float(int(180.0f - View.mfFovY) / 2);
+    const float* pAxes[4] = {U, U, R, R};
+    const float fAngles[4] = {fA, -fA, fB, -fB};
+    for (int p = 0; p < 4; ++p)
+    {
+        const float* k = pAxes[p];
+        const float s = std::sin(fAngles[p] * kRad), c = std::cos(fAngles[p] * kRad);
+        const float kDotF = k[0] * F[0] + k[1] * F[1] + k[2] * F[2];
+        const float Cross[3] = {k[1] * F[2] - k[2] * F[1], k[2] * F[0] - k[0] * F[2], k[0] * F[1] - k[1] * F[0]};
+        float n[3];
+        for (int j = 0; j < 3; ++j)
+            n[j] = F[j] * c + Cross[j] * s + k[j] * kDotF * (1.0f - c);
+        pPlanes[p].mNormal = SVec3{n[0], n[1], n[2]};
+        pPlanes[p].mfDist = n[0] * View.mOrigin[0] + n[1] * View.mOrigin[1] + n[2] * View.mOrigin[2];
+    }
+}
+
 // A box against a plane: its corner farthest along the normal behind it.
 inline bool fBoxBehind(const float* B, const SPlane& P)
 {
@@ -197,7 +228,8 @@ void fCullLoopFloor(benchmark::State& State)
         return;
     fCullAndMark(gRenderer, Scene.mView);
     SCullArrays A = fCullArrays();
-    const SPlane* pFrustum = gFrustum;
+    SPlane Frustum[4] = {};
+    const SPlane* pFrustum = Frustum;
     const SDynLight* pLights = Scene.mLights;
     const float* pEye = Scene.mView.mOrigin;
     int nStamp = 0;
@@ -205,6 +237,7 @@ void fCullLoopFloor(benchmark::State& State)
     {
         ++nStamp;
         gNumRendItems = 0;
+        fFloorFrustum(Scene.mView, Frustum);
         A.mMarked.clear();
         const int nLeafs = static_cast<int>(A.mLeafClusters.size());
         const int nRowBytes = static_cast<int>(A.mVisibleRow.size());
