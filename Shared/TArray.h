@@ -3,6 +3,8 @@
 // destructor of its own: its owner releases mpData (Free does that).
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -17,6 +19,18 @@ bool fContainerRealloc(void*& rpData, int nBytes);
 // Releases p through the host allocator (null is ignored).
 void fContainerFree(void* p);
 
+// The bytes of nCount elements of nElementSize, when that is a size the
+// host allocator takes (0 .. INT_MAX); false for a negative count or one
+// whose bytes overflow.
+inline bool fContainerBytes(int64_t nCount, int nElementSize, int& rnBytes)
+{
+    const int64_t nBytes = nCount * nElementSize;
+    if (nCount < 0 || nElementSize < 0 || nBytes > INT_MAX)
+        return false;
+    rnBytes = static_cast<int>(nBytes);
+    return true;
+}
+
 template <class T>
 class TArray
 {
@@ -28,10 +42,13 @@ public:
     int mnMax;
 
     TArray() : mpData(nullptr), mnUse(0), mnMax(0) {}
+    // nCount elements; none (null data) when their bytes are no size the
+    // host allocator takes or it gives no memory.
     TArray(int nCount, int nElementSize = sizeof(T)) : mpData(nullptr), mnUse(nCount), mnMax(nCount)
     {
         void* p = nullptr;
-        if (!fContainerRealloc(p, nCount * nElementSize))
+        int nBytes = 0;
+        if (!fContainerBytes(nCount, nElementSize, nBytes) || !fContainerRealloc(p, nBytes))
             mnUse = mnMax = 0;
         mpData = static_cast<T*>(p);
     }
@@ -40,15 +57,15 @@ public:
     // n' + n'/4 + 32 (n' the new count). A failed reallocation changes nothing.
     void Grow(int n)
     {
-        int nUse = mnUse + n;
+        const int64_t nUse = static_cast<int64_t>(mnUse) + n;
         if (nUse > mnMax)
         {
-            int nMax = nUse + (nUse >> 2) + 32;
-            if (!mfReallocData(nMax))
+            const int64_t nMax = nUse + (nUse >> 2) + 32;
+            if (nMax > INT_MAX || !mfReallocData(static_cast<int>(nMax)))
                 return;
-            mnMax = nMax;
+            mnMax = static_cast<int>(nMax);
         }
-        mnUse = nUse;
+        mnUse = static_cast<int>(nUse);
     }
 
     // Appends a copy of Elem; null when the array could not grow.
@@ -94,7 +111,8 @@ private:
     bool mfReallocData(int nCount)
     {
         void* p = mpData;
-        if (!fContainerRealloc(p, nCount * static_cast<int>(sizeof(T))))
+        int nBytes = 0;
+        if (!fContainerBytes(nCount, static_cast<int>(sizeof(T)), nBytes) || !fContainerRealloc(p, nBytes))
             return false;
         mpData = static_cast<T*>(p);
         return true;

@@ -134,6 +134,29 @@ TEST_P(ContainerTArrayTest, SizedConstructorAndRealloc)
     EXPECT_EQ(mfLeaked(), 0);
 }
 
+// Counts whose bytes a 32-bit size cannot hold are refused like a host
+// without memory, never asked for as a wrapped-around size.
+TEST_P(ContainerTArrayTest, CountsWhoseBytesOverflowAreRefused)
+{
+    mMemory.mfResetLargestRequest();
+    TArray<int32_t> Sized(0x40000001);  // 4 x 0x40000001 bytes wraps to 4
+    EXPECT_EQ(Sized.mpData, nullptr);
+    EXPECT_EQ(Sized.mnUse, 0);
+    EXPECT_EQ(Sized.mnMax, 0);
+    TArray<int32_t> Negative(-2);
+    EXPECT_EQ(Negative.mnUse, 0);
+    TArray<int32_t> Array;
+    Array.AddElem(7);
+    int32_t* pData = Array.mpData;
+    Array.mnMax = 0x40000001;
+    Array.Realloc();
+    EXPECT_EQ(Array.mpData, pData);
+    EXPECT_EQ(Array.mnMax, 1);
+    EXPECT_LT(mMemory.mfLargestRequest(), 1024);
+    Array.Free();
+    EXPECT_EQ(mfLeaked(), 0);
+}
+
 TEST_P(ContainerTArrayTest, HostWithoutMemoryLeavesTheArrayAsItWas)
 {
     TArray<int> Array;

@@ -48,6 +48,18 @@ void fSurface(TEntries& E, int n, int nOffset, int32_t nValue)
     fPokeLong(fEntryBytes(E, "SSurfaces"), 136 * n + nOffset, nValue);
 }
 
+// n more 48-byte leaves (cluster -1, no faces, contents 0), the last in
+// area nLastArea and the others in area 0.
+void fAddLeaves(TEntries& E, int n, int32_t nLastArea)
+{
+    TPackBytes& Bytes = fEntryBytes(E, "SLeafs");
+    const size_t nFirst = Bytes.size();
+    Bytes.resize(nFirst + 48 * static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        fPokeLong(Bytes, nFirst + 48 * i, -1);
+    fPokeLong(Bytes, nFirst + 48 * (n - 1) + 4, nLastArea);
+}
+
 #define RES " in resource <bad.zlv>"
 #define FUNNY(loader) "CModelBsp::" loader ": funny data size" RES
 
@@ -114,6 +126,12 @@ std::vector<SFaultCase> fCases()
         {"world effect", [](TEntries& E) { fSurface(E, 2, 8, 4); }, LOG,
          "World effect 'textures/room/wall' hasn't ClientEffect stage (ignoring)\n", true},
         {"grid short", [](TEntries& E) { fTrim(E, "SGridPoints", 8); }, LOG, "Light grid mismatch", true},
+        // An area-pair table of areas x areas words whose bytes, or whose
+        // words, no 32-bit size holds.
+        {"area pair bytes", [](TEntries& E) { fAddLeaves(E, 33000, 33000); }, FATAL,
+         "CModelBsp::mfLoadModel: no memory for TArray" RES, false},
+        {"area pair words", [](TEntries& E) { fAddLeaves(E, 46341, 46341); }, FATAL,
+         "CModelBsp::mfLoadModel: no memory for TArray" RES, false},
     };
 }
 

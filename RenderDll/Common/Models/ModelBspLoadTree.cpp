@@ -1,5 +1,6 @@
 // The world's loaders for leaf faces, submodels, leaves, nodes, visibility,
 // the light grid and the entity text.
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -100,8 +101,13 @@ bool CModelBsp::mfLoadLeafs(const SWorldFileEntries& E)
     }
     mnNumClusters = nMaxCluster + 1;
     mnNumAreas = nMaxArea + 1;
+    // Area numbers are below the leaf count (the format layer checks them);
+    // a pair table of more words than a 32-bit size holds cannot be made.
+    const int64_t nPairs = static_cast<int64_t>(mnNumAreas) * mnNumAreas;
+    if (nPairs > INT_MAX)
+        return fWorldNoMemory("TArray", mszName);
     return fWorldAllocArray(mAreas, mnNumAreas, mszName) &&
-           fWorldAllocArray(mAreaPairs, mnNumAreas * mnNumAreas, mszName);
+           fWorldAllocArray(mAreaPairs, static_cast<int>(nPairs), mszName);
 }
 
 void CModelBsp::mfSetParent(SWorldNode* pNode, SWorldNode* pParent)
