@@ -101,6 +101,15 @@ bool fReadGifBlocks(SImageReader& Reader, int& nTransparent)
     }
 }
 
+// Whether a raster of nBytes can give the image's pixels: every code takes
+// at least the start code size in bits and stands for at most as many
+// pixels as the code table has entries.
+bool fGifRasterCanFill(int nBytes, int nStartCodeSize, int nWidth, int nHeight)
+{
+    const int64_t nCodes = static_cast<int64_t>(nBytes) * 8 / nStartCodeSize;
+    return static_cast<int64_t>(nWidth) * nHeight <= nCodes * GIF_MAX_CODES;
+}
+
 // Reads nColors RGB triples into pPalette.
 bool fReadGifColorTable(SImageReader& Reader, uint8_t* pPalette, int nColors)
 {
@@ -311,9 +320,6 @@ bool fDecodeGif(const uint8_t* pData, int nSize, CImageFile& Image)
         if (!fReadGifColorTable(Reader, Image.mpPalette, nColors))
             return false;
     }
-    if (!Image.mfAllocImage(nWidth, nHeight))
-        return false;
-
     const int nMinCodeSize = Reader.mfByte();
     if (!Reader.mbOk || nMinCodeSize >= GIF_MAX_CODE_SIZE)
         return false;
@@ -332,6 +338,10 @@ bool fDecodeGif(const uint8_t* pData, int nSize, CImageFile& Image)
             return false;
         Work.mnRasterSize += nBlockSize;
     }
+    // The image is made once the raster is known to be able to fill it.
+    if (!fGifRasterCanFill(Work.mnRasterSize, nMinCodeSize + 1, nWidth, nHeight) ||
+        !Image.mfAllocImage(nWidth, nHeight))
+        return false;
     CGifLzwDecoder Decoder(Work, Image, nColors, nMinCodeSize, (nImageFlags & 0x40) != 0);
     return Decoder.mfDecode();
 }

@@ -55,6 +55,32 @@ void fJpegSkipInputData(j_decompress_ptr pInfo, long nBytes)
 
 void fJpegTermSource(j_decompress_ptr) {}
 
+// The least a block of 8 x 8 samples takes in the coded data, in 1/32768
+// of a bit: Huffman coding spends a code on its DC difference and one on
+// its AC end (at least a bit each) in a sequential scan, and at least the
+// DC code in the first scan of a progressive image; the arithmetic coder
+// spends a decision, and shifts out a bit at least every 32768 decisions.
+constexpr int64_t JPEG_BIT = 32768;
+int64_t fJpegLeastBlockCost(const jpeg_decompress_struct& Info)
+{
+    if (Info.arith_code)
+        return 1;
+    return Info.progressive_mode ? JPEG_BIT : 2 * JPEG_BIT;
+}
+
+// Whether the data after the header can hold every block of the image,
+// so that a tiny file cannot ask for a huge image.
+bool fJpegDataCanHold(const jpeg_decompress_struct& Info, const uint8_t* pData, int nSize)
+{
+    const jpeg_source_mgr& Source = *Info.src;
+    const bool bInData = Source.next_input_byte >= pData && Source.next_input_byte <= pData + nSize;
+    const int64_t nBytesLeft = bInData ? static_cast<int64_t>(Source.bytes_in_buffer) : 0;
+    int64_t nBlocks = 0;
+    for (int c = 0; c < Info.num_components; ++c)
+        nBlocks += static_cast<int64_t>(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks;
+    return nBlocks * fJpegLeastBlockCost(Info) <= nBytesLeft * 8 * JPEG_BIT;
+}
+
 // Holds no object with a destructor: library errors jump back to setjmp.
 bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
 {
@@ -83,23 +109,23 @@ bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
     jpeg_read_header(&Info, TRUE);
     // One or three components only; the library writes RGBA rows (grey
     // repeated, alpha 255) straight into the image.
-    const bool bUsable = Info.num_components == 1 || Info.num_components == 3;
-    if (bUsable)
-        Info.out_color_space = JCS_EXT_RGBA;
+    if ((Info.num_components != 1 && Info.num_components != 3) || !fJpegDataCanHold(Info, pData, nSize))
+    {
+        jpeg_destroy_decompress(&Info);
+        return false;
+    }
+    Info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&Info);
     bool bAllocated = false;
-    if (bUsable)
+    try
     {
-        try
-        {
-            bAllocated = Image.mfAllocRGBA(static_cast<int>(Info.output_width),
-                                           static_cast<int>(Info.output_height));
-        }
-        catch (...)
-        {
-            jpeg_destroy_decompress(&Info);
-            throw;
-        }
+        bAllocated =
+            Image.mfAllocRGBA(static_cast<int>(Info.output_width), static_cast<int>(Info.output_height));
+    }
+    catch (...)
+    {
+        jpeg_destroy_decompress(&Info);
+        throw;
     }
     if (!bAllocated)
     {

@@ -9,6 +9,8 @@
 namespace
 {
 constexpr int PNG_SIGNATURE_SIZE = 8;
+// Deflate gives at most 1032 bytes for every byte it reads.
+constexpr double DEFLATE_MAX_RATIO = 1032.0;
 
 void fPngReadData(png_structp pPng, png_bytep pOut, png_size_t nBytes)
 {
@@ -43,6 +45,14 @@ void fRequestRGBA(png_structp pPng, int nColorType, int nBitDepth)
     png_set_interlace_handling(pPng);
 }
 
+// Whether the bytes left after the header can inflate to the image's
+// pixels (nPixelBits each, as stored, before any row's filter byte).
+bool fPngDataCanHold(const CImagePng& Image, png_uint_32 nWidth, png_uint_32 nHeight, int nPixelBits)
+{
+    const double fStoredBytes = double(nWidth) * double(nHeight) * nPixelBits / 8.0;
+    return fStoredBytes <= DEFLATE_MAX_RATIO * Image.mnBytesLeft;
+}
+
 // Holds no object with a destructor: library errors jump back to setjmp.
 int fDecodePng(CImagePng& Image)
 {
@@ -70,6 +80,11 @@ int fDecodePng(CImagePng& Image)
     int nBitDepth = 0;
     int nColorType = 0;
     png_get_IHDR(pPng, pInfo, &nWidth, &nHeight, &nBitDepth, &nColorType, nullptr, nullptr, nullptr);
+    if (!fPngDataCanHold(Image, nWidth, nHeight, png_get_channels(pPng, pInfo) * nBitDepth))
+    {
+        png_destroy_read_struct(&pPng, &pInfo, &pEndInfo);
+        return IMGERR_OutOfMemory;
+    }
     const bool bAlpha = (nColorType & PNG_COLOR_MASK_ALPHA) ||
                         (nColorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(pPng, pInfo, PNG_INFO_tRNS));
     fRequestRGBA(pPng, nColorType, nBitDepth);

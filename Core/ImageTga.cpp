@@ -148,13 +148,14 @@ bool fReadTgaColorMap(SImageReader& Reader, const STgaHeader& Header)
 }
 
 // True when the data left can hold the pixels the header announces, so a
-// tiny file cannot ask for a huge image.
+// tiny file cannot ask for a huge image. Raw pixels of a size the decoder
+// skips hold nothing: such an image has no pixel data at all.
 bool fTgaDataCanHold(const SImageReader& Reader, const STgaHeader& Header)
 {
     const int64_t nPixels = static_cast<int64_t>(Header.mnWidth) * Header.mnHeight;
     const int nPixelBytes = fTgaPixelBytes(Header.mnPixelBits);
     if (!fIsRunLength(Header.mnImageType))
-        return Reader.mfHas(nPixels * nPixelBytes);
+        return nPixelBytes > 0 && Reader.mfHas(nPixels * nPixelBytes);
     const int64_t nPackets = Reader.mfLeft() / (1 + nPixelBytes);
     return nPixels <= nPackets * TGA_MAX_PACKET_PIXELS;
 }

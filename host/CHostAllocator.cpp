@@ -62,6 +62,8 @@ void* CHostAllocator::mfNewBlock(int nSize, const char* szTag)
 void* CHostAllocator::mfAlloc(int nSize, const char* szTag)
 {
     ++mnCalls;
+    if (nSize > mnLargestRequest)
+        mnLargestRequest = nSize;
     if (nSize < 0 || mfOverLimit(nSize) || mfInjectFailure())
         return nullptr;
     return mfNewBlock(nSize, szTag);
@@ -78,6 +80,8 @@ void* CHostAllocator::mfRealloc(void* p, int nSize, const char* szTag)
         return bZeroBlock ? mfNewBlock(0, szTag) : nullptr;
     }
     ++mnCalls;
+    if (nSize > mnLargestRequest)
+        mnLargestRequest = nSize;
     auto It = mBlocks.find(p);
     if (It == mBlocks.end())
     {
@@ -158,6 +162,10 @@ const char* CHostAllocator::mfTagOf(const void* p) const
 }
 
 int CHostAllocator::mfInvalidFreeCount() const { return static_cast<int>(mInvalidFrees.size()); }
+
+int CHostAllocator::mfLargestRequest() const { return mnLargestRequest; }
+
+void CHostAllocator::mfResetLargestRequest() { mnLargestRequest = 0; }
 
 uint64_t CHostAllocator::mfMark() const { return mnSerial; }
 

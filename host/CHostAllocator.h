@@ -42,6 +42,10 @@ public:
     bool mfIsLive(const void* p) const;
     const char* mfTagOf(const void* p) const;  // null when not live
     int mfInvalidFreeCount() const;  // frees and reallocs of pointers not live
+    // The largest size asked of mfAlloc or mfRealloc since the last reset,
+    // refused requests included; 0 when none was made.
+    int mfLargestRequest() const;
+    void mfResetLargestRequest();
 
     // A mark: live blocks allocated and invalid frees made after it are what
     // a scope did wrong. A block keeps the serial of its first allocation
@@ -97,6 +101,7 @@ private:
     uint64_t mnSerial = 0;  // advanced by every allocation and invalid free
     int mnCalls = 0;
     int mnCheckpoints = 0;
+    int mnLargestRequest = 0;
     int mnFailCount = 0;
     size_t mnBlockLimit = 0;
     const char* mszFailThrow = nullptr;
