@@ -207,6 +207,10 @@ enum
     SPRF_BEAM = 0x4000,  // tested for beams
 };
 
+// Entries of the view's light-style array: style numbers are bytes where
+// the host's records carry them.
+constexpr int MAX_LIGHT_STYLES = 256;
+
 // The element of the view's light-style array.
 struct SLightStyleValue
 {

@@ -32,6 +32,8 @@ int32_t fRecordInt(const SWorldFileSurface* pRecord, int nOffset)
     memcpy(&n, reinterpret_cast<const uint8_t*>(pRecord) + nOffset, sizeof(n));
     return n;
 }
+
+bool fIsLightStyle(int32_t nStyle) { return nStyle >= 0 && nStyle < MAX_LIGHT_STYLES; }
 }  // namespace
 
 CREFlareProp::CREFlareProp()
@@ -58,10 +60,13 @@ CRendElement* CREFlareProp::mfSpawn(SEffector* pEffector, SWorldSurface* pSurfac
     fRecordFloats(pRecord, REC_COLOR, pFlare->mColor, 3);
     fRecordFloats(pRecord, REC_NORMAL, pFlare->mNormal, 3);
     pFlare->mnBaseLightStyle = fRecordInt(pRecord, REC_STYLE);
-    if (!(pEffector->mnFlags & EF_NOBREAKABLE) && pFlare->mnBaseLightStyle >= FIRST_SWITCHED_STYLE)
+    // Numbers from the file outside the host's light styles are no style:
+    // they are neither bound nor looked up.
+    if (!(pEffector->mnFlags & EF_NOBREAKABLE) && pFlare->mnBaseLightStyle >= FIRST_SWITCHED_STYLE &&
+        fIsLightStyle(pFlare->mnBaseLightStyle))
     {
         const int32_t nBound = fRecordInt(pRecord, REC_BOUND_STYLE);
-        if (nBound != pFlare->mnBaseLightStyle)
+        if (nBound != pFlare->mnBaseLightStyle && fIsLightStyle(nBound))
             gHost.mpfBindLightStyle(nBound, pFlare->mnBaseLightStyle);
         pFlare->mnLightStyle = pFlare->mnBaseLightStyle;
     }

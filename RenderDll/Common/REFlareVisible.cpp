@@ -42,10 +42,12 @@ float fBreakFactor(const CREFlare& Flare)
     return e >= 1.0f ? 0.0f : 1.0f - e;
 }
 
-void fStyleColor(int nStyle, float* pColor)
+// The view's value of the style; a number outside the view's light styles
+// (or a view without them) gives the flare's own colour.
+void fStyleColor(const CREFlare& Flare, int nStyle, float* pColor)
 {
-    if (gViewDef.mpLightStyles && nStyle >= 0)
-        memcpy(pColor, gViewDef.mpLightStyles[nStyle].mColor, 3 * sizeof(float));
+    const bool bStyle = gViewDef.mpLightStyles && nStyle >= 0 && nStyle < MAX_LIGHT_STYLES;
+    memcpy(pColor, bStyle ? gViewDef.mpLightStyles[nStyle].mColor : Flare.mColor, 3 * sizeof(float));
     pColor[3] = 1.0f;
 }
 }  // namespace
@@ -84,11 +86,11 @@ int CREFlare::mfCheckVisible(CCObject* pObject, SEffector* pEffector)
     {
         if (mnLightStyle >= 0)
         {
-            fStyleColor(mnLightStyle, Color);
+            fStyleColor(*this, mnLightStyle, Color);
             f = 1.0f;
         }
         else
-            fStyleColor(mnBaseLightStyle, Color);
+            fStyleColor(*this, mnBaseLightStyle, Color);
     }
     else
     {

@@ -19,7 +19,6 @@ namespace
 constexpr float NO_GRID_LIGHT = 150.0f;
 constexpr float AMBIENT_FLOOR = 32.0f;
 constexpr float NEAREST_LIGHT = 16.0f;
-constexpr int MAX_LIGHT_STYLES = 256;
 constexpr int FLARE_LIGHT_STYLES = 128;
 
 float fDot(const float* pA, const float* pB) { return pA[0] * pB[0] + pA[1] * pB[1] + pA[2] * pB[2]; }

@@ -392,3 +392,68 @@ TEST_F(CPolyBlendTest, AFlareInViewQueuesItsCorona)
     gNumRendItems = 0;
     memset(&gCurTransform, 0, sizeof(gCurTransform));
 }
+
+// Style numbers of the surface record outside the host's 256 light styles
+// are no style: the host is not asked to bind them, and a flare coloured by
+// its light style takes its own colour instead of reading past the view's
+// light-style array.
+TEST_F(CPolyBlendTest, FlareStylesOutsideTheHostsLightStylesAreNoStyle)
+{
+    struct SCase
+    {
+        int32_t mnBound;  // record offset 128
+        int32_t mnStyle;  // record offset 132
+        int mnBoundTo;    // the host's binding of mnBound afterwards, -1 none
+        int mnOwnStyle;
+    };
+    const SCase kCases[] = {
+        {5, 130, 130, 130},
+        {6, 256, -1, -1},
+        {7, 100000, -1, -1},
+        {8, -3, -1, -1},
+        {256, 130, -1, 130},
+        {-7, 130, -1, 130},
+    };
+    memset(&gCurTransform, 0, sizeof(gCurTransform));
+    for (int i = 0; i < 4; ++i)
+        gCurTransform.mModelView[5 * i] = gCurView.mProjection[5 * i] = 1.0f;
+    gCurView.mViewport[2] = gCurView.mViewport[3] = 100;
+    const int nCoronas = r_Coronas.mnValue;
+    r_Coronas.mnValue = 1;
+    // Exactly the host's array: a read past it is caught.
+    std::vector<SLightStyleValue> Styles(256);
+    Styles[130].mColor[0] = Styles[130].mColor[1] = Styles[130].mColor[2] = 0.75f;
+    gViewDef.mpLightStyles = Styles.data();
+    SEffector* pEffect = CEffector::mfAlloc(EFK_WorldEffect, -1);
+    auto* pProp = new CREFlareProp();
+    pProp->mnRgbStyle = EFRGB_LightStyle;
+    pProp->mnEmitType = EFEMIT_Point;
+    pEffect->mpClientEffect = pProp;
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(std::to_string(Case.mnBound) + " " + std::to_string(Case.mnStyle));
+        std::vector<uint8_t> Record(136, 0);
+        const float Color[3] = {0.5f, 0.25f, 1.0f};
+        memcpy(&Record[76], Color, sizeof(Color));
+        memcpy(&Record[128], &Case.mnBound, 4);
+        memcpy(&Record[132], &Case.mnStyle, 4);
+        SWorldSurface Surface = {};
+        auto* pFlare = static_cast<CREFlare*>(
+            pProp->mfSpawn(pEffect, &Surface, reinterpret_cast<const SWorldFileSurface*>(Record.data())));
+        ASSERT_NE(pFlare, nullptr);
+        EXPECT_EQ(mfHost().mfLightStyleBinding(Case.mnBound), Case.mnBoundTo);
+        EXPECT_EQ(pFlare->mnLightStyle, Case.mnOwnStyle);
+        EXPECT_EQ(pFlare->mnBaseLightStyle, Case.mnStyle);
+
+        Surface.mpObject->mOrigin[0] = Surface.mpObject->mOrigin[1] = Surface.mpObject->mOrigin[2] = 0.5f;
+        EXPECT_EQ(pFlare->mfCheckVisible(Surface.mpObject, pEffect), 1);  // no corona to queue
+        const float* pSlot = pFlare->mSlots[0].mColor;
+        const float* pExpected = Case.mnOwnStyle >= 0 ? Styles[130].mColor : Color;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(pSlot[c], pExpected[c]) << c;
+        pFlare->mfDestroy(1);
+        gHost.mMemory->mfFree(Surface.mpObject);
+    }
+    r_Coronas.mnValue = nCoronas;
+    memset(&gCurTransform, 0, sizeof(gCurTransform));
+}
