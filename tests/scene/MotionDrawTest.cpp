@@ -321,6 +321,56 @@ TEST_F(CMotionDrawTest, AttachedWeaponShowsItsFlashOnlyWhenAsked)
     EXPECT_EQ(mpObject->mGroupSkins[0], 3);
 }
 
+// An attached model whose slot 2 throws, as a host fatal report can: its
+// weapon flash alias names group 0.
+class CThrowingModel final : public CModel
+{
+public:
+    CModel* mfDestroy(unsigned int nFlags) override { return fModelDestroy(this, nFlags); }
+    void mfOcclude() override { throw "fault in the attached model"; }
+    int mfFindAlias(const char*) override { return 0; }
+    int mfGetBoneEffector(int) override { return 0; }
+};
+
+TEST_F(CMotionDrawTest, AnAttachedModelThatThrowsLeavesNoNestingBehind)
+{
+    ASSERT_TRUE(fMotionWriteAnimatedSample(mfModelPath("hero.zmd")));
+    ASSERT_TRUE(fMotionWriteModel(mfModelPath("gun.zmd"), fMotionSampleModel()));
+    CRModelMotion* pHero = mfLoad("hero.zmd");
+    CRModelMotion* pGun = mfLoad("gun.zmd");
+    ASSERT_TRUE(pHero && pGun);
+    auto* pThrower = new CThrowingModel();
+    pThrower->mnIndex = CModel::mModels.mnUse;
+    ASSERT_NE(CModel::mModels.AddElem(pThrower), nullptr);
+    mpObject->mnFlags = COF_ATTACHED;
+    mpObject->mnAttachBone = 2;
+    mpObject->mnAttachedModel = static_cast<int16_t>(pGun->mnIndex);
+    mfOcclude(pHero);
+    const int nItems = gNumRendItems;
+    ASSERT_GT(nItems, 0);
+
+    fMotResetFrame();
+    gNumRendItems = 0;
+    gRBNumObjects = 1;
+    mpObject->mnAttachedModel = static_cast<int16_t>(pThrower->mnIndex);
+    mpObject->mnBaseSkin = 7;
+    mpObject->mGroupSkins[0] = 3;
+    EXPECT_THROW(mfOcclude(pHero), const char*);
+    EXPECT_EQ(gMotPose.mbNested, 0);
+    EXPECT_EQ(gRBCurModel, pHero);
+    EXPECT_EQ(mpObject->mnBaseSkin, 7);
+    EXPECT_EQ(mpObject->mGroupSkins[0], 3);
+
+    // The next frame draws the carrier and its weapon again.
+    fMotResetFrame();
+    gNumRendItems = 0;
+    gRBNumObjects = 1;
+    mpObject->mnAttachedModel = static_cast<int16_t>(pGun->mnIndex);
+    mfOcclude(pHero);
+    EXPECT_EQ(gNumRendItems, nItems);
+    gMotPose = SMotPose{};
+}
+
 TEST_F(CMotionDrawTest, DeveloperKeysMoveTheViewModel)
 {
     ASSERT_TRUE(fMotionWriteAnimatedSample(mfModelPath("hero.zmd")));

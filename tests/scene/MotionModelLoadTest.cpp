@@ -174,6 +174,44 @@ TEST_F(CMotionLoadTest, SixtyFiveBonesKeepTheFirstSixtyFour)
     EXPECT_EQ(fCallSlot<int>(pModel, 9, &pModel->mAnim.mfCurTime, "nothing", Frame), 0);
 }
 
+// Aliases of bones the 64-bone limit cut name no bone, in every slot that
+// takes an alias or the bone number slot 23 gives for it.
+TEST_F(CMotionLoadTest, AliasesOfCutBonesAnswerAsMissingInEverySlot)
+{
+    SMotionModelDesc Desc = fMotionSampleModel();
+    for (int i = 3; i < 70; ++i)
+    {
+        SMotionBoneDesc Bone;
+        Bone.mName = "Extra" + std::to_string(i);
+        Bone.mnParent = i - 1;
+        Desc.mBones.push_back(Bone);
+    }
+    ASSERT_TRUE(fMotionWriteModel(mfModelPath("many.zmd"), Desc));
+    SAnimDesc Anims;
+    Anims.mAliases = {{"Kept", "Extra10"}, {"Edge", "Extra64"}, {"Last", "Extra69"}};
+    ASSERT_TRUE(fWriteFileBytes(mfModelPath("many.zma"), fZmaPack(Anims)));
+    CRModelMotion* pModel = mfLoad("many.zmd");
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_EQ(fCallSlot<int>(pModel, 21), 64);
+    struct SCase
+    {
+        const char* mszAlias;
+        int mnBone;  // slot 23
+    };
+    const SCase kCases[] = {{"Kept", 10}, {"Edge", -1}, {"Last", -1}};
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszAlias);
+        const int nBone = fCallSlot<int>(pModel, 23, Case.mszAlias);
+        EXPECT_EQ(nBone, Case.mnBone);
+        SMAnimState State = {};
+        float Frame[12];
+        EXPECT_EQ(fCallSlot<int>(pModel, 9, &State, Case.mszAlias, Frame), nBone >= 0 ? 1 : 0);
+        if (nBone < 0)
+            EXPECT_EQ(fCallSlot<int>(pModel, 18, nBone), -1);
+    }
+}
+
 // Files refused by the loader: the model stays registered, not loaded, and
 // slot 20 still gives it (the pack was found).
 struct SBadFileCase

@@ -321,7 +321,7 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
 // The bones past nKeep are released now, with every reference to them: the
 // hierarchy's links, the joint and dependency links of the kept bones (the
 // deformation would read part objects of bones the model no longer has)
-// and the alias groups' members.
+// the alias groups' members and the aliases.
 void CRModelMotion::mfCutBones(int nKeep)
 {
     auto fKept = [nKeep](const SMBone* pBone) { return pBone && pBone->mnNumber < nKeep; };
@@ -372,6 +372,10 @@ void CRModelMotion::mfCutBones(int nKeep)
                 rBones.mpData[nOut++] = rBones.mpData[k];
         rBones.mnUse = nOut;
     }
+    // An alias of a cut bone names no bone: every slot answers it as missing.
+    for (int i = 0; i < mAliases.mnUse; ++i)
+        if (mAliases.mpData[i].mnBone >= nKeep)
+            mAliases.mpData[i].mnBone = -1;
     for (int i = nKeep; i < mBones.mnUse; ++i)
         mfFreeBone(mBones.mpData[i]);
     mBones.mnUse = nKeep;

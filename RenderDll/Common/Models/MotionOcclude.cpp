@@ -98,6 +98,48 @@ int fCullBoneBox(SMBone& rBone)
     return fWorldFogForBox(Mins, Maxs);
 }
 
+// What drawing an attached model changes, put back when it ends, also when
+// the attached model's draw throws: the nesting flag, the current model and
+// the carrier object's skin bytes.
+class CAttachedDraw
+{
+public:
+    CAttachedDraw(CCObject& rObject, CModel* pWeapon) : mrObject(rObject), mpCarrier(gRBCurModel)
+    {
+        gMotPose.mbNested = 1;
+        gRBCurModel = pWeapon;
+    }
+    ~CAttachedDraw()
+    {
+        if (mnGroup >= 0)
+        {
+            mrObject.mnBaseSkin = mnBaseSkin;
+            mrObject.mGroupSkins[mnGroup] = mnGroupSkin;
+        }
+        gRBCurModel = mpCarrier;
+        gMotPose.mbNested = 0;
+    }
+    CAttachedDraw(const CAttachedDraw&) = delete;
+    CAttachedDraw& operator=(const CAttachedDraw&) = delete;
+
+    // Shows or hides the bones of skin group nGroup for this draw.
+    void mfSetGroupSkin(int nGroup, uint8_t nSkin)
+    {
+        mnGroup = nGroup;
+        mnBaseSkin = mrObject.mnBaseSkin;
+        mnGroupSkin = mrObject.mGroupSkins[nGroup];
+        mrObject.mnBaseSkin = 0;
+        mrObject.mGroupSkins[nGroup] = nSkin;
+    }
+
+private:
+    CCObject& mrObject;
+    CModel* mpCarrier;
+    int mnGroup = -1;
+    uint8_t mnBaseSkin = 0;
+    uint8_t mnGroupSkin = 0;
+};
+
 void AddPartRenderItem(SMBone* pBone, int nObject, SMBone* pLevelBone)
 {
     SEffector* pEffector = pBone->mpEffector;
@@ -187,32 +229,16 @@ void CRModelMotion::mfOccludeLod(CRModelMotion* pLevel)
         CModel* pWeapon = CModel::mModels.mpData[nAttached];
         std::memcpy(gMotWorldMatrix, pAttach->mWorldMatrix, sizeof(gMotWorldMatrix));
         gMotPose.mZeroState = SMAnimState{};
-        gMotPose.mbNested = 1;
-        const uint8_t nBaseSkin = pObject->mnBaseSkin;
-        int nGroup = -1;
-        uint8_t nGroupSkin = 0;
+        CAttachedDraw Draw(*pObject, pWeapon);
         const int nFlash = pWeapon->mfFindAlias(WEAPON_FLASH_ALIAS);
-        if (nFlash >= 0)
-            nGroup = pWeapon->mfGetBoneEffector(nFlash);
+        const int nGroup = nFlash >= 0 ? pWeapon->mfGetBoneEffector(nFlash) : -1;
         if (nGroup >= 0 && nGroup < MAX_ALIAS_GROUPS)
-        {
-            nGroupSkin = pObject->mGroupSkins[nGroup];
-            pObject->mnBaseSkin = 0;
-            pObject->mGroupSkins[nGroup] = (pObject->mnFlags & COF_WEAPONFLASH) ? SKIN_SHOW : SKIN_HIDE;
-        }
+            Draw.mfSetGroupSkin(nGroup, (pObject->mnFlags & COF_WEAPONFLASH) ? SKIN_SHOW : SKIN_HIDE);
         const bool bShift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
         fOffsetKeys(bShift ? gMotPose.mWeaponTrans : gMotPose.mWeaponAngles, 0);
         std::memcpy(pAttach->mAnimAngles, gMotPose.mWeaponAngles, sizeof(pAttach->mAnimAngles));
         std::memcpy(pAttach->mAnimTrans, gMotPose.mWeaponTrans, sizeof(pAttach->mAnimTrans));
-        CModel* pCarrier = gRBCurModel;
-        gRBCurModel = pWeapon;
         pWeapon->mfOcclude();
-        gRBCurModel = pCarrier;
-        if (nGroup >= 0 && nGroup < MAX_ALIAS_GROUPS)
-        {
-            pObject->mnBaseSkin = nBaseSkin;
-            pObject->mGroupSkins[nGroup] = nGroupSkin;
-        }
     }
     gMotPose.mbNested = 0;
     GUARDED_END("CRModelMotion::mfOccludeLod")
