@@ -319,6 +319,9 @@ void CREParticleSpray::mfStepParticle(SParticle* p)
         }
         else
         {
+            // A host without a trace service: nothing is hit.
+            if (!gHost.mpfTrace)
+                return;
             STraceResult Trace = {};
             const float Zero[3] = {};
             gHost.mpfTrace(&Trace, Prev, Zero, Zero, Cur, gRBCurObject, TRACE_MASK);

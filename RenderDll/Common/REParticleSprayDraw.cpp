@@ -109,7 +109,7 @@ int CREParticleSpray::mfDraw()
     if (nDrawType == EPDT_Points || nDrawType == EPDT_Lines)
         return gRenderer->mfDrawParticles(&mInfo, static_cast<int>(mnFlags));
 
-    const int nFirstVerts = gRBNumVerts, nFirstIndices = gRBNumIndices;
+    // Counted per quad: a flush inside the draw restarts the buffer's counts.
     int nVerts = 0, nIndices = 0, nDrawn = 0;
     if (mInfo.mpActive)
     {
@@ -167,12 +167,12 @@ int CREParticleSpray::mfDraw()
             {
                 if (!fAppendQuad(Centre, Corners, Color))
                     break;
+                nVerts += 4;
+                nIndices += 6;
                 for (int a = 0; a < 3; ++a)
                     Centre[a] += Step[a];
             }
         }
-        nVerts = gRBNumVerts - nFirstVerts;
-        nIndices = gRBNumIndices - nFirstIndices;
     }
     RB_StepSequenceFrames();
     CCObject* pObject = gRBCurObject;

@@ -273,3 +273,43 @@ TEST_F(CParticleSprayTest, CopiesOwnTheirSprayAndRemovalFreesItsOwn)
     mpRenderer->mfRemoveEffector(pOriginal);
     // TearDown checks that nothing is live and nothing was freed twice.
 }
+
+// Five quads through a buffer that takes three: the batch is flushed once in
+// the middle of the draw, and the draw still answers the indices it appended
+// and counts the vertices and indices of all five.
+TEST_F(CParticleSprayTest, AFlushInsideTheDrawKeepsItsCounts)
+{
+    CREParticleSpray* pSpray = mfSpray(
+        "TotalParticles = 5 Emits = 5 VarEmits = 0 Particle { Polygons Life = 10 VarLife = 0 Size = 1 }");
+    ASSERT_EQ(RB_InitBuffers(14, 8), 1);
+    mfFrame(pSpray);
+    ASSERT_EQ(pSpray->mInfo.mnNumParticles, 5);
+    gRBNumVerts = gRBNumIndices = 0;
+    gParticleStats = SParticleStats{};
+    mpRenderer->mfClearCalls();
+    EXPECT_EQ(pSpray->mfDraw(), 5 * 6);
+    EXPECT_EQ(mpRenderer->mfCallCount(77), 1);
+    EXPECT_EQ(gRBNumVerts, 2 * 4);  // the quads after the flush
+    EXPECT_EQ(gRBNumIndices, 2 * 6);
+    EXPECT_EQ(gParticleStats.mnVerts, 5 * 4);
+    EXPECT_EQ(gParticleStats.mnIndices, 5 * 6);
+    RB_FreeBuffers();
+}
+
+// A host without a trace service: a spray that collides with the world
+// moves its particles as if nothing were hit.
+TEST_F(CParticleSprayTest, WorldCollisionWithoutAHostTraceHitsNothing)
+{
+    CREParticleSpray* pSpray = mfSpray(R"(
+        TotalParticles = 1 Emits = 1 VarEmits = 0
+        Particle { Pitch = -90 VarPitch = 0 VarYaw = 0 Speed = 12 VarSpeed = 0 Life = 5 VarLife = 0 }
+        Collide 'True' { NumSparks = 2 })");
+    const auto pfTrace = gHost.mpfTrace;
+    gHost.mpfTrace = nullptr;
+    mfFrame(pSpray);
+    mfFrame(pSpray);
+    gHost.mpfTrace = pfTrace;
+    ASSERT_NE(pSpray->mInfo.mpActive, nullptr);
+    EXPECT_EQ(pSpray->mInfo.mpActive->mnLifeLeft, 4);
+    EXPECT_EQ(pSpray->mInfo.mnNumSparks, 0);
+}
