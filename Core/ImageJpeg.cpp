@@ -68,17 +68,15 @@ int64_t fJpegLeastBlockCost(const jpeg_decompress_struct& Info)
     return Info.progressive_mode ? JPEG_BIT : 2 * JPEG_BIT;
 }
 
-// Whether the data after the header can hold every block of the image,
-// so that a tiny file cannot ask for a huge image.
-bool fJpegDataCanHold(const jpeg_decompress_struct& Info, const uint8_t* pData, int nSize)
+// Whether a file of nSize bytes can hold every block of the image, so that
+// a tiny file cannot ask for a huge image. The whole file is counted: data
+// cut short inside its scans still decodes (the source supplies the end).
+bool fJpegFileCanHold(const jpeg_decompress_struct& Info, int nSize)
 {
-    const jpeg_source_mgr& Source = *Info.src;
-    const bool bInData = Source.next_input_byte >= pData && Source.next_input_byte <= pData + nSize;
-    const int64_t nBytesLeft = bInData ? static_cast<int64_t>(Source.bytes_in_buffer) : 0;
     int64_t nBlocks = 0;
     for (int c = 0; c < Info.num_components; ++c)
         nBlocks += static_cast<int64_t>(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks;
-    return nBlocks * fJpegLeastBlockCost(Info) <= nBytesLeft * 8 * JPEG_BIT;
+    return nBlocks * fJpegLeastBlockCost(Info) <= static_cast<int64_t>(nSize) * 8 * JPEG_BIT;
 }
 
 // Holds no object with a destructor: library errors jump back to setjmp.
@@ -109,7 +107,7 @@ bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
     jpeg_read_header(&Info, TRUE);
     // One or three components only; the library writes RGBA rows (grey
     // repeated, alpha 255) straight into the image.
-    if ((Info.num_components != 1 && Info.num_components != 3) || !fJpegDataCanHold(Info, pData, nSize))
+    if ((Info.num_components != 1 && Info.num_components != 3) || !fJpegFileCanHold(Info, nSize))
     {
         jpeg_destroy_decompress(&Info);
         return false;
