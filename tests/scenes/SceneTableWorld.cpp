@@ -615,10 +615,108 @@ SScene fFogVolume()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// A dynamic light straddling the root node's plane (x = 0): the floor is cut
+// into two surfaces there, the half at x < 0 listed only in the leaf behind
+// the plane, the other only in the leaf in front, so the light reaches both
+// halves only when the walk down the tree hands it to both children. The
+// pass adds, over each touched triangle, the falloff texture ("Lens/dot_b",
+// white here) times the light's colour (times 255, truncated) times the
+// attenuation (1 within half the radius above or below the light), blended
+// DST_COLOR ONE: the floor F becomes F (1 + c).
+constexpr uint32_t LIT_FLOOR = fRgb(100, 120, 140);
+constexpr float kDynLightColor[3] = {0.8f, 0.4f, 0.2f};
+
+SWorldPackDesc fSplitFloorRoom()
+{
+    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldFileSurface Back = Pack.mSurfaces[0];
+    SWorldFileSurface Front = Back;
+    Back.mnLightmap = Front.mnLightmap = -1;
+    Front.mnFirstVertex = int32_t(Pack.mVertexes.size());
+    for (int k = 0; k < 4; ++k)
+    {
+        SWorldFileVertex& BackVertex = Pack.mVertexes[size_t(Back.mnFirstVertex + k)];
+        SWorldFileVertex FrontVertex = BackVertex;
+        if (BackVertex.mXyz[0] > 0)
+            BackVertex.mXyz[0] = 0;
+        else
+            FrontVertex.mXyz[0] = 0;
+        Pack.mVertexes.push_back(FrontVertex);
+    }
+    Pack.mSurfaces[0] = Back;
+    Pack.mSurfaces.push_back(Front);
+    Pack.mModels[0].mnSurfaces = int32_t(Pack.mSurfaces.size());
+    // Leaf 0 holds the half x < 0, leaf 1 the other.
+    const int32_t nFront = int32_t(Pack.mSurfaces.size() - 1);
+    std::vector<int32_t> Faces[2];
+    for (int32_t n = 0; n < nFront; ++n)
+    {
+        Faces[0].push_back(n);
+        if (n != 0)
+            Faces[1].push_back(n);
+    }
+    Faces[1].push_back(nFront);
+    Pack.mLeafFaces.clear();
+    for (int l = 0; l < 2; ++l)
+    {
+        Pack.mLeafs[size_t(l)].mnFirstLeafFace = int32_t(Pack.mLeafFaces.size());
+        Pack.mLeafs[size_t(l)].mnLeafFaces = int32_t(Faces[l].size());
+        Pack.mLeafFaces.insert(Pack.mLeafFaces.end(), Faces[l].begin(), Faces[l].end());
+    }
+    for (size_t l = 2; l < Pack.mLeafs.size(); ++l)
+        Pack.mLeafs[l].mnFirstLeafFace = Pack.mLeafs[l].mnLeafFaces = 0;
+    return Pack;
+}
+
+SScene fDynamicLightAtANode()
+{
+    SScene Scene;
+    Scene.mszName = "DynamicLightAtANode";
+    Scene.mszWorld = "split.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/wall_+x",
+                                      "scenes/wall_-y", "scenes/wall_+y"};
+        for (int k = 0; k < 6; ++k)
+            Data.mfEffector(Names[k], fFlatBody(k == 0 ? LIT_FLOOR : kMirrorRoom[k == 3 ? 2 : k]));
+        Data.mfFlatTexture("Lens/dot_b", 0xFFFFFFFF);
+        Data.mfWorld("split.zlv", fSplitFloorRoom());
+    };
+    uint32_t nLit = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int nShift = 16 - 8 * c;
+        const int nFloor = int((LIT_FLOOR >> nShift) & 0xFF);
+        const int nAdded = nFloor * int(kDynLightColor[c] * 255.0f) / 255;
+        nLit |= uint32_t(nFloor + nAdded > 255 ? 255 : nFloor + nAdded) << nShift;
+    }
+    // Looking down from the centre: screen up is +x; row 30 sees x = 48,
+    // row 90 x = -48.
+    SSceneShot Shot = fLook("down, the light at (20, 0, 40)", 90, 0,
+                            {{80, 30, nLit, "the floor's half in front of the node's plane"},
+                             {80, 90, nLit, "the half behind it"},
+                             {30, 100, nLit, "the half behind it, left"}});
+    Shot.mfBefore = nullptr;
+    auto pLight = std::make_shared<SDynLight>();
+    std::memset(pLight.get(), 0, sizeof(SDynLight));
+    pLight->mOrigin[0] = 20.0f;
+    pLight->mOrigin[2] = 40.0f;
+    std::memcpy(pLight->mColor, kDynLightColor, sizeof(kDynLightColor));
+    pLight->mfRadius = 300.0f;
+    Shot.mfView = [pLight](SViewDef& View, SSceneFrame&) {
+        View.mnNumLights = 1;
+        View.mpLights = pLight.get();
+    };
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fWorldScenes()
 {
     return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
-            fLightStyle(), fFogVolume()};
+            fLightStyle(), fFogVolume(), fDynamicLightAtANode()};
 }
