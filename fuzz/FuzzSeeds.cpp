@@ -18,6 +18,7 @@
 #include "tools/fonts/FontMetricsWriter.h"
 #include "tools/images/GifWriter.h"
 #include "tools/images/JpegWriter.h"
+#include "tools/images/OversizedImages.h"
 #include "tools/images/PcxWriter.h"
 #include "tools/images/PngWriter.h"
 #include "tools/images/TgaWriter.h"
@@ -130,6 +131,10 @@ TSeeds fTgaSeeds()
     Grey.mnPixelBits = 8;
     Grey.mPixels = {0, 40, 80, 120, 160, 200};
     Seeds.push_back(fWriteTga(Grey));
+    // Headers that ask for more than the data holds, and one that fits.
+    Seeds.push_back(fOversizedTga(8192, 8192, 0));
+    Seeds.push_back(fOversizedTga(8192, 8192, 12));
+    Seeds.push_back(fOversizedTga(4, 2, 8));
     return Seeds;
 }
 
@@ -170,6 +175,8 @@ TSeeds fGifSeeds()
         }
         Seeds.push_back(fWriteGif(Spec));
     }
+    Seeds.push_back(fOversizedGif(8192, 8192));
+    Seeds.push_back(fOversizedGif(90, 91));
     return Seeds;
 }
 
@@ -185,6 +192,11 @@ TSeeds fJpegSeeds()
         Spec.mSamples = fPattern(16 * 9 * nComponents, nComponents);
         Spec.mnQuality = 75;
         Seeds.push_back(fWriteJpeg(Spec));
+    }
+    for (bool bProgressive : {false, true})
+    {
+        Seeds.push_back(fOversizedJpeg(8192, 8192, bProgressive));
+        Seeds.push_back(fOversizedJpeg(32, 8, bProgressive));
     }
     return Seeds;
 }
@@ -216,6 +228,8 @@ TSeeds fPngSeeds()
         Spec.mbInterlaced = Kind.mnColorType == PNGW_GREY;
         Seeds.push_back(fWritePng(Spec));
     }
+    Seeds.push_back(fOversizedPng(8192, 8192, PNGW_RGBA, 8));
+    Seeds.push_back(fOversizedPng(8192, 8192, PNGW_GREY, 1));
     return Seeds;
 }
 
@@ -268,8 +282,18 @@ TSeeds fZtxSeeds()
 
 TSeeds fMotionSeeds()
 {
+    // More bones than the 64 kept: the cut.
+    SMotionModelDesc Many = fMotionSampleModel();
+    for (int i = static_cast<int>(Many.mBones.size()); i < 70; ++i)
+    {
+        SMotionBoneDesc Bone;
+        Bone.mName = "Extra" + std::to_string(i);
+        Bone.mnParent = i - 1;
+        Many.mBones.push_back(Bone);
+    }
     return {fMotionBuildPack(fMotionPackFromModel(fMotionSampleModel())),
-            fMotionBuildPack(fMotionPackFromModel(fMotionSampleLevel()), true)};
+            fMotionBuildPack(fMotionPackFromModel(fMotionSampleLevel()), true),
+            fMotionBuildPack(fMotionPackFromModel(Many))};
 }
 
 SAnimDesc fAnimSeedDesc()
@@ -305,7 +329,17 @@ TSeeds fWorldSeeds()
     SBoxRoomDesc Plain;
     Plain.mbPatch = false;
     Plain.mbLightStyle = false;
-    return {fWorldBuildPack(fWorldBoxRoom(Foggy)), fWorldBuildPack(fWorldBoxRoom(Plain), true)};
+    // As many areas as leaves: the largest area-pair table the leaves allow.
+    SWorldPackDesc Areas = fWorldBoxRoom(Plain);
+    for (int i = 0; i < 256; ++i)
+    {
+        SWorldFileLeaf Leaf = {};
+        Leaf.mnCluster = -1;
+        Areas.mLeafs.push_back(Leaf);
+    }
+    Areas.mLeafs.back().mnArea = static_cast<int32_t>(Areas.mLeafs.size()) - 1;
+    return {fWorldBuildPack(fWorldBoxRoom(Foggy)), fWorldBuildPack(fWorldBoxRoom(Plain), true),
+            fWorldBuildPack(Areas)};
 }
 
 struct STargetSeeds
