@@ -412,10 +412,59 @@ SScene fCoronaFade()
                     fCoronaShot("seen again", 0, Dim)};
     return Scene;
 }
+
+// Sun flares in the dark room (the host's trace meets nothing on the way to
+// the sun): the sun object 400 along +x from the eye puts the sun at (400,
+// 0, 2000) from it; looking straight up, the sun's point on
+// the plane 5 ahead lies 1 unit along +x of the screen centre's point, that
+// is 16 pixels below or above the centre. Flares stand along the line from
+// there through the centre, at their location times the way to the centre:
+// location 0 at the sun's point, 2 as far past the centre; each a quad of
+// half-side 5 x scale (0.1: 8 pixels) added in its colour over the ceiling.
+constexpr float kSunFlareColour[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+
+SScene fSunFlares()
+{
+    SScene Scene;
+    Scene.mszName = "SunFlares";
+    Scene.mszWorld = "dark.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/dark", fEfSection("Layer", {"Map = scenes/dark_texel"}));
+        Data.mfFlatTexture("scenes/dark_texel", 0xFF000000u | DARK_WALL);
+        Data.mfWorld("dark.zlv", fPlainRoom("scenes/dark"));
+        Data.mfEffector("SunFlares", "  SunFlares 'Scene'\n  {\n"
+                                     "    Flare { Name = scenes/white Location = 0 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
+                                     "    Flare { Name = scenes/white Location = 2 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
+                                     "  }\n  CurFlare = Scene\n");
+    };
+    auto pObjects = std::make_shared<SModelObjects>();
+    SSceneShot Shot;
+    Shot.mszName = "looking up";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mAngles[0] = -90;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame&) {
+        CCObject& Sun = pObjects->mObjects[0];
+        std::memset(&Sun, 0, sizeof(Sun));
+        Sun.mnFlags = COF_SUN;
+        Sun.mOrigin[0] = 400;
+        for (int k = 0; k < 3; ++k)
+            Sun.mAxes[k][k] = 1.0f;
+        pObjects->mPointers[0] = &Sun;
+        View.mnNumObjects = 1;
+        View.mppObjects = pObjects->mPointers;
+    };
+    const uint32_t Flare = fAddSat(DARK_WALL, fPacked(kSunFlareColour));
+    Shot.mPoints = {{80, 76, Flare, "a flare 16 below the centre"},      {80, 44, Flare, "a flare 16 above the centre"},
+                    {85, 81, Flare, "near the lower flare's corner"},     {75, 39, Flare, "near the upper flare's corner"},
+                    {80, 60, DARK_WALL, "the centre: no flare at location 1"},
+                    {64, 76, DARK_WALL, "left of the lower flare"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fEffectScenes()
 {
     return {fPictures2D(),     fScreenEffectorColours(),   fTwoMotionModels(),
-            fParticleSpray(),  fAnimatedBlendedPolygon(), fCoronaFade()};
+            fParticleSpray(),  fAnimatedBlendedPolygon(), fCoronaFade(), fSunFlares()};
 }
