@@ -35,31 +35,86 @@ float* fScratchPosition(int v, int nVertexes)
     return v >= 0 && v < nVertexes && v < MOTION_MAX_DEFORM_VERTEXES ? gMotSkinVerts[v].mPosition : nullptr;
 }
 
+// A frame held by value, so that the loops below keep it in registers while
+// they write the scratch.
+struct SFrame
+{
+    explicit SFrame(const float* pFrame12) { std::memcpy(mF, pFrame12, sizeof(mF)); }
+    float mF[12];
+};
+
+// fMotFramePoint inlined: the same sums in the same order.
+inline void fFramePoint(const SFrame& F, float x, float y, float z, float* pOut)
+{
+    const float* f = F.mF;
+    const float a = f[0] + x * f[3] + y * f[6] + z * f[9];
+    const float b = f[1] + x * f[4] + y * f[7] + z * f[10];
+    const float c = f[2] + x * f[5] + y * f[8] + z * f[11];
+    pOut[0] = a;
+    pOut[1] = b;
+    pOut[2] = c;
+}
+
+// The child side: each weighted vertex drawn from its place in this bone's
+// frame towards its place in the other bone's frame.
+void fBendChild(const SMJointLink& Link, int nVertexes, const SFrame& Other, const SFrame& Own, const SFrame& InvOwn)
+{
+    const SMJointWeight* pWeights = Link.mpWeights;
+    for (int i = 0; i < Link.mnWeights; ++i)
+    {
+        float* p = fScratchPosition(pWeights[i].mnVertex, nVertexes);
+        if (!p)
+            continue;
+        const float w = pWeights[i].mfWeight;
+        float q1[3];
+        float q2[3];
+        float r[3];
+        fFramePoint(Other, p[0], p[1], p[2], q1);
+        fFramePoint(Own, p[0], p[1], p[2], q2);
+        for (int j = 0; j < 3; ++j)
+            r[j] = q2[j] - (q2[j] - q1[j]) * w;
+        fFramePoint(InvOwn, r[0], r[1], r[2], p);
+    }
+}
+
+// The parent side: each weighted vertex drawn towards where the other bone
+// carries it from the other's rest place.
+void fBendParent(const SMJointLink& Link, int nVertexes, const SFrame& Own, const SFrame& InvRest,
+                 const SFrame& Other, const SFrame& InvOwn)
+{
+    const SMJointWeight* pWeights = Link.mpWeights;
+    for (int i = 0; i < Link.mnWeights; ++i)
+    {
+        float* p = fScratchPosition(pWeights[i].mnVertex, nVertexes);
+        if (!p)
+            continue;
+        const float w = pWeights[i].mfWeight;
+        float q[3];
+        float s[3];
+        float t[3];
+        float r[3];
+        fFramePoint(Own, p[0], p[1], p[2], q);
+        fFramePoint(InvRest, q[0], q[1], q[2], s);
+        fFramePoint(Other, s[0], s[1], s[2], t);
+        for (int j = 0; j < 3; ++j)
+            r[j] = (t[j] - q[j]) * w + q[j];
+        fFramePoint(InvOwn, r[0], r[1], r[2], p);
+    }
+}
+
 void fBendJoint(const CRModelMotion& Model, const SMBone& Bone, const SMPartObject& Self, const SMJointLink& Link)
 {
     const SMPartObject* pOther = fSiblingPart(Self, Link.mnOther);
     const SMBone* pOtherBone = Model.mfBone(Link.mnOther);
     if (!pOther || !pOtherBone)
         return;
+    const SFrame Own(Self.mModelFrame);
+    const SFrame InvOwn(Self.mInvModelFrame);
     if (Link.mbChild)
     {
         float F[12];
         fMotFrameCompose(pOther->mModelFrame, Bone.mRestFrame, F);
-        for (int i = 0; i < Link.mnWeights; ++i)
-        {
-            float* p = fScratchPosition(Link.mpWeights[i].mnVertex, Bone.mnVertexes);
-            if (!p)
-                continue;
-            const float w = Link.mpWeights[i].mfWeight;
-            float q1[3];
-            float q2[3];
-            float r[3];
-            fMotFramePoint(F, p, q1);
-            fMotFramePoint(Self.mModelFrame, p, q2);
-            for (int j = 0; j < 3; ++j)
-                r[j] = q2[j] - (q2[j] - q1[j]) * w;
-            fMotFramePoint(Self.mInvModelFrame, r, p);
-        }
+        fBendChild(Link, Bone.mnVertexes, SFrame(F), Own, InvOwn);
         return;
     }
     float Rest[12];
@@ -70,23 +125,7 @@ void fBendJoint(const CRModelMotion& Model, const SMBone& Bone, const SMPartObje
     Mat4Invert(N, NInv);
     float NInvFrame[12];
     fMotFrameOf(NInv, NInvFrame);
-    for (int i = 0; i < Link.mnWeights; ++i)
-    {
-        float* p = fScratchPosition(Link.mpWeights[i].mnVertex, Bone.mnVertexes);
-        if (!p)
-            continue;
-        const float w = Link.mpWeights[i].mfWeight;
-        float q[3];
-        float s[3];
-        float t[3];
-        float r[3];
-        fMotFramePoint(Self.mModelFrame, p, q);
-        fMotFramePoint(NInvFrame, q, s);
-        fMotFramePoint(pOther->mModelFrame, s, t);
-        for (int j = 0; j < 3; ++j)
-            r[j] = (t[j] - q[j]) * w + q[j];
-        fMotFramePoint(Self.mInvModelFrame, r, p);
-    }
+    fBendParent(Link, Bone.mnVertexes, Own, SFrame(NInvFrame), SFrame(pOther->mModelFrame), InvOwn);
 }
 
 void fWeldShared(const CRModelMotion& Model, const SMBone& Bone, const SMPartObject& Self, const SMDependLink& Link)
