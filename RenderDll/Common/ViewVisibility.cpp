@@ -6,6 +6,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Common/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/WorldClusterLeaves.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/RendItems.h"
 #include "RenderDll/Common/Render3D.h"
@@ -34,23 +35,41 @@ bool fAreaVisible(int nArea)
     return nArea >= 0 && (gViewDef.mpAreaBits[nArea >> 3] & (1 << (nArea & 7)));
 }
 
+// Marks the leaf and the nodes above it up to the first one already marked.
+void fMarkLeaf(SWorldLeaf& Leaf)
+{
+    if (!fAreaVisible(Leaf.mnArea) || Leaf.mnVisFrame == gVisFrame)
+        return;
+    Leaf.mnVisFrame = gVisFrame;
+    for (SWorldNode* pNode = Leaf.mpParent; pNode && pNode->mnVisFrame != gVisFrame; pNode = pNode->mpParent)
+        pNode->mnVisFrame = gVisFrame;
+}
+
 void fMarkVisibleLeaves(CModelBsp& World, const uint8_t* pRow)
 {
     const int nClusters = World.mpVisHeader ? World.mpVisHeader->mnNumClusters : World.mnNumClusters;
+    const int32_t* pLeafs = nullptr;
+    int nCount = 0;
+    if (fWorldClusterLeaves(World, 0, pLeafs, nCount))
+    {
+        // The leaves of the clusters the row shows, cluster by cluster.
+        for (int nByte = 0; nByte * 8 < nClusters; ++nByte)
+            for (int nBits = pRow[nByte], b = 0; nBits; nBits >>= 1, ++b)
+            {
+                if (!(nBits & 1) || nByte * 8 + b >= nClusters)
+                    continue;
+                fWorldClusterLeaves(World, nByte * 8 + b, pLeafs, nCount);
+                for (int i = 0; i < nCount; ++i)
+                    fMarkLeaf(World.mLeafs.mpData[pLeafs[i]]);
+            }
+        return;
+    }
     for (int i = 0; i < World.mnNumLeafs; ++i)
     {
         SWorldLeaf& Leaf = World.mLeafs.mpData[i];
         const int nCluster = Leaf.mnCluster;
-        if (nCluster < 0 || nCluster >= nClusters)
-            continue;
-        if (!(pRow[nCluster >> 3] & (1 << (nCluster & 7))) || !fAreaVisible(Leaf.mnArea))
-            continue;
-        if (Leaf.mnVisFrame == gVisFrame)
-            continue;
-        Leaf.mnVisFrame = gVisFrame;
-        for (SWorldNode* pNode = Leaf.mpParent; pNode && pNode->mnVisFrame != gVisFrame;
-             pNode = pNode->mpParent)
-            pNode->mnVisFrame = gVisFrame;
+        if (nCluster >= 0 && nCluster < nClusters && (pRow[nCluster >> 3] & (1 << (nCluster & 7))))
+            fMarkLeaf(Leaf);
     }
 }
 
@@ -88,6 +107,105 @@ void fBuildLightList(int bDetailTextures)
         gViewLights[gNumViewLights++] = &gDetailLight;
     }
 }
+
+// BoxPlaneSide with the plane at hand; a box on neither side goes to
+// BoxPlaneSide itself for its report.
+inline int fBoxSide(const float* pMins, const float* pMaxs, const SPlane& Plane)
+{
+    if (Plane.mnType < PLANE_ANY)
+    {
+        const int nAxis = Plane.mnType;
+        if (Plane.mfDist <= pMins[nAxis])
+            return BOX_FRONT;
+        if (Plane.mfDist >= pMaxs[nAxis])
+            return BOX_BACK;
+        return BOX_ACROSS;
+    }
+    double dNear = 0.0;
+    double dFar = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const bool bNegative = (Plane.mnSignBits >> i) & 1;
+        const double dNormal = Plane.mNormal[i];
+        dNear += dNormal * (bNegative ? pMins[i] : pMaxs[i]);
+        dFar += dNormal * (bNegative ? pMaxs[i] : pMins[i]);
+    }
+    int nSides = 0;
+    if (dNear >= Plane.mfDist)
+        nSides = BOX_FRONT;
+    if (dFar < Plane.mfDist)
+        nSides |= BOX_BACK;
+    return nSides ? nSides : BoxPlaneSide(pMins, pMaxs, &Plane);
+}
+
+// The front-to-back walk of the marked nodes: the frustum planes and the
+// view's lights taken once, each node clipped against the planes its parent
+// did not clear and its lights split by its plane.
+struct SWorldWalk
+{
+    explicit SWorldWalk(CRender3D* pRenderer)
+        : mpRenderer(pRenderer), mnVisFrame(gVisFrame), mbCull(!r_NoCull.mnValue)
+    {
+        for (int k = 0; k < 4; ++k)
+            mFrustum[k] = gFrustum[k];
+        mnLights = gNumViewLights < 32 ? gNumViewLights : 32;
+        for (int i = 0; i < mnLights; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+                mLights[i][k] = gViewLights[i]->mOrigin[k];
+            mLights[i][3] = gViewLights[i]->mfRadius;
+        }
+    }
+
+    void mfNode(SWorldNode* pNode, int nClip, uint32_t nMask)
+    {
+        while (pNode && pNode->mnVisFrame == mnVisFrame)
+        {
+            if (mbCull)
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (!(nClip & (1 << k)))
+                        continue;
+                    const int nSide = fBoxSide(pNode->mMins, pNode->mMaxs, mFrustum[k]);
+                    if (nSide == BOX_BACK)
+                        return;
+                    if (nSide == BOX_FRONT)
+                        nClip &= ~(1 << k);
+                }
+            if (!fWorldIsNode(pNode))
+            {
+                mpRenderer->mfAddLeafSurfaces(fWorldAsLeaf(pNode), nMask);
+                return;
+            }
+            const SPlane& Plane = *pNode->mpPlane;
+            uint32_t nFront = 0;
+            uint32_t nBack = 0;
+            for (int i = 0; i < mnLights; ++i)
+            {
+                const uint32_t nBit = 1u << i;
+                if (!(nMask & nBit))
+                    continue;
+                const float* pLight = mLights[i];
+                const float fD = pLight[0] * Plane.mNormal.x + pLight[1] * Plane.mNormal.y +
+                                 pLight[2] * Plane.mNormal.z - Plane.mfDist;
+                if (fD > -pLight[3])
+                    nFront |= nBit;
+                if (fD < pLight[3])
+                    nBack |= nBit;
+            }
+            mfNode(pNode->mpChildren[0], nClip, nFront);
+            pNode = pNode->mpChildren[1];
+            nMask = nBack;
+        }
+    }
+
+    CRender3D* mpRenderer;
+    int mnVisFrame;
+    bool mbCull;
+    SPlane mFrustum[4];
+    int mnLights;
+    float mLights[32][4];  // origin, radius
+};
 }  // namespace
 
 void CRender3D::mfOccludeBspWorld()
@@ -135,44 +253,8 @@ void CRender3D::mfMarkLeaves()
 void CRender3D::mfRecursiveWorldNode(SWorldNode* pNode, int nClip, uint32_t nMask)
 {
     GUARDED_BEGIN
-    while (pNode && pNode->mnVisFrame == gVisFrame)
-    {
-        if (!r_NoCull.mnValue)
-            for (int k = 0; k < 4; ++k)
-            {
-                if (!(nClip & (1 << k)))
-                    continue;
-                const int nSide = BoxPlaneSide(pNode->mMins, pNode->mMaxs, &gFrustum[k]);
-                if (nSide == BOX_BACK)
-                    return;
-                if (nSide == BOX_FRONT)
-                    nClip &= ~(1 << k);
-            }
-        if (!fWorldIsNode(pNode))
-        {
-            mfAddLeafSurfaces(fWorldAsLeaf(pNode), nMask);
-            return;
-        }
-        const SPlane& Plane = *pNode->mpPlane;
-        uint32_t nFront = 0;
-        uint32_t nBack = 0;
-        for (int i = 0; i < gNumViewLights && i < 32; ++i)
-        {
-            const uint32_t nBit = 1u << i;
-            if (!(nMask & nBit))
-                continue;
-            const SDynLight& Light = *gViewLights[i];
-            const float fD = Light.mOrigin[0] * Plane.mNormal.x + Light.mOrigin[1] * Plane.mNormal.y +
-                             Light.mOrigin[2] * Plane.mNormal.z - Plane.mfDist;
-            if (fD > -Light.mfRadius)
-                nFront |= nBit;
-            if (fD < Light.mfRadius)
-                nBack |= nBit;
-        }
-        mfRecursiveWorldNode(pNode->mpChildren[0], nClip, nFront);
-        pNode = pNode->mpChildren[1];
-        nMask = nBack;
-    }
+    SWorldWalk Walk(this);
+    Walk.mfNode(pNode, nClip, nMask);
     GUARDED_END("CRender3D::mfRecursiveWorldNode")
 }
 

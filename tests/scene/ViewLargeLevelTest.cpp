@@ -94,4 +94,46 @@ TEST_F(CViewLargeLevelTest, FromEachRoomTheFloorsOfTheRoomsThroughItsDoorsAreSub
     EXPECT_LT(mpView->mViews[0].mItems.size(), size_t(mpLevel->mnWorldSurfaces));
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
 }
+// The leaves a view marks are those whose cluster the eye's row shows, and
+// the nodes marked are exactly their ancestors, from every room.
+TEST_F(CViewLargeLevelTest, EachViewMarksTheLeavesOfTheClustersItsRowShowsAndTheirAncestors)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    ASSERT_NE(mpWorld->mpVisHeader, nullptr);
+    const int nClusters = mpWorld->mpVisHeader->mnNumClusters;
+    for (size_t k = 0; k < mpLevel->mRooms.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const float* pEye = mpLevel->mRooms[k].mCenter;
+        const SWorldLeaf* pEyeLeaf = mpWorld->mfPointInLeaf(pEye);
+        ASSERT_NE(pEyeLeaf, nullptr);
+        const uint8_t* pRow = mpWorld->mfClusterPVS(pEyeLeaf->mnCluster);
+        const std::vector<uint8_t> Row(pRow, pRow + (nClusters + 7) / 8);
+        std::set<const void*> Expected;
+        for (int l = 0; l < mpWorld->mnNumLeafs; ++l)
+        {
+            const SWorldLeaf& Leaf = mpWorld->mLeafs.mpData[l];
+            const int c = Leaf.mnCluster;
+            if (c < 0 || c >= nClusters || !(Row[c >> 3] & (1 << (c & 7))))
+                continue;
+            Expected.insert(&Leaf);
+            for (const SWorldNode* pNode = Leaf.mpParent; pNode; pNode = pNode->mpParent)
+                Expected.insert(pNode);
+        }
+        SViewDef View = fViewAt(pEye[0], pEye[1], pEye[2], 0.0f);
+        View.mnFlags |= VDF_FORCELEAFMARKS;
+        mpView->mViews.clear();
+        mpView->mfRenderFrame(&View);
+        std::set<const void*> Marked;
+        for (int l = 0; l < mpWorld->mnNumLeafs; ++l)
+            if (mpWorld->mLeafs.mpData[l].mnVisFrame == gVisFrame)
+                Marked.insert(&mpWorld->mLeafs.mpData[l]);
+        for (int n = 0; n < mpWorld->mnNumNodes; ++n)
+            if (mpWorld->mNodes.mpData[n].mnVisFrame == gVisFrame)
+                Marked.insert(&mpWorld->mNodes.mpData[n]);
+        EXPECT_GT(Expected.size(), 1u);
+        EXPECT_EQ(Marked, Expected);
+    }
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+}
 }  // namespace

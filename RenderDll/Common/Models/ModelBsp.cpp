@@ -6,6 +6,7 @@
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Models/WorldClusterLeaves.h"
 
 CModelBsp* gWorldModel = nullptr;
 
@@ -91,6 +92,7 @@ CModelBsp::~CModelBsp() noexcept(false)
     mnNumBrushes = mnNumBrushSides = mnNumFogs = mnNumAreas = 0;
     mnLightingLength = mnNumLightmaps = mnNumGridPoints = 0;
 
+    fWorldForgetClusterLeaves(*this);
     if (gWorldModel == this)
         gWorldModel = nullptr;
     GUARDED_END("CModelBsp::~CModelBsp()")

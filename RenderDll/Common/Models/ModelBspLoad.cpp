@@ -5,6 +5,7 @@
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
+#include "RenderDll/Common/Models/WorldClusterLeaves.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
@@ -42,6 +43,7 @@ bool CModelBsp::mfLoadEntries(const SWorldFileEntries& E)
 void CModelBsp::mfLoadModel()
 {
     GUARDED_BEGIN
+    fWorldForgetClusterLeaves(*this);
     if (!gModelPack)
         return;
     if (!fWorldReadHeader(fPackEntry(*gModelPack, WORLD_ENTRY_HEADER), mszName))
@@ -62,6 +64,7 @@ void CModelBsp::mfLoadModel()
         return;
     }
     mfPostLoad();
+    fWorldIndexClusterLeaves(*this);
     mbLoaded = 1;
     GUARDED_END("CModelBsp::mfLoadModel")
 }
