@@ -2,8 +2,10 @@
 // the eye's cluster, the tree walked with frustum clipping and four dynamic
 // lights split down it, surfaces culled and queued. Its floor: the same math
 // as one straight loop over plain arrays: the frustum from the view's angles
-// and field of view, every leaf whose cluster the eye's row shows marked,
-// each marked leaf tested against the frustum, each of its surfaces met
+// and field of view, every leaf whose cluster the eye's row shows marked
+// with the nodes above it, each marked node tested against the frustum and
+// the four lights split by its plane, each marked leaf tested against the
+// frustum, each of its surfaces met
 // once, tested against the eye (the side of its plane) and the four lights,
 // and queued. For information also against queueing the same
 // render items straight away. The counters give the items per frame and the
@@ -127,6 +129,12 @@ void fQueueItems(benchmark::State& State)
 struct SCullArrays
 {
     std::vector<int> mLeafClusters;      // every leaf's cluster, -1 none
+    std::vector<int> mLeafParents;       // every leaf's node, -1 none
+    std::vector<int> mNodeParents;       // every node's parent, -1 at the root
+    std::vector<float> mNodeBoxes;       // mins, maxs
+    std::vector<float> mNodePlanes;      // normal, distance
+    std::vector<int> mNodeStamps;
+    std::vector<int> mMarkedNodes;       // nodes marked by the last run
     std::vector<uint8_t> mVisibleRow;    // a bit per cluster
     std::vector<int> mMarked;            // leaves marked by the last run
     std::vector<float> mLeafBoxes;       // mins, maxs
@@ -160,10 +168,27 @@ SCullArrays fCullArrays()
                                              : 0);
     }
     A.mStamps.assign(nSurfaces, 0);
+    const auto fNodeNumber = [&World](const SWorldNode* pNode) {
+        return pNode ? static_cast<int>(pNode - World.mNodes.mpData) : -1;
+    };
+    for (int n = 0; n < World.mnNumNodes; ++n)
+    {
+        const SWorldNode& Node = World.mNodes.mpData[n];
+        A.mNodeParents.push_back(fNodeNumber(Node.mpParent));
+        for (int k = 0; k < 3; ++k)
+            A.mNodeBoxes.push_back(Node.mMins[k]);
+        for (int k = 0; k < 3; ++k)
+            A.mNodeBoxes.push_back(Node.mMaxs[k]);
+        const SPlane& Plane = *Node.mpPlane;
+        for (float f : {Plane.mNormal.x, Plane.mNormal.y, Plane.mNormal.z, Plane.mfDist})
+            A.mNodePlanes.push_back(f);
+    }
+    A.mNodeStamps.assign(World.mnNumNodes, 0);
     for (int l = 0; l < World.mLeafs.mnUse; ++l)
     {
         const SWorldLeaf& Leaf = World.mLeafs.mpData[l];
         A.mLeafClusters.push_back(Leaf.mnCluster);
+        A.mLeafParents.push_back(fNodeNumber(Leaf.mpParent));
         if (Leaf.mnCluster >= 0 && Leaf.mnVisFrame == gVisFrame)
         {
             const size_t nByte = static_cast<size_t>(Leaf.mnCluster) >> 3;
@@ -239,14 +264,38 @@ void fCullLoopFloor(benchmark::State& State)
         gNumRendItems = 0;
         fFloorFrustum(Scene.mView, Frustum);
         A.mMarked.clear();
+        A.mMarkedNodes.clear();
         const int nLeafs = static_cast<int>(A.mLeafClusters.size());
         const int nRowBytes = static_cast<int>(A.mVisibleRow.size());
         for (int l = 0; l < nLeafs; ++l)
         {
             const int c = A.mLeafClusters[l];
             if (c >= 0 && (c >> 3) < nRowBytes && (A.mVisibleRow[c >> 3] & (1 << (c & 7))))
+            {
                 A.mMarked.push_back(l);
+                for (int n = A.mLeafParents[l]; n >= 0 && A.mNodeStamps[n] != nStamp; n = A.mNodeParents[n])
+                {
+                    A.mNodeStamps[n] = nStamp;
+                    A.mMarkedNodes.push_back(n);
+                }
+            }
         }
+        uint32_t nSplit = 0;
+        for (const int n : A.mMarkedNodes)
+        {
+            const float* pBox = &A.mNodeBoxes[n * 6];
+            if (fBoxBehind(pBox, pFrustum[0]) || fBoxBehind(pBox, pFrustum[1]) || fBoxBehind(pBox, pFrustum[2]) ||
+                fBoxBehind(pBox, pFrustum[3]))
+                continue;
+            const float* pPlane = &A.mNodePlanes[n * 4];
+            for (int i = 0; i < 4; ++i)
+            {
+                const float d = pLights[i].mOrigin[0] * pPlane[0] + pLights[i].mOrigin[1] * pPlane[1] +
+                                pLights[i].mOrigin[2] * pPlane[2] - pPlane[3];
+                nSplit += (d > -pLights[i].mfRadius) + (d < pLights[i].mfRadius);
+            }
+        }
+        benchmark::DoNotOptimize(nSplit);
         for (const int l : A.mMarked)
         {
             const float* pBox = &A.mLeafBoxes[l * 6];
