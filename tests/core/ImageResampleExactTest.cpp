@@ -99,7 +99,8 @@ TEST(ImageResampleExact, EqualsTheDivisionOfEveryWeightedSum)
 }
 
 // Larger sides without a whole ratio, up to the widest row the lane path
-// takes and past it, against the division of every weighted sum.
+// takes and past it, and sides of which only one has a whole ratio, against
+// the division of every weighted sum.
 TEST(ImageResampleExact, LargeSidesWithoutAWholeRatio)
 {
     CLeakCheck Leaks;
@@ -109,6 +110,7 @@ TEST(ImageResampleExact, LargeSidesWithoutAWholeRatio)
     };
     const SCase kCases[] = {
         {256, 256, 200, 200}, {255, 257, 256, 255}, {4096, 2, 4095, 3}, {3, 4096, 2, 1000}, {4097, 2, 3000, 1},
+        {64, 40, 48, 20},     {30, 7, 60, 5},  // one side whole, the other not
     };
     for (const SCase& Case : kCases)
     {
