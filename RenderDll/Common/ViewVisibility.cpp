@@ -48,11 +48,11 @@ void fMarkLeaf(SWorldLeaf& Leaf)
 void fMarkVisibleLeaves(CModelBsp& World, const uint8_t* pRow)
 {
     const int nClusters = World.mpVisHeader ? World.mpVisHeader->mnNumClusters : World.mnNumClusters;
-    const int32_t* pLeafs = nullptr;
-    int nCount = 0;
-    if (fWorldClusterLeaves(World, 0, pLeafs, nCount))
+    if (fWorldHasClusterLeaves(World))
     {
         // The leaves of the clusters the row shows, cluster by cluster.
+        const int32_t* pLeafs = nullptr;
+        int nCount = 0;
         for (int nByte = 0; nByte * 8 < nClusters; ++nByte)
             for (int nBits = pRow[nByte], b = 0; nBits; nBits >>= 1, ++b)
             {

@@ -79,10 +79,15 @@ void fWorldForgetClusterLeaves(const CModelBsp& World)
         gClusterIndex.mfFree();
 }
 
+bool fWorldHasClusterLeaves(const CModelBsp& World)
+{
+    return gClusterIndex.mpWorld == &World && World.mpVisHeader &&
+           World.mpVisHeader->mnNumClusters == gClusterIndex.mnClusters;
+}
+
 bool fWorldClusterLeaves(const CModelBsp& World, int nCluster, const int32_t*& rpLeafs, int& rnCount)
 {
-    if (gClusterIndex.mpWorld != &World || !World.mpVisHeader ||
-        World.mpVisHeader->mnNumClusters != gClusterIndex.mnClusters)
+    if (!fWorldHasClusterLeaves(World))
         return false;
     if (nCluster < 0 || nCluster >= gClusterIndex.mnClusters)
     {

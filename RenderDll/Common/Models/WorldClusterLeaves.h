@@ -9,6 +9,8 @@ class CModelBsp;
 
 void fWorldIndexClusterLeaves(const CModelBsp& World);
 void fWorldForgetClusterLeaves(const CModelBsp& World);
+// Whether World's leaves are indexed; when not, every leaf has to be looked at.
+bool fWorldHasClusterLeaves(const CModelBsp& World);
 // The numbers of the leaves of cluster nCluster of World, in leaf order;
-// false when World has no index (then every leaf has to be looked at).
+// false when World has no index.
 bool fWorldClusterLeaves(const CModelBsp& World, int nCluster, const int32_t*& rpLeafs, int& rnCount);
