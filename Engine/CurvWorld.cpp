@@ -94,7 +94,10 @@ void CCurvWorld::mfSubdivideColumns(SPatchGrid* pGrid)
 
         // Splitting adds two columns: a grid at its limit cannot hold them.
         if (pGrid->mnWidth + 2 > MAX_PGRID_SIZE)
+        {
             fPatchFatal("CCurvWorld::mfCreatePatchFacets: source is > MAX_PGRID_SIZE\n");
+            return;
+        }
         for (int j = 0; j < pGrid->mnHeight; ++j)
         {
             float a[3], b[3], c[3];
@@ -181,50 +184,50 @@ SPatchCollide* CCurvWorld::mfCreatePatchFacets(int nWidth, int nHeight, const fl
         for (int c = 0; c < nWidth; ++c)
             fCopyPoint(pGrid->mPoints[c][r], &pPoints[(r * nWidth + c) * 3]);
 
-    try
-    {
-        fTestWrapWidth(pGrid);
-        mfSubdivideColumns(pGrid);
-        mfRemoveDegenerateColumns(pGrid);
-        mfTransposeGrid(pGrid);
-        fTestWrapWidth(pGrid);
-        mfSubdivideColumns(pGrid);
-        mfRemoveDegenerateColumns(pGrid);
-
-        SCollideHold Result = {new SPatchCollide()};
-        if (!Result.mp)
-            return nullptr;
-        for (int k = 0; k < 3; ++k)
-        {
-            Result.mp->mMins[k] = 99999.0f;
-            Result.mp->mMaxs[k] = -99999.0f;
-        }
-        for (int i = 0; i < pGrid->mnWidth; ++i)
-            for (int j = 0; j < pGrid->mnHeight; ++j)
-                for (int k = 0; k < 3; ++k)
-                {
-                    const float f = pGrid->mPoints[i][j][k];
-                    if (f < Result.mp->mMins[k])
-                        Result.mp->mMins[k] = f;
-                    if (f > Result.mp->mMaxs[k])
-                        Result.mp->mMaxs[k] = f;
-                }
-
-        mnPatchBlocks += (pGrid->mnWidth - 1) * (pGrid->mnHeight - 1);
-        mfFacetsFromGrid(pGrid, Result.mp);
-
-        for (int k = 0; k < 3; ++k)
-        {
-            Result.mp->mMins[k] -= 1.0f;
-            Result.mp->mMaxs[k] += 1.0f;
-        }
-        SPatchCollide* pCollide = Result.mp;
-        Result.mp = nullptr;
-        return pCollide;
-    }
-    catch (const SPatchAbort&)
-    {
+    fPatchStart();
+    fTestWrapWidth(pGrid);
+    mfSubdivideColumns(pGrid);
+    if (fPatchStopped())
         return nullptr;
+    mfRemoveDegenerateColumns(pGrid);
+    mfTransposeGrid(pGrid);
+    fTestWrapWidth(pGrid);
+    mfSubdivideColumns(pGrid);
+    if (fPatchStopped())
+        return nullptr;
+    mfRemoveDegenerateColumns(pGrid);
+
+    SCollideHold Result = {new SPatchCollide()};
+    if (!Result.mp)
+        return nullptr;
+    for (int k = 0; k < 3; ++k)
+    {
+        Result.mp->mMins[k] = 99999.0f;
+        Result.mp->mMaxs[k] = -99999.0f;
     }
+    for (int i = 0; i < pGrid->mnWidth; ++i)
+        for (int j = 0; j < pGrid->mnHeight; ++j)
+            for (int k = 0; k < 3; ++k)
+            {
+                const float f = pGrid->mPoints[i][j][k];
+                if (f < Result.mp->mMins[k])
+                    Result.mp->mMins[k] = f;
+                if (f > Result.mp->mMaxs[k])
+                    Result.mp->mMaxs[k] = f;
+            }
+
+    mnPatchBlocks += (pGrid->mnWidth - 1) * (pGrid->mnHeight - 1);
+    mfFacetsFromGrid(pGrid, Result.mp);
+    if (fPatchStopped())
+        return nullptr;
+
+    for (int k = 0; k < 3; ++k)
+    {
+        Result.mp->mMins[k] -= 1.0f;
+        Result.mp->mMaxs[k] += 1.0f;
+    }
+    SPatchCollide* pCollide = Result.mp;
+    Result.mp = nullptr;
+    return pCollide;
     GUARDED_END("CCurvWorld::mfCreatePatchFacets")
 }

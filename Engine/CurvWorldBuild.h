@@ -4,13 +4,14 @@
 
 #include "Engine/CurvWorld.h"
 
-// Thrown after a fatal report the host returned from; mfCreatePatchFacets
-// catches it and gives no result.
-struct SPatchAbort
-{
-};
-
-[[noreturn]] void fPatchFatal(const char* szFormat, ...);
+// A fatal report, or a block the host could not give, stops the build of the
+// patch: the step that meets it writes nothing more and returns at once, and
+// every step after it tests fPatchStopped() and returns too, so that
+// mfCreatePatchFacets gives no result. fPatchStart clears the mark.
+void fPatchStart();
+void fPatchFatal(const char* szFormat, ...);
+void fPatchStop();
+bool fPatchStopped();
 
 class CWindingHold
 {

@@ -69,6 +69,7 @@ void CCurvWorld::mfSetBorderInward(SPatchFacet* pFacet, SPatchGrid* pGrid, TGrid
         break;
     default:
         fPatchFatal("CCurvWorld::mfSetBorderInward: bad parameter %d", nWhich);
+        break;
     }
 
     for (int k = 0; k < pFacet->mnNumBorders; ++k)
@@ -157,11 +158,18 @@ void CCurvWorld::mfAddFacetBevels(SPatchFacet* pFacet)
                 return true;
         return false;
     };
+    // The border's index, or -1 (the build stopped) when the facet or the
+    // plane table is full.
     auto fAppendBorder = [&](const SPatchPlane& rPlane) {
         if (!fBorderFits(pFacet))
+        {
             fPatchFatal("CCurvWorld::mfAddFacetBevels: too many bevels\n");
+            return -1;
+        }
         int nFlipped;
         const int nPlane = mfFindOrAddPlane(rPlane, &nFlipped);
+        if (nPlane == -1)
+            return -1;
         const int n = pFacet->mnNumBorders;
         pFacet->mBorderPlanes[n] = nPlane;
         pFacet->mBorderNoAdjust[n] = 0;
@@ -179,7 +187,8 @@ void CCurvWorld::mfAddFacetBevels(SPatchFacet* pFacet)
             Bevel.mfDist = nDir < 0 ? -Mins[nAxis] : Maxs[nAxis];
             if (fAlreadyBounds(Bevel))
                 continue;
-            fAppendBorder(Bevel);
+            if (fAppendBorder(Bevel) == -1)
+                return;
             ++pFacet->mnNumBorders;
         }
 
@@ -226,11 +235,15 @@ void CCurvWorld::mfAddFacetBevels(SPatchFacet* pFacet)
                     continue;
 
                 const int n = fAppendBorder(Bevel);
+                if (n == -1)
+                    return;
                 for (int k = 0; k < n; ++k)
                     if (pFacet->mBorderPlanes[k] == pFacet->mBorderPlanes[n])
                         gHost.mConsole->mfLog(3, "bevel plane already used\n");
 
                 CWindingHold Test(mfCopyWinding(pW));
+                if (!Test.mfGet())
+                    return;
                 mfClipByBorder(&Test, pFacet, n);
                 if (!Test.mfGet())
                 {
@@ -260,21 +273,34 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
         {
             float(*P)[MAX_PGRID_SIZE][3] = pGrid->mPoints;
             sGridPlanes[i][j][0] = mfFindPlane(P[i][j], P[i + 1][j], P[i + 1][j + 1]);
+            if (fPatchStopped())
+                return;
             sGridPlanes[i][j][1] = mfFindPlane(P[i + 1][j + 1], P[i][j + 1], P[i][j]);
+            if (fPatchStopped())
+                return;
         }
 
-    auto fNextFacet = [&]() {
+    // The cleared next record, or null (the build stopped) when the table is
+    // full.
+    auto fNextFacet = [&]() -> SPatchFacet* {
         if (gNumPatchFacets >= MAX_PATCH_FACETS)
+        {
             fPatchFatal("MAX_PATCH_FACETS");
+            return nullptr;
+        }
         SPatchFacet* pFacet = &gPatchFacets[gNumPatchFacets];
         std::memset(pFacet, 0, sizeof(*pFacet));
         return pFacet;
     };
+    // False when the build stopped.
     auto fKeepFacet = [&](SPatchFacet* pFacet) {
-        if (!mfValidateFacet(pFacet))
-            return;
-        mfAddFacetBevels(pFacet);
-        ++gNumPatchFacets;
+        if (mfValidateFacet(pFacet))
+        {
+            mfAddFacetBevels(pFacet);
+            if (!fPatchStopped())
+                ++gNumPatchFacets;
+        }
+        return !fPatchStopped();
     };
 
     for (int i = 0; i < nCellsW; ++i)
@@ -313,9 +339,13 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
                     NoAdjust[b] = 1;
                 if (Border[b] == -1 || NoAdjust[b])
                     Border[b] = mfEdgePlaneNum(pGrid, sGridPlanes, i, j, EdgeKind[b]);
+                if (fPatchStopped())
+                    return;
             }
 
             SPatchFacet* pFacet = fNextFacet();
+            if (!pFacet)
+                return;
             if (nFirst == nSecond)
             {
                 pFacet->mnSurfacePlane = nFirst;
@@ -326,7 +356,8 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
                     pFacet->mBorderNoAdjust[b] = NoAdjust[b];
                 }
                 mfSetBorderInward(pFacet, pGrid, sGridPlanes, i, j, CELL_QUAD);
-                fKeepFacet(pFacet);
+                if (!fKeepFacet(pFacet))
+                    return;
                 continue;
             }
 
@@ -340,9 +371,12 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
                                        : Border[2] != -1 ? Border[2]
                                                          : mfEdgePlaneNum(pGrid, sGridPlanes, i, j, 4);
             mfSetBorderInward(pFacet, pGrid, sGridPlanes, i, j, CELL_FIRST_TRIANGLE);
-            fKeepFacet(pFacet);
+            if (!fKeepFacet(pFacet))
+                return;
 
             pFacet = fNextFacet();
+            if (!pFacet)
+                return;
             pFacet->mnSurfacePlane = nSecond;
             pFacet->mnNumBorders = 3;
             pFacet->mBorderPlanes[0] = Border[2];
@@ -353,7 +387,8 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
                                        : Border[0] != -1 ? Border[0]
                                                          : mfEdgePlaneNum(pGrid, sGridPlanes, i, j, 5);
             mfSetBorderInward(pFacet, pGrid, sGridPlanes, i, j, CELL_SECOND_TRIANGLE);
-            fKeepFacet(pFacet);
+            if (!fKeepFacet(pFacet))
+                return;
         }
 
     SPatchPlane* pPlanes = new SPatchPlane[gNumPatchPlanes > 0 ? gNumPatchPlanes : 1];
@@ -361,7 +396,10 @@ void CCurvWorld::mfFacetsFromGrid(SPatchGrid* pGrid, SPatchCollide* pResult)
     pResult->mpPlanes = pPlanes;
     pResult->mpFacets = pFacets;
     if (!pPlanes || !pFacets)
-        throw SPatchAbort();
+    {
+        fPatchStop();
+        return;
+    }
     std::memcpy(pPlanes, gPatchPlanes, sizeof(SPatchPlane) * gNumPatchPlanes);
     std::memcpy(pFacets, gPatchFacets, sizeof(SPatchFacet) * gNumPatchFacets);
     pResult->mnNumPlanes = gNumPatchPlanes;

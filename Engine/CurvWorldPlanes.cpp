@@ -24,7 +24,10 @@ bool fPlaneMatches(const float* pNormal, float fDist, const SPatchPlane& rQ)
 int CCurvWorld::mfAddPlane(const float* pNormal, float fDist)
 {
     if (gNumPatchPlanes >= MAX_PATCH_PLANES)
+    {
         fPatchFatal("MAX_PATCH_PLANES");
+        return -1;
+    }
     SPatchPlane& rPlane = gPatchPlanes[gNumPatchPlanes];
     rPlane.mnSignBits = 0;
     for (int k = 0; k < 3; ++k)
@@ -118,10 +121,13 @@ int CCurvWorld::mfEdgePlaneNum(SPatchGrid* pGrid, TGridPlanes& rPlanes, int i, i
     case 3: p = pGrid->mPoints[i][j + 1], q = pGrid->mPoints[i][j], t = 1; break;
     case 4: p = pGrid->mPoints[i + 1][j + 1], q = pGrid->mPoints[i][j], t = 0; break;
     case 5: p = pGrid->mPoints[i][j], q = pGrid->mPoints[i + 1][j + 1], t = 0; break;
-    default: fPatchFatal("CCurvWorld::mfEdgePlaneNum: bad type");
+    default: fPatchFatal("CCurvWorld::mfEdgePlaneNum: bad type"); return -1;
     }
     const float* pBase = k == 3 ? q : p;
-    const SPatchPlane& rGridPlane = gPatchPlanes[mfGridPlane(rPlanes, i, j, t)];
+    const int nGridPlane = mfGridPlane(rPlanes, i, j, t);
+    if (nGridPlane == -1)
+        return -1;
+    const SPatchPlane& rGridPlane = gPatchPlanes[nGridPlane];
     float Up[3];
     for (int n = 0; n < 3; ++n)
         Up[n] = pBase[n] + 4.0f * rGridPlane.mNormal[n];

@@ -20,6 +20,15 @@ enum
 };
 }  // namespace
 
+namespace
+{
+bool gbPatchStopped = false;
+}  // namespace
+
+void fPatchStart() { gbPatchStopped = false; }
+void fPatchStop() { gbPatchStopped = true; }
+bool fPatchStopped() { return gbPatchStopped; }
+
 void fPatchFatal(const char* szFormat, ...)
 {
     char szText[256];
@@ -27,8 +36,8 @@ void fPatchFatal(const char* szFormat, ...)
     va_start(Args, szFormat);
     vsnprintf(szText, sizeof(szText), szFormat, Args);
     va_end(Args);
+    gbPatchStopped = true;
     gHost.mConsole->mfFatal("%s", szText);
-    throw SPatchAbort();
 }
 
 SWinding* CCurvWorld::mfAllocWinding(int nPoints)
@@ -36,7 +45,10 @@ SWinding* CCurvWorld::mfAllocWinding(int nPoints)
     const int nSize = static_cast<int>(sizeof(int32_t) + nPoints * 3 * sizeof(float));
     SWinding* pWinding = static_cast<SWinding*>(gHost.mMemory->mfAlloc(nSize, "malloc"));
     if (!pWinding)
-        throw SPatchAbort();
+    {
+        fPatchStop();
+        return nullptr;
+    }
     pWinding->mnNumPoints = 0;
     mnWindingPoints += nPoints;
     ++mnActiveWindings;
@@ -49,6 +61,8 @@ SWinding* CCurvWorld::mfAllocWinding(int nPoints)
 SWinding* CCurvWorld::mfCopyWinding(const SWinding* pWinding)
 {
     SWinding* pCopy = mfAllocWinding(pWinding->mnNumPoints);
+    if (!pCopy)
+        return nullptr;
     pCopy->mnNumPoints = pWinding->mnNumPoints;
     for (int i = 0; i < pWinding->mnNumPoints; ++i)
         for (int k = 0; k < 3; ++k)
@@ -100,7 +114,10 @@ SWinding* CCurvWorld::mfBaseWindingForPlane(const float* pNormal, float fDist)
         }
     }
     if (nAxis < 0)
+    {
         fPatchFatal("CCurvWorld::mfBaseWindingForPlane: no axis found");
+        return nullptr;
+    }
 
     SVec3 Up = {0.0f, 0.0f, 0.0f};
     if (nAxis == 2)
@@ -123,6 +140,8 @@ SWinding* CCurvWorld::mfBaseWindingForPlane(const float* pNormal, float fDist)
     }
 
     SWinding* pWinding = mfAllocWinding(BASE_WINDING_ROOM);
+    if (!pWinding)
+        return nullptr;
     for (int k = 0; k < 3; ++k)
     {
         pWinding->mPoints[0][k] = Origin[k] - Right[k] + Up[k];
@@ -140,7 +159,12 @@ void CCurvWorld::mfClipWinding(SWinding** ppWinding, const float* pNormal, float
     SWinding* pIn = *ppWinding;
     const int nCount = pIn->mnNumPoints;
     if (nCount > MAX_POINTS_ON_WINDING)
+    {
         fPatchFatal("CCurvWorld::mfClipWinding: MAX_POINTS_ON_WINDING");
+        mfFreeWinding(pIn);
+        *ppWinding = nullptr;
+        return;
+    }
 
     float Dists[MAX_POINTS_ON_WINDING + 1];
     int Sides[MAX_POINTS_ON_WINDING + 1];
@@ -169,17 +193,24 @@ void CCurvWorld::mfClipWinding(SWinding** ppWinding, const float* pNormal, float
 
     const int nEstimate = nCount + 4;
     CWindingHold Out(mfAllocWinding(nCount + 8));
+    // A point that does not fit is reported and ends the clip.
+    bool bFits = Out.mfGet() != nullptr;
     auto fAddPoint = [&](const float* pPoint) {
         if (Out->mnNumPoints >= nEstimate)
             fPatchFatal("CCurvWorld::mfClipWinding: points exceeded estimate");
-        if (Out->mnNumPoints >= MAX_POINTS_ON_WINDING)
+        else if (Out->mnNumPoints >= MAX_POINTS_ON_WINDING)
             fPatchFatal("CCurvWorld::mfClipWinding: MAX_POINTS_ON_WINDING");
-        float* pDest = Out->mPoints[Out->mnNumPoints++];
-        for (int k = 0; k < 3; ++k)
-            pDest[k] = pPoint[k];
+        else
+        {
+            float* pDest = Out->mPoints[Out->mnNumPoints++];
+            for (int k = 0; k < 3; ++k)
+                pDest[k] = pPoint[k];
+            return;
+        }
+        bFits = false;
     };
 
-    for (int i = 0; i < nCount; ++i)
+    for (int i = 0; i < nCount && bFits; ++i)
     {
         const float* p1 = pIn->mPoints[i];
         if (Sides[i] == SIDE_ON)
@@ -189,7 +220,7 @@ void CCurvWorld::mfClipWinding(SWinding** ppWinding, const float* pNormal, float
         }
         if (Sides[i] == SIDE_FRONT)
             fAddPoint(p1);
-        if (Sides[i + 1] == SIDE_ON || Sides[i + 1] == Sides[i])
+        if (!bFits || Sides[i + 1] == SIDE_ON || Sides[i + 1] == Sides[i])
             continue;
 
         const float* p2 = pIn->mPoints[(i + 1) % nCount];
@@ -208,5 +239,5 @@ void CCurvWorld::mfClipWinding(SWinding** ppWinding, const float* pNormal, float
     }
 
     mfFreeWinding(pIn);
-    *ppWinding = Out.mfRelease();
+    *ppWinding = bFits ? Out.mfRelease() : nullptr;
 }

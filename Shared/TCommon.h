@@ -290,11 +290,13 @@ public:
     }
     TMap(const TMap&) = delete;
     TMap& operator=(const TMap&) = delete;
-    ~TMap()
+    ~TMap() noexcept(false)
     {
+        GUARDED_BEGIN
         delete[] Hash;
         Hash = nullptr;
         HashCount = 0;
+        GUARDED_END("TMap::~TMap")
     }
 
     // Appends a pair without looking for the key; returns the stored value

@@ -81,12 +81,12 @@ bool fReadFontMetrics(CRender3D& Renderer, SFontInfo& Font)
         return false;
     CFileCloser Closer(pFile);
 
+    // A file without a whole count, a negative count and one that holds
+    // fewer records than its count leave the font without glyphs; only a
+    // count past the glyph table is reported.
     uint8_t Count[4];
     if (fread(Count, 1, sizeof(Count), pFile) != sizeof(Count))
-    {
-        gHost.mConsole->mfLog(LOG_CONTENT, "Font '%s' has no symbol count\n", Font.msName);
         return false;
-    }
     int nCount = fLittle32(Count);
     if (nCount > MAX_FONT_GLYPHS)
     {
@@ -95,11 +95,7 @@ bool fReadFontMetrics(CRender3D& Renderer, SFontInfo& Font)
         return false;
     }
     if (nCount < 0)
-    {
-        gHost.mConsole->mfLog(LOG_CONTENT, "Font '%s' has a negative symbol count (%d)\n",
-                              Font.msName, nCount);
         return false;
-    }
 
     int nWidth;
     int nHeight;
@@ -108,11 +104,7 @@ bool fReadFontMetrics(CRender3D& Renderer, SFontInfo& Font)
     uint8_t Records[MAX_FONT_GLYPHS * GLYPH_RECORD_SIZE];
     size_t nBytes = static_cast<size_t>(nCount) * GLYPH_RECORD_SIZE;
     if (fread(Records, 1, nBytes, pFile) != nBytes)
-    {
-        gHost.mConsole->mfLog(LOG_CONTENT, "Font '%s' has %d symbols, the file holds fewer\n",
-                              Font.msName, nCount);
         return false;
-    }
 
     Font.mInvWidth = 1.0f / nWidth;
     Font.mInvHeight = 1.0f / nHeight;

@@ -4,13 +4,13 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "Geometry/MathLib.h"
 #include "RenderDll/Common/REWorld.h"
 #include "RenderDll/Common/REWorldAppend.h"
 #include "RenderDll/Common/REWorldLightMarks.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
 
 namespace
@@ -118,9 +118,8 @@ float CRECurve::mfLodValue() const
     for (int a = 0; a < 3; ++a)
         Center[a] = gObjOrigin[a] + mLodCenter[0] * gObjAxes[0][a] +
                     mLodCenter[1] * gObjAxes[1][a] + mLodCenter[2] * gObjAxes[2][a] -
-                    gViewDef.mOrigin[a];
-    float Forward[3], Right[3], Up[3];
-    AnglesToAxes(gViewDef.mAngles, Forward, Right, Up);
+                    gCurView.mOrigin[a];
+    const float* Forward = gCurView.mForward;
     const float fAlong = Center[0] * Forward[0] + Center[1] * Forward[1] + Center[2] * Forward[2];
     float fDepth = std::fabs(fAlong) - mfLodRadius;
     if (fDepth < 1.0f)

@@ -18,7 +18,6 @@ constexpr int RIK_SORT_SHIFT = 28;
 constexpr int RIK_OBJECT_SHIFT = 18;
 constexpr int RIK_EFFECTOR_SHIFT = 7;
 constexpr int RIK_FOG_SHIFT = 1;
-constexpr uint32_t RIK_SORT_MASK = 0xF;
 constexpr uint32_t RIK_OBJECT_MASK = 0x3FF;
 constexpr uint32_t RIK_EFFECTOR_MASK = 0x7FF;
 constexpr uint32_t RIK_FOG_MASK = 0x3F;
@@ -34,17 +33,17 @@ static_assert(sizeof(SRendItem) == 8);
 extern SRendItem gRendItems[MAX_REND_ITEMS];
 extern int gNumRendItems;
 
-// The key of an item. Each field is cut to its width, so that no value
-// reaches a neighbouring field; an object index of -1 means no object and
-// any non-zero nLit counts as lit.
+// The key of an item. Callers give values within the field widths (an
+// object index of -1 means no object); the fog volume alone is cut to its
+// six bits, since it counts the volumes of a world file, which may hold more
+// than the field can name, and must not reach the effector id.
 inline uint32_t fRendItemKey(int nSort, int nObject, int nEffectorId, int nFog, int nLit)
 {
     if (nObject < 0)
         nObject = REND_ITEM_NO_OBJECT;
-    return ((uint32_t(nSort) & RIK_SORT_MASK) << RIK_SORT_SHIFT) |
-           ((uint32_t(nObject) & RIK_OBJECT_MASK) << RIK_OBJECT_SHIFT) |
-           ((uint32_t(nEffectorId) & RIK_EFFECTOR_MASK) << RIK_EFFECTOR_SHIFT) |
-           ((uint32_t(nFog) & RIK_FOG_MASK) << RIK_FOG_SHIFT) | (nLit ? 1u : 0u);
+    return (uint32_t(nSort) << RIK_SORT_SHIFT) | (uint32_t(nObject) << RIK_OBJECT_SHIFT) |
+           (uint32_t(nEffectorId) << RIK_EFFECTOR_SHIFT) |
+           ((uint32_t(nFog) & RIK_FOG_MASK) << RIK_FOG_SHIFT) | uint32_t(nLit);
 }
 
 inline int fRendItemEffectorId(uint32_t nKey)

@@ -14,10 +14,14 @@ namespace
 {
 const char* const kImageExtensions[] = {"jpg", "jpeg", "png", "tga", "pcx", "gif"};
 
-// Room for a built path; a path is searched only when the longest
-// extension (".jpeg") still fits.
-constexpr size_t TEX_PATH_SIZE = 260;
-constexpr size_t TEX_EXTENSION_ROOM = 6;
+// The search's path buffers hold 128 bytes: a path of at most 123
+// characters, then the longest extension ("jpeg") and the NUL. A path
+// without its closing dot gets one, so the buffer has room for it too.
+constexpr size_t TEX_PATH_SIZE = 128;
+constexpr size_t TEX_MAX_PATH = 123;
+// What the host's path builder may write for a name of TEX_MAX_PATH
+// characters under its root.
+constexpr size_t TEX_HOST_PATH_ROOM = 1024;
 
 struct SImageDeleter
 {
@@ -161,13 +165,15 @@ uint8_t* ImageToMipTex(CImageFile* pImage, SMipTex* pMipTex, int* pnSize)
 
 STexPic* LoadImageAnyExt(const char* szName, unsigned int nFlags, int nBind)
 {
-    if (!szName || strlen(szName) >= TEX_PATH_SIZE)
+    if (!szName || strlen(szName) > TEX_MAX_PATH)
         return nullptr;
-    char szPath[TEX_PATH_SIZE] = {};
-    gHost.mPaths->mfBuildPath(szName, gHost.mTexturesPath, szPath);
-    size_t nLength = strnlen(szPath, TEX_PATH_SIZE);
-    if (nLength + TEX_EXTENSION_ROOM > TEX_PATH_SIZE)
+    char szBuilt[TEX_HOST_PATH_ROOM] = {};
+    gHost.mPaths->mfBuildPath(szName, gHost.mTexturesPath, szBuilt);
+    size_t nLength = strnlen(szBuilt, TEX_HOST_PATH_ROOM);
+    if (nLength > TEX_MAX_PATH)
         return nullptr;
+    char szPath[TEX_PATH_SIZE + 1];
+    memcpy(szPath, szBuilt, nLength);
     if (nLength == 0 || szPath[nLength - 1] != '.')
         szPath[nLength++] = '.';
 

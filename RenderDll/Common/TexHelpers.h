@@ -32,5 +32,6 @@ uint8_t* ImageToMipTex(CImageFile* pImage, SMipTex* pMipTex, int* pnSize);
 // order under the textures root (a name that ends in '.' gets no second
 // dot) and hands the first image that decodes to the backend's upload with
 // the group "AllImages"; returns the upload's record, or null when no file
-// decodes. The decoded image is destroyed after the upload.
+// decodes or the built path is longer than 123 characters. The decoded
+// image is destroyed after the upload.
 STexPic* LoadImageAnyExt(const char* szName, unsigned int nFlags, int nBind);

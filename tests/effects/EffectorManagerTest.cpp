@@ -192,6 +192,10 @@ TEST_F(CEffectorManagerTest, AnotherLightmapGetsACopyThatOwnsItsStrings)
     EXPECT_EQ(pNone->mpLightmapTexture, mpRenderer->mpWhiteTexture);
     EXPECT_TRUE(mfLogged("$Lightmap specified in 'World/Anim', no lightmap found in Level file "
                          "(probably need to re-BSP)\n"));
+    // A request below -2 names no page of the backend's table: it is the
+    // request -1, never a copy reading the table at that index.
+    EXPECT_EQ(gEfManager.mfForName("World/Anim", -7, 1, 0), pNone);
+    EXPECT_EQ(gEfManager.mfForName("World/Anim", -3, 1, 0), pNone);
 
     CEffector::mfRemove(pFirst);
     EXPECT_STREQ(*pSecond->mLayers[0].mStages[1].mPattern, "anim/frame%d");

@@ -82,7 +82,7 @@ struct SMalformedCase
 {
     const char* mszName;
     TPackBytes mBytes;
-    const char* mszMessage;  // the content warning logged
+    const char* mszMessage;  // the content warning logged, or null for none
 };
 
 TPackBytes fTruncated(TPackBytes Bytes, size_t nDrop)
@@ -97,14 +97,12 @@ TEST_F(CFontLoadTest, MalformedMetricFilesLeaveTheFontWithoutGlyphs)
     const SMalformedCase Cases[] = {
         {"256 glyphs", fFontMetricsBytes(fFontGridGlyphs(256, 8, 12, 256)),
          "Font 'Font_medium' has too many symbols (256)\n"},
-        {"negative count", fFontMetricsBytes(Grid, -1),
-         "Font 'Font_medium' has a negative symbol count (-1)\n"},
-        {"count past the records", fFontMetricsBytes(Grid, 11),
-         "Font 'Font_medium' has 11 symbols, the file holds fewer\n"},
-        {"last record cut", fTruncated(fFontMetricsBytes(Grid), 3),
-         "Font 'Font_medium' has 10 symbols, the file holds fewer\n"},
-        {"count cut", TPackBytes{1, 0}, "Font 'Font_medium' has no symbol count\n"},
-        {"empty file", TPackBytes{}, "Font 'Font_medium' has no symbol count\n"},
+        // Counts the data cannot back are refused without a message.
+        {"negative count", fFontMetricsBytes(Grid, -1), nullptr},
+        {"count past the records", fFontMetricsBytes(Grid, 11), nullptr},
+        {"last record cut", fTruncated(fFontMetricsBytes(Grid), 3), nullptr},
+        {"count cut", TPackBytes{1, 0}, nullptr},
+        {"empty file", TPackBytes{}, nullptr},
     };
     mfWriteFontScripts({"Font_medium"});
     for (const SMalformedCase& Case : Cases)
@@ -118,8 +116,11 @@ TEST_F(CFontLoadTest, MalformedMetricFilesLeaveTheFontWithoutGlyphs)
         EXPECT_EQ(Font.mnGlyphs, 0);
         EXPECT_EQ(Font.mnLineHeight, 0);
         EXPECT_EQ(Font.mGlyphs[0].mnWidth, 0);
-        EXPECT_EQ(mfLogCount(Case.mszMessage), 1);
-        EXPECT_EQ(mfConsole().mfTexts(eConsoleLog, 3).size(), 1u);
+        if (Case.mszMessage)
+        {
+            EXPECT_EQ(mfLogCount(Case.mszMessage), 1);
+        }
+        EXPECT_EQ(mfConsole().mfTexts(eConsoleLog, 3).size(), Case.mszMessage ? 1u : 0u);
     }
 }
 

@@ -314,7 +314,7 @@ struct SFitCase
 };
 
 // The cells are uploaded and drawn against the source texture: one of
-// another size, or without texels, is reported and left alone.
+// another size, or without texels, is left alone.
 TEST_F(CProcUploadTest, ASourceThatDoesNotFitTheGridIsNotUploaded)
 {
     const SFitCase Cases[] = {
@@ -348,7 +348,7 @@ TEST_F(CProcUploadTest, ASourceThatDoesNotFitTheGridIsNotUploaded)
         EXPECT_EQ(mpRenderer->mfCallCount(48), 0);
         EXPECT_EQ(std::vector<uint8_t>(pTex->mData.begin(), pTex->mData.end()), Before);
         EXPECT_EQ(pSparks->mpCells, nullptr);
-        EXPECT_EQ(mfConsole().mfTexts(eConsoleLog, 3).size(), 2u);
+        EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
     }
 }
 
@@ -386,11 +386,7 @@ TEST_F(CProcUploadTest, GridsArePowersOfTwoWithinTheUploadBuffer)
         EXPECT_EQ(pWater->mnVSize, 0);
         EXPECT_EQ(pWater->mpField, nullptr);
         EXPECT_EQ(pWater->mpCells, nullptr);
-        char szMessage[160];
-        snprintf(szMessage, sizeof(szMessage),
-                 "invalid size %dx%d of Procedure 'Water::%s' (powers of two, at most 65536 texels)\n",
-                 Case.mnUSize, Case.mnVSize, Name.c_str());
-        EXPECT_TRUE(mfLogged(szMessage));
+        EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
         pWater->mfFrame(0);
         pWater->mfUpload(0);
     }

@@ -13,6 +13,7 @@
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/RenderView.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 
@@ -68,6 +69,9 @@ protected:
         mfBuffer(2048, 4096);
         mpEffector = new SEffector();
         gViewDef = SViewDef{};
+        mSavedView = gCurView;
+        gCurView = SRenderView{};
+        gCurView.mForward[0] = 1.0f;
         std::memset(gObjOrigin, 0, sizeof(gObjOrigin));
         const float Identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         std::memcpy(gObjAxes, Identity, sizeof(gObjAxes));
@@ -81,6 +85,7 @@ protected:
     void TearDown() override
     {
         r_CurveLodBias.mfValue = mfSaveLodBias;
+        gCurView = mSavedView;
         gNumViewLights = 0;
         gRBCurEffector = nullptr;
         gRBLayerArray = nullptr;
@@ -122,6 +127,7 @@ protected:
     CBatchRecorder* mpRenderer = nullptr;
     SEffector* mpEffector = nullptr;
     float mfSaveLodBias = 0.0f;
+    SRenderView mSavedView = {};
 };
 
 TEST_F(CREWorldCurveTest, LevelOfDetailPicksColumnsAndRows)
@@ -152,6 +158,39 @@ TEST_F(CREWorldCurveTest, LevelOfDetailPicksColumnsAndRows)
         EXPECT_EQ(gRBNumIndices, 6 * (Case.mnCols - 1));
         EXPECT_EQ(gRBVerts[Case.mnCols].mXYZ[1], 2.0f) << "second copied row is row 2";
         EXPECT_EQ(gRBVerts[Case.mnCols - 1].mXYZ[0], 4.0f) << "last column always drawn";
+        pCurve->mfDestroy(1);
+    }
+}
+
+TEST_F(CREWorldCurveTest, LevelOfDetailFollowsTheViewBeingRendered)
+{
+    // The host's view stays at the origin looking along x; the view being
+    // rendered (a portal's, say) decides the depth of the sphere at (10, 0, 0).
+    struct SCase
+    {
+        const char* mszName;
+        float mOrigin[3];
+        float mForward[3];
+        int mnCols;  // drawn of the errors {0, 200, 20, 10.5, 0}
+    };
+    const SCase kCases[] = {
+        {"the host's view: depth 10, lod 10", {0, 0, 0}, {1, 0, 0}, 2},
+        {"nearer origin: depth 2, lod 50", {8, 0, 0}, {1, 0, 0}, 4},
+        {"looking across: depth 1, lod 100", {0, 0, 0}, {0, 1, 0}, 4},
+        {"farther origin: depth 100, lod 1", {-90, 0, 0}, {1, 0, 0}, 2},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        std::memcpy(gCurView.mOrigin, Case.mOrigin, sizeof(Case.mOrigin));
+        std::memcpy(gCurView.mForward, Case.mForward, sizeof(Case.mForward));
+        CRECurve* pCurve = mfCurve(5, 3);
+        const float Errors[5] = {0.0f, 200.0f, 20.0f, 10.5f, 0.0f};
+        std::memcpy(pCurve->mpColumnErrors, Errors, sizeof(Errors));
+        pCurve->mpRowErrors[1] = 1000.0f;
+        mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
+
+        EXPECT_EQ(pCurve->mfDraw(), 2 * Case.mnCols);
         pCurve->mfDestroy(1);
     }
 }

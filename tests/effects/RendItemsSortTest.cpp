@@ -24,13 +24,10 @@ const SKeyCase kKeyCases[] = {
     {"fields in place", 3, 5, 0x123, 9, 1, (3u << 28) | (5u << 18) | (0x123u << 7) | (9u << 1) | 1u},
     {"no object", 1, -1, 0, 0, 0, (1u << 28) | (1023u << 18)},
     {"widest values", 15, 1023, 2047, 63, 1, 0xFFFFFFFFu},
-    // Values past a field's width stay inside their field.
-    {"fog volume 64", 3, 0, 0, 64, 0, 3u << 28},
-    {"fog volume 65", 3, 0, 0, 65, 0, (3u << 28) | (1u << 1)},
-    {"effector 2048", 3, 0, 2048, 0, 0, 3u << 28},
-    {"object 1024", 3, 1024, 0, 0, 0, 3u << 28},
-    {"sort class 16", 16, 0, 0, 0, 0, 0u},
-    {"lit 2 counts as lit", 3, 0, 0, 0, 2, (3u << 28) | 1u},
+    // A world may hold more fog volumes than the field names: the number is
+    // cut to its six bits and never reaches the effector id.
+    {"fog volume 64", 3, 0, 4, 64, 0, (3u << 28) | (4u << 7)},
+    {"fog volume 65", 3, 0, 4, 65, 1, (3u << 28) | (4u << 7) | (1u << 1) | 1u},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The image search under the textures root: extension order, what is taken,
 // what reaches the backend's upload, and that nothing outlives a load.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,28 @@ TEST_F(CLoadImageAnyExtTest, NameWithOrWithoutTheDotFindsTheFile)
         EXPECT_NE(LoadImageAnyExt(szName, 0, 0), nullptr);
         EXPECT_EQ(mfOnlyUpload().mnFirstPixel, 0x10203080u) << "the image is live during the upload";
     }
+}
+
+TEST_F(CLoadImageAnyExtTest, PathsOfAtMost123CharactersAreSearched)
+{
+    // The built path is the textures root, a separator and the name.
+    const int nRoot = int(strlen(gHost.mTexturesPath)) + 1;
+    ASSERT_LT(nRoot, 100);
+    struct SCase
+    {
+        int mnPathLength;
+        bool mbFound;
+    };
+    for (const SCase& Case : {SCase{122, true}, SCase{123, true}, SCase{124, false}})
+    {
+        SCOPED_TRACE(Case.mnPathLength);
+        fTestBackendHooks().mUploads.clear();
+        const std::string Name(size_t(Case.mnPathLength - nRoot), char('a' + Case.mnPathLength % 26));
+        mfWrite(Name + ".jpeg", fTexJpeg());
+        EXPECT_EQ(LoadImageAnyExt(Name.c_str(), 0, 0) != nullptr, Case.mbFound);
+        EXPECT_EQ(fTestBackendHooks().mUploads.size(), Case.mbFound ? 1u : 0u);
+    }
+    EXPECT_TRUE(mfConsole().mfEntries().empty());
 }
 
 TEST_F(CLoadImageAnyExtTest, NoDecodableFileGivesNullSilently)

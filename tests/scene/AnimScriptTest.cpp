@@ -69,7 +69,7 @@ const SScriptCase gCases[] = {
      ".StartScript\n.Action 'Walk' { Bone 'Root' {\n"
      "  KeyFrame '0' { Rot (1 2 3) Trans (1 2 3) }\n"
      "  KeyFrame '1' { RotX (10) RotY (20) RotZ (30) TransX (4) TransY (5) TransZ (6) }\n"
-     "  KeyFrame '2' { Rot (7) }\n} }\n",
+     "  KeyFrame '2' { Rot (7) Trans (1 2) }\n} }\n",
      1,
      [](const CRModelMotion& Model) {
          const SMKey& A = fKey(Model, 0, 0);
@@ -79,8 +79,9 @@ const SScriptCase gCases[] = {
          EXPECT_EQ(std::vector<float>(A.mTrans, A.mTrans + 3), (std::vector<float>{-6, -2, 4}));
          EXPECT_EQ(std::vector<float>(B.mAngles, B.mAngles + 3), (std::vector<float>{-10, 20, -30}));
          EXPECT_EQ(std::vector<float>(B.mTrans, B.mTrans + 3), (std::vector<float>{-12, -8, 10}));
-         // Values not given carry over from the keyframe before.
-         EXPECT_EQ(std::vector<float>(C.mAngles, C.mAngles + 3), (std::vector<float>{-7, 20, -30}));
+         // A Rot or Trans without three values is ignored: the key keeps
+         // what the keyframe before left.
+         EXPECT_EQ(std::vector<float>(C.mAngles, C.mAngles + 3), (std::vector<float>{-10, 20, -30}));
          EXPECT_EQ(std::vector<float>(C.mTrans, C.mTrans + 3), (std::vector<float>{-12, -8, 10}));
      }},
     {"flag statements set and clear their bits",

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,4 +231,77 @@ TEST_F(CCurvWorldTest, AFacetWiderThan4096IsRejected)
         EXPECT_EQ(pCollide->mnNumFacets, rCase.nFacets);
         fFreePatchCollide(pCollide);
     }
+}
+
+namespace
+{
+struct SStopGrid
+{
+    const char* szFatal;
+    int nWidth, nHeight;
+    float (*fHeight)(int c, int r);
+};
+
+// Every other point raised by 80: no cell is flat, so every cell keeps two
+// triangle facets, 1280 in all, past the facet table.
+float fCheckerHeight(int c, int r) { return (c + r) & 1 ? 80.0f : 0.0f; }
+// Heights in steps that seldom repeat: the planes fill their table first.
+float fSteppedHeight(int c, int r) { return float((c * 7 + r * 13) % 11) * 24.0f; }
+
+std::vector<float> fStopGridPoints(const SStopGrid& rGrid)
+{
+    std::vector<float> Points;
+    for (int r = 0; r < rGrid.nHeight; ++r)
+        for (int c = 0; c < rGrid.nWidth; ++c)
+            Points.insert(Points.end(), {c * 64.0f, r * 64.0f, rGrid.fHeight(c, r)});
+    return Points;
+}
+}  // namespace
+
+// A fatal report stops the build where it is met, whether the host's fatal
+// service returns or throws its text: nothing more is reported or written,
+// no result is made, no winding stays live and nothing reaches the trace.
+TEST_F(CCurvWorldTest, AFullTableStopsTheBuildThere)
+{
+    const SStopGrid Grids[] = {
+        {"MAX_PATCH_FACETS", 65, 11, fCheckerHeight},
+        {"MAX_PATCH_PLANES", 33, 11, fSteppedHeight},
+    };
+    for (const SStopGrid& rGrid : Grids)
+        for (EFatalMode eMode : {eFatalReturn, eFatalThrow})
+        {
+            SCOPED_TRACE(std::string(rGrid.szFatal) +
+                         (eMode == eFatalReturn ? ", fatal returns" : ", fatal throws"));
+            const std::vector<float> Points = fStopGridPoints(rGrid);
+            mfConsole().mfClear();
+            mfConsole().mfSetFatalMode(eMode);
+            const uint64_t nMark = mfMemory().mfMark();
+            const char* szThrown = nullptr;
+            SPatchCollide* pCollide = nullptr;
+            try
+            {
+                pCollide = gCurvWorld.mfCreatePatchFacets(rGrid.nWidth, rGrid.nHeight, Points.data());
+            }
+            catch (const char* szText)
+            {
+                szThrown = szText;
+            }
+            EXPECT_EQ(pCollide, nullptr);
+            EXPECT_EQ(mfConsole().mfTexts(eConsoleFatal), (THostVector<THostString>{rGrid.szFatal}));
+            if (eMode == eFatalThrow)
+            {
+                ASSERT_NE(szThrown, nullptr);
+                EXPECT_STREQ(szThrown, rGrid.szFatal);
+            }
+            else
+            {
+                EXPECT_EQ(szThrown, nullptr);
+            }
+            EXPECT_LE(gNumPatchFacets, MAX_PATCH_FACETS);
+            EXPECT_LE(gNumPatchPlanes, MAX_PATCH_PLANES);
+            EXPECT_EQ(gCurvWorld.mnActiveWindings, 0);
+            EXPECT_EQ(mfMemory().mfLiveSince(nMark), 0);
+            EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 0);
+        }
+    mfConsole().mfSetFatalMode(eFatalReturn);
 }

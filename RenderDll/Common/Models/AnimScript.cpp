@@ -240,7 +240,6 @@ void CMScriptCompiler::mfKeyStatement(SMKey& rKey, int nId, const char* szData, 
 {
     const float s = mAnim.mfScale;
     float v[3];
-    int n;
     switch (nId)
     {
     case KEY_ROTX:
@@ -253,14 +252,13 @@ void CMScriptCompiler::mfKeyStatement(SMKey& rKey, int nId, const char* szData, 
         rKey.mAngles[2] = -fScriptGetFloat(szData);
         break;
     case KEY_ROT:
-        // Only the values given change the key.
-        n = szData ? fScriptGetVector(szData, v) : 0;
-        if (n > 0)
-            rKey.mAngles[0] = -v[0];
-        if (n > 1)
-            rKey.mAngles[1] = v[1];
-        if (n > 2)
-            rKey.mAngles[2] = -v[2];
+        // Without all three values the statement is ignored: the ones not
+        // read would have no value.
+        if (fScriptGetVector(szData, v) != 3)
+            break;
+        rKey.mAngles[0] = -v[0];
+        rKey.mAngles[1] = v[1];
+        rKey.mAngles[2] = -v[2];
         break;
     case KEY_TRANSX:
         rKey.mTrans[1] = -fScriptGetFloat(szData) * s;
@@ -272,13 +270,11 @@ void CMScriptCompiler::mfKeyStatement(SMKey& rKey, int nId, const char* szData, 
         rKey.mTrans[0] = -fScriptGetFloat(szData) * s;
         break;
     case KEY_TRANS:
-        n = szData ? fScriptGetVector(szData, v) : 0;
-        if (n > 0)
-            rKey.mTrans[1] = -v[0] * s;
-        if (n > 1)
-            rKey.mTrans[2] = v[1] * s;
-        if (n > 2)
-            rKey.mTrans[0] = -v[2] * s;
+        if (fScriptGetVector(szData, v) != 3)
+            break;
+        rKey.mTrans[1] = -v[0] * s;
+        rKey.mTrans[2] = v[1] * s;
+        rKey.mTrans[0] = -v[2] * s;
         break;
     case KEY_SPLINE:
     case KEY_SMOOTH:

@@ -151,16 +151,10 @@ void CTexProcedure::mfPostLoad()
 {
     // The grid is masked with size - 1, its logarithm taken from the lowest
     // bit and its image uploaded through a buffer of MAX_PROC_TEXELS: any
-    // other size is refused, and a grid of size 0 never steps.
+    // other size becomes 0, and a grid of size 0 never steps.
     if (!fIsPowerOfTwo(mnUSize) || !fIsPowerOfTwo(mnVSize) ||
         static_cast<int64_t>(mnUSize) * mnVSize > MAX_PROC_TEXELS)
-    {
-        char szName[MAX_PROC_FULL_NAME];
-        mfGetName(szName);
-        gHost.mConsole->mfLog(3, "invalid size %dx%d of Procedure '%s' (powers of two, at most %d texels)\n",
-                              mnUSize, mnVSize, szName, MAX_PROC_TEXELS);
         mnUSize = mnVSize = 0;
-    }
     if (mnUExtent < 0)
         mnUExtent = 0;
     if (mnUExtent > mnUSize)
@@ -210,15 +204,6 @@ void CTexProcedure::mfSetTexture(double dTime, SEfTexture* pStage, int nFormat)
     STexPic* pOld = mSource;
     mSource = pStage->mpTexture;
     const int bChanged = mSource != pOld;
-    if (bChanged && mSource && !mbBumpOnly && !mfSourceFits())
-    {
-        SProcTexFields Fields = fBackendProcTexFields(mSource);
-        char szName[MAX_PROC_FULL_NAME];
-        mfGetName(szName);
-        gHost.mConsole->mfLog(3, "texture '%s' (%dx%d) does not fit Procedure '%s' (%dx%d)\n",
-                              mSource->msName, Fields.mnWidth, Fields.mnHeight, szName, mnUSize,
-                              mnVSize);
-    }
     mfUpdate(dTime, bChanged);
     if (mbBumpOnly)
     {
