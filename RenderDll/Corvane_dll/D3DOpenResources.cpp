@@ -34,8 +34,7 @@ int CRender3DD3D::mfFreeResources(int nFlags)
 }
 
 // Records stay in gTextures for the loaders to reuse; records flagged
-// TEXF_KEEP keep their texture. Texture 0 goes last: a copy of it only
-// knows itself for one while texture 0 still holds the levels they share.
+// TEXF_KEEP keep their texture.
 void CRender3DD3D::mfFreeTextures()
 {
     gHost.mMemory->mfCheckpoint();

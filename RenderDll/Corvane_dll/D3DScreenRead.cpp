@@ -5,7 +5,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Corvane_dll/D3DErrors.h"
-#include "RenderDll/Corvane_dll/D3DTexPic.h"
+#include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 namespace
@@ -53,7 +53,8 @@ int CRender3DD3D::mfGetPicForNum(int n, unsigned char** ppPixels, int* pWidth, i
     GUARDED_BEGIN
     if (n < 0 || n >= MAX_TEXTURES || !gTextures[n] || !gTextures[n]->mbUsed)
         return 0;
-    STexPicD3D* pTex = fD3DTex(gTextures[n]);
+    // An alias of texture 0 shows texture 0's levels.
+    STexPicD3D* pTex = fD3DLevelOwner(fD3DTex(gTextures[n]));
     if (!pTex->mMips.Num() || !(*pTex->mMips(0))->mfHasData())
         return 0;
     if (pWidth)
@@ -61,7 +62,7 @@ int CRender3DD3D::mfGetPicForNum(int n, unsigned char** ppPixels, int* pWidth, i
     if (pHeight)
         *pHeight = pTex->mnHeight;
     if (pBind)
-        *pBind = pTex->mnBind;
+        *pBind = fD3DTex(gTextures[n])->mnBind;
     if (ppPixels)
     {
         // The level holds its own size: at most width x height texels.

@@ -143,6 +143,7 @@ void fD3DMakeAlias(STexPicD3D* pTex)
     std::memcpy(pTex->msGroup, szGroup, sizeof(szGroup));
     pTex->mnSlot = nSlot;
     pTex->mpPalette = pTex->mpIndices = pTex->mpAlphaMap = nullptr;
+    fD3DMarkAliasOfFirst(pTex);
 }
 
 void fD3DTextureSize(int nWidth, int nHeight, int* pWidth, int* pHeight)

@@ -69,6 +69,7 @@ struct STexPicD3D : STexPic
     TMipArray mCacheU8V8;
     TMipArray mCacheU5V5L6;
     SAnimQuadChain mAnimChain;  // anim-blend quads of the current batch
+    int32_t mbAliasOfFirst;     // a copy of texture 0 that shows its levels
 };
 // The level arrays make the record non-standard-layout; g++ still places
 // it as a C struct that begins with the common fields.

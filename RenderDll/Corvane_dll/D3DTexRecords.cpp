@@ -51,10 +51,11 @@ void fClearHeader(CBArray* pArray)
 
 void fD3DReleaseTexData(STexPicD3D* pTex)
 {
-    if (fD3DLevelOwner(pTex) != pTex)
+    if (pTex->mbAliasOfFirst)
     {
         for (CBArray* pArray : fLevelArrays(pTex))
             fClearHeader(pArray);
+        pTex->mbAliasOfFirst = 0;
     }
     else
     {
@@ -113,12 +114,16 @@ SMipmap* fD3DAppendLevel(TMipArray& Levels, int nWidth, int nHeight, int nTexelB
     return pLevel;
 }
 
+void fD3DMarkAliasOfFirst(STexPicD3D* pTex)
+{
+    for (CBArray* pArray : fLevelArrays(pTex))
+        fClearHeader(pArray);
+    pTex->mbAliasOfFirst = 1;
+}
+
 STexPicD3D* fD3DLevelOwner(STexPicD3D* pTex)
 {
-    if (!pTex || pTex->mnSlot == 0 || !gTextures[0])
+    if (!pTex || !pTex->mbAliasOfFirst || !gTextures[0])
         return pTex;
-    STexPicD3D* pFirst = fD3DTex(gTextures[0]);
-    bool bShares = pTex->mMips.Data && pTex->mMips.Data == pFirst->mMips.Data;
-    bool bShares8 = pTex->mMips8.Data && pTex->mMips8.Data == pFirst->mMips8.Data;
-    return bShares || bShares8 ? pFirst : pTex;
+    return fD3DTex(gTextures[0]);
 }

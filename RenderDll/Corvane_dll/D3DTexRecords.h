@@ -33,7 +33,7 @@ STexPicD3D* fD3DNewTexPic();
 // Frees the record with every level and array it owns.
 void fD3DDeleteTexPic(STexPicD3D* pTex);
 // Frees the levels, palette, indices and alpha map the record owns; an
-// alias of texture 0 only lets go of the levels it shares. The arrays and
+// alias of texture 0 owns no levels and stops being one. The arrays and
 // pointers are empty afterwards.
 void fD3DReleaseTexData(STexPicD3D* pTex);
 // Gives back what the emptied level arrays of the record still hold (a host
@@ -52,6 +52,11 @@ void fD3DFreeConvertedLevels(STexPicD3D* pTex);
 // array; null when the host gave no memory for it.
 SMipmap* fD3DAppendLevel(TMipArray& Levels, int nWidth, int nHeight, int nTexelBytes);
 
+// Makes a byte copy of texture 0 its alias: the copy lets go of the array
+// headers it was copied with (texture 0 replaces its arrays whenever it is
+// rebuilt) and shows texture 0's levels from then on.
+void fD3DMarkAliasOfFirst(STexPicD3D* pTex);
+
 // The record whose level arrays pTex shows: slot 0 for an alias of texture
-// 0 (a byte copy sharing its arrays), else pTex itself.
+// 0, else pTex itself.
 STexPicD3D* fD3DLevelOwner(STexPicD3D* pTex);

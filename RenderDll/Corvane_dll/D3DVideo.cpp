@@ -15,6 +15,15 @@ namespace
 {
 // W x H texels of 4 bytes (blue, green, red, alpha) behind the video texture.
 uint8_t* gVideoBuffer;
+int gVideoWidth, gVideoHeight;
+
+void fNewVideoBuffer(int w, int h)
+{
+    delete[] gVideoBuffer;
+    gVideoBuffer = new uint8_t[static_cast<size_t>(w) * h * 4]();
+    gVideoWidth = w;
+    gVideoHeight = h;
+}
 
 int fVideoSide(int n)
 {
@@ -61,9 +70,16 @@ int CRender3DD3D::mfCreateVideoSurf(int nWidth, int nHeight, int nDepth, int* pW
     int w = fVideoSide(nWidth), h = fVideoSide(nHeight);
     if (d3d_SquareTextures.mnValue && w != h)
         w = h = w > h ? w : h;
-    delete[] gVideoBuffer;
-    gVideoBuffer = new uint8_t[static_cast<size_t>(w) * h * 4]();
+    fNewVideoBuffer(w, h);
     STexPic* pTex = D3D_BuildLightImage("$videoSurf", w, h, 3, gVideoBuffer, 0);
+    // A video texture made before is given back as it is: the staging image
+    // and the size the host fills its frames by follow that texture.
+    if (pTex && (fD3DTex(pTex)->mnSrcWidth != w || fD3DTex(pTex)->mnSrcHeight != h))
+    {
+        w = fD3DTex(pTex)->mnSrcWidth;
+        h = fD3DTex(pTex)->mnSrcHeight;
+        fNewVideoBuffer(w, h);
+    }
     if (pWidth)
         *pWidth = w;
     if (pHeight)
@@ -77,6 +93,7 @@ void CRender3DD3D::mfDeleteVideoSurf(int n)
     GUARDED_BEGIN
     delete[] gVideoBuffer;
     gVideoBuffer = nullptr;
+    gVideoWidth = gVideoHeight = 0;
     if (n < 0 || n >= MAX_TEXTURES)
         return;
     fD3DDeleteTexPic(fD3DTex(gTextures[n]));
@@ -91,6 +108,9 @@ void CRender3DD3D::mfUpdateVideoSurf(int n, int nBits, unsigned char* pFrame)
         return;
     STexPicD3D* pTex = fD3DTex(gTextures[n]);
     const int w = pTex->mnSrcWidth, h = pTex->mnSrcHeight;
+    // Only a texture of the staging image's size can take it.
+    if (w != gVideoWidth || h != gVideoHeight || pTex->mnWidth != w || pTex->mnHeight != h)
+        return;
     const int nRowBytes = w * nBits / 8;
     if (nBits == 32 || nBits == 24 || nBits == 16)
         for (int y = 0; y < h; ++y)

@@ -25,9 +25,7 @@ void fDeleteLight()
     gLight = nullptr;
 }
 
-// The records outlive the renderer (a close keeps TEXF_KEEP textures). From
-// the highest slot down: aliases of texture 0 let go of its levels before
-// slot 0 frees them.
+// The records outlive the renderer (a close keeps TEXF_KEEP textures).
 void fDeleteTextureRecords()
 {
     for (int i = MAX_TEXTURES - 1; i >= 0; --i)

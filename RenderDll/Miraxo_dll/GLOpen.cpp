@@ -16,7 +16,13 @@ namespace
 const char DEFAULT_DRIVER[] = "Miraxel.Opengl32";
 const char DRIVER_PREFIX[] = "Miraxel.";
 
-void fWriteDriverName(const char* szName) { std::strcpy(gHost.mpDriverName, szName); }
+// A host without a driver-name buffer is told nothing; the library load
+// then takes the default library.
+void fWriteDriverName(const char* szName)
+{
+    if (gHost.mpDriverName)
+        std::strcpy(gHost.mpDriverName, szName);
+}
 
 // Tries every other library of the current folder. Any library there is
 // loaded into the process while it is tried: the automatic mode trusts the

@@ -49,8 +49,14 @@ bool fMakeIndexedImage(const SZtxEntry& Entry, STexPicGL* pTex, bool* pAlpha)
     const int w = Entry.mnWidth, h = Entry.mnHeight, nTexels = w * h;
     unsigned char* pPalette = new unsigned char[PALETTE_BYTES]();
     unsigned char* pIndices = new unsigned char[static_cast<size_t>(nTexels)];
-    bool bMade = false;
     *pAlpha = false;
+    if (!pPalette || (!pIndices && nTexels > 0))
+    {
+        delete[] pPalette;
+        delete[] pIndices;
+        return false;
+    }
+    bool bMade = false;
     if (Entry.mnPixelType == 0)
     {
         std::memcpy(pPalette, Entry.mpPalette, PALETTE_BYTES);

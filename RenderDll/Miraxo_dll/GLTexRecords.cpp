@@ -28,6 +28,9 @@ void fGLCopyName(char* szDst, size_t nSize, const char* szSrc)
 
 bool fGLChooseNamedSlot(const char* szName, int nSlot, bool bProcedural, const char* szLoader, SGLSlot& Choice)
 {
+    // Names are compared as the record keeps them: cut to its field.
+    char szKey[sizeof(STexPicGL::msFullName)];
+    fGLCopyName(szKey, sizeof(szKey), szName);
     Choice = SGLSlot();
     if (nSlot >= 0)
     {
@@ -44,7 +47,7 @@ bool fGLChooseNamedSlot(const char* szName, int nSlot, bool bProcedural, const c
             Choice.mnSlot = nSlot;
             return true;
         }
-        if (!_stricmp(pTex->msFullName, szName))
+        if (!_stricmp(pTex->msFullName, szKey))
         {
             Choice.mpInUse = pTex;
             return true;
@@ -54,7 +57,7 @@ bool fGLChooseNamedSlot(const char* szName, int nSlot, bool bProcedural, const c
     for (int i = 0; i < gNumTextures; ++i)
     {
         STexPicGL* pTex = fGLTex(gTextures[i]);
-        if (!pTex || (bProcedural && !(pTex->mnFlags & GLTEXF_PROCEDURAL)) || _stricmp(pTex->msFullName, szName))
+        if (!pTex || (bProcedural && !(pTex->mnFlags & GLTEXF_PROCEDURAL)) || _stricmp(pTex->msFullName, szKey))
             continue;
         if (pTex->mbUsed && (!bProcedural || pTex->mpIndices))
             Choice.mpInUse = pTex;

@@ -18,6 +18,9 @@ namespace
 {
 constexpr int VIDEO_TYPE_NONE = 8;
 
+// Size of gVideoBuffer in texels.
+int gVideoWidth, gVideoHeight;
+
 void fConvertRow(const unsigned char* pSrc, unsigned char* pDst, int nWidth, int nBits)
 {
     for (int x = 0; x < nWidth; ++x, pDst += 4)
@@ -58,9 +61,24 @@ int CRender3DOpenGL::mfCreateVideoSurf(int nWidth, int nHeight, int nType, int* 
         W = H = W > H ? W : H;
     STexPic* pTex = CLightOGL::mfBuildTexImage("$videoSurf", W, H, nName);
     if (!pTex)
+    {
+        pglDeleteTextures(1, &nName);
         return 0;
+    }
+    // A video texture made before is given back as it is: its GL name, and
+    // its size for the staging image and the frames the host fills.
+    STexPicGL* pVideo = fGLTex(pTex);
+    if (pVideo->mnBind != nName)
+    {
+        pglDeleteTextures(1, &nName);
+        nName = pVideo->mnBind;
+    }
+    W = pVideo->mnSrcWidth;
+    H = pVideo->mnSrcHeight;
     delete[] gVideoBuffer;
     gVideoBuffer = new unsigned char[static_cast<size_t>(W) * H * 4]();
+    gVideoWidth = W;
+    gVideoHeight = H;
     GL_Bind(nName);
     pglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     pglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -90,6 +108,7 @@ void CRender3DOpenGL::mfDeleteVideoSurf(int n)
     }
     delete[] gVideoBuffer;
     gVideoBuffer = nullptr;
+    gVideoWidth = gVideoHeight = 0;
     delete pTex;
     gTextures[n] = nullptr;
     GUARDED_END("CRender3DOpenGL::mfDeleteVideoSurf")
@@ -104,6 +123,9 @@ void CRender3DOpenGL::mfUpdateVideoSurf(int n, int nBits, unsigned char* pPixels
     if (!pTex || !pTex->mbUsed)
         return;
     const int W = pTex->mnSrcWidth, H = pTex->mnSrcHeight;
+    // Only a texture of the staging image's size can take it.
+    if (W != gVideoWidth || H != gVideoHeight)
+        return;
     // Another depth leaves the buffer as it was; it is uploaded all the same.
     if (nBits == 16 || nBits == 24 || nBits == 32)
     {

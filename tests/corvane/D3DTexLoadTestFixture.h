@@ -78,9 +78,10 @@ protected:
         return Bytes;
     }
 
+    // Level 0 the record shows: texture 0's for an alias of it.
     static const uint8_t* fLevel0(const STexPicD3D* pTex)
     {
-        STexPicD3D* p = const_cast<STexPicD3D*>(pTex);
+        STexPicD3D* p = fD3DLevelOwner(const_cast<STexPicD3D*>(pTex));
         return p->mMips.Num() ? (*p->mMips(0))->mData.mpData : nullptr;
     }
 

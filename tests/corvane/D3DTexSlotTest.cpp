@@ -4,6 +4,7 @@
 
 #include "RenderDll/Common/EffectorRecord.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"
+#include "host/DriverLoader.h"
 #include "tests/corvane/D3DTexLoadTestFixture.h"
 
 namespace
@@ -128,5 +129,45 @@ TEST_F(CD3DTexSlotTest, DefaultTexturesArePersistentRecords)
     // No "Lens" pack: an alias of texture 0.
     EXPECT_EQ(fLevel0(fD3DTex(mpRenderer->mpDotTexture)), fLevel0(fD3DTex(mpRenderer->mpNoTexture)));
     mpRenderer->mpNoTexture = mpRenderer->mpWhiteTexture = mpRenderer->mpDotTexture = nullptr;
+}
+
+// Slots 47 and 48 on bind id 1 give texture 0 new level arrays; its alias
+// shows them (slot 43) and the free of slot 68 gives every level back once.
+TEST_F(CD3DTexSlotTest, AnAliasOfTextureZeroShowsItsRebuiltLevels)
+{
+    mfWriteRGBA("T00.ztx", "notex", 2, 2);
+    STexPic* pFirst = fCallSlot<STexPic*>(mpRenderer, 45, "T00/notex", 0, 0);
+    STexPic* pAlias = fCallSlot<STexPic*>(mpRenderer, 45, "Nowhere/thing", 0, 0);
+    ASSERT_TRUE(pFirst && pAlias);
+    ASSERT_EQ(pFirst->mnSlot, 0);
+    ASSERT_EQ(pAlias->mnSlot, 1);
+    const int nMipProcedures = d3d_MipProcedures.mnValue;
+    d3d_MipProcedures.mnValue = 1;
+    struct SCase
+    {
+        int mnSlot;        // 47 or 48
+        int mbProcedural;  // 48 with a chain wanted: the single level goes
+    };
+    const SCase Cases[] = {{47, 0}, {48, 1}, {47, 0}};
+    for (size_t i = 0; i < sizeof(Cases) / sizeof(Cases[0]); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::vector<uint8_t> Texels = fBytes(2 * 2 * 4, static_cast<int>(60 + 20 * i));
+        const std::vector<uint8_t> Given = Texels;
+        fCallSlot<void>(mpRenderer, Cases[i].mnSlot, 1, Texels.data(), 2, 2, Cases[i].mbProcedural, 0);
+        unsigned char* pPixels = nullptr;
+        int w = 0, h = 0, nBind = 0;
+        ASSERT_EQ(fCallSlot<int>(mpRenderer, 43, pAlias->mnSlot, &pPixels, &w, &h, &nBind), 1);
+        ASSERT_NE(pPixels, nullptr);
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(nBind, 1);
+        EXPECT_EQ(std::memcmp(pPixels, Given.data(), Given.size()), 0);
+        mfMemory().mfFree(pPixels);
+    }
+    d3d_MipProcedures.mnValue = nMipProcedures;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 0), 1);
+    EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+    EXPECT_EQ(mfFatals(""), 0);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Core/ImageResample.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
+#include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 
 namespace
@@ -105,5 +106,36 @@ TEST_F(CD3DVideoTest, FramesFillTheTextureBottomUpByDepth)
     mpRenderer->mfUpdateVideoSurf(MAX_TEXTURES - 1, 32, Frame.data());
     mpRenderer->mfUpdateVideoSurf(-1, 32, Frame.data());
     mpRenderer->mfDeleteVideoSurf(nSlot);
+}
+
+// A second create while the video texture exists gives that texture back:
+// the size reported and the staging image are its own, so that frames of
+// that size fit. A texture of another size takes no frame.
+TEST_F(CD3DVideoTest, MadeAgainTheVideoTextureKeepsItsSize)
+{
+    int w = 0, h = 0;
+    const int nSlot = fCallSlot<int>(mpRenderer, 52, 64, 64, 32, &w, &h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 64);
+    w = h = 0;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 52, 4, 4, 32, &w, &h), nSlot);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    std::vector<uint8_t> Frame(64 * 64 * 4, 0x5A);
+    Frame[0] = 0x11;  // first pixel of the first row: the bottom-left texel
+    fCallSlot<void>(mpRenderer, 54, nSlot, 32, Frame.data());
+    EXPECT_EQ(mfTexel(nSlot, 0, 63)[0], 0x11);
+    EXPECT_EQ(mfTexel(nSlot, 63, 0)[0], 0x5A);
+    fCallSlot<void>(mpRenderer, 53, nSlot);
+
+    std::vector<uint8_t> Texels(8 * 8 * 4, 0x33);
+    STexPic* pOther = fCallSlot<STexPic*>(mpRenderer, 50, "other", 8, 8, 3, Texels.data(), 0);
+    ASSERT_NE(pOther, nullptr);
+    const int nSmall = fCallSlot<int>(mpRenderer, 52, 4, 4, 32, &w, &h);
+    ASSERT_EQ(w, 4);
+    Frame.assign(8 * 8 * 4, 0x77);
+    fCallSlot<void>(mpRenderer, 54, pOther->mnSlot, 32, Frame.data());
+    EXPECT_EQ(mfTexel(pOther->mnSlot, 0, 0)[0], 0x33);
+    fCallSlot<void>(mpRenderer, 53, nSmall);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Texture records, loads from .ztx packs with their mip chains, and the
 // lightmap manager, on a real GL context of the stand-in.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "RenderDll/Common/RenderVars.h"
@@ -125,6 +126,33 @@ TEST_F(CGLTexTest, TheMaximumBlockIsStoredThenReportedAndTheNextRefused)
     Light.mfEndBuild();
     for (STexPic*& pTex : gLightmapTextures)
         pTex = nullptr;
+}
+
+// The record keeps 63 characters of the name asked for; a longer name finds
+// it again instead of taking a new slot on every load.
+TEST_F(CGLTexTest, LongNamesFindTheirRecordAgain)
+{
+    CZtxWriter Writer;
+    Writer.mfAddRGB("notex", 2, 2, std::vector<uint8_t>(12, 9));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    ASSERT_NE(mpRenderer->mfLoadTexture("T00/notex", 0x4000, 0), nullptr);
+    const struct
+    {
+        size_t mnLength;
+        char mcFill;
+    } kCases[] = {{63, 'p'}, {64, 'q'}, {100, 'r'}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnLength);
+        const std::string Name = "T00/" + std::string(Case.mnLength - 4, Case.mcFill);
+        const int nCount = gNumTextures;
+        STexPic* pTex = mpRenderer->mfLoadTexture(Name.c_str(), 0, 0);
+        ASSERT_NE(pTex, nullptr);
+        EXPECT_EQ(std::string(fGLTex(pTex)->msFullName), Name.substr(0, 63));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(mpRenderer->mfLoadTexture(Name.c_str(), 0, 0), pTex);
+        EXPECT_EQ(gNumTextures, nCount + 1);
+    }
 }
 
 TEST_F(CGLTexTest, LightmapsUploadAndTakeStyleChanges)

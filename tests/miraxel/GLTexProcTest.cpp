@@ -83,6 +83,19 @@ TEST_F(CGLTexProcTest, NoPackNoEntryOrNoSeparatorGiveNoTexture)
         EXPECT_EQ(mpRenderer->mfLoadProcTexture(szName, 0, 0, 0), nullptr) << szName;
 }
 
+// No memory for the 1024-byte palette: no texture, and a later load with
+// memory makes it.
+TEST_F(CGLTexProcTest, WithoutMemoryForItsPaletteTheLoadGivesNoTexture)
+{
+    mfMemory().mfSetBlockLimit(1000);
+    EXPECT_EQ(mpRenderer->mfLoadProcTexture("water/surf", 0, 0, 0), nullptr);
+    mfMemory().mfSetBlockLimit(0);
+    STexPic* pTex = mpRenderer->mfLoadProcTexture("water/surf", 0, 0, 0);
+    ASSERT_NE(pTex, nullptr);
+    EXPECT_NE(fGLTex(pTex)->mpPalette, nullptr);
+    EXPECT_EQ(mfTexels(pTex).size(), 4u * 4 * 4);
+}
+
 TEST_F(CGLTexProcTest, TheNextOpenReloadsItInItsSlotWithItsName)
 {
     STexPic* pTex = mpRenderer->mfLoadProcTexture("water/surf", 0, 0, 0);

@@ -179,6 +179,84 @@ TEST_F(CMiraxelFrameTest, VideoSurfaceTakesBottomUpFramesOfEachDepth)
     });
 }
 
+namespace
+{
+// Counts the GL texture names the driver makes and gives back while it lives.
+class CGLTextureNameCount
+{
+public:
+    CGLTextureNameCount() : mpfGen(pglGenTextures), mpfDelete(pglDeleteTextures)
+    {
+        gpCount = this;
+        pglGenTextures = &fGen;
+        pglDeleteTextures = &fDelete;
+    }
+    ~CGLTextureNameCount()
+    {
+        pglGenTextures = mpfGen;
+        pglDeleteTextures = mpfDelete;
+        gpCount = nullptr;
+    }
+    CGLTextureNameCount(const CGLTextureNameCount&) = delete;
+    CGLTextureNameCount& operator=(const CGLTextureNameCount&) = delete;
+
+    int mnMade = 0;
+    int mnGivenBack = 0;
+
+private:
+    static void APIENTRY fGen(GLsizei n, GLuint* pNames)
+    {
+        gpCount->mnMade += n;
+        gpCount->mpfGen(n, pNames);
+    }
+    static void APIENTRY fDelete(GLsizei n, const GLuint* pNames)
+    {
+        gpCount->mnGivenBack += n;
+        gpCount->mpfDelete(n, pNames);
+    }
+
+    static inline CGLTextureNameCount* gpCount = nullptr;
+    decltype(pglGenTextures) mpfGen;
+    decltype(pglDeleteTextures) mpfDelete;
+};
+}  // namespace
+
+// A second create while the movie texture exists gives that texture back
+// with its GL name and its size: frames of that size fit the staging image,
+// and the name made for the second create is given back.
+TEST_F(CMiraxelFrameTest, VideoSurfaceMadeAgainKeepsItsTextureAndSize)
+{
+    mfTwice([&] {
+        gl_SquareTextures.mnValue = 0;
+        CGLTextureNameCount Names;
+        int w = 0, h = 0;
+        const int nIndex = mpRenderer->mfCreateVideoSurf(64, 32, 0, &w, &h);
+        ASSERT_GT(nIndex, 0);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 32);
+        const unsigned int nName = fGLTex(gTextures[nIndex])->mnBind;
+        w = h = 0;
+        EXPECT_EQ(mpRenderer->mfCreateVideoSurf(4, 4, 0, &w, &h), nIndex);
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 32);
+        EXPECT_EQ(fGLTex(gTextures[nIndex])->mnBind, nName);
+
+        std::vector<uint8_t> Frame(64 * 32 * 4, 0);
+        const uint8_t LastRow[4] = {10, 20, 30, 40};
+        std::copy(LastRow, LastRow + 4, Frame.begin() + 64 * 31 * 4);
+        mpRenderer->mfUpdateVideoSurf(nIndex, 32, Frame.data());
+        unsigned char* pPixels = nullptr;
+        ASSERT_EQ(mpRenderer->mfGetPicForNum(nIndex, &pPixels, &w, &h, nullptr), 1);
+        const uint32_t nTexel = (pPixels[0] << 24) | (pPixels[1] << 16) | (pPixels[2] << 8) | pPixels[3];
+        gHost.mMemory->mfFree(pPixels);
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 32);
+        EXPECT_EQ(nTexel | 0xFF, 0x1E140AFFu);
+        mpRenderer->mfDeleteVideoSurf(nIndex);
+        EXPECT_EQ(Names.mnGivenBack, Names.mnMade);
+    });
+}
+
 TEST_F(CMiraxelFrameTest, AMirrorShowsTheRoomBehindTheViewer)
 {
     // From x = -40 at mid height, facing the mirror at x = 128: the mirror
