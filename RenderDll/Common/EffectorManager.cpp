@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
@@ -86,6 +87,34 @@ bool fIsRegistered(const SEffector* pEffector)
     return pEffector && pEffector->mnId >= 0 && pEffector->mnId < gEffectors.mnUse &&
            gEffectors.mpData[pEffector->mnId] == pEffector;
 }
+
+// Fonts, screen pictures and copies outlive a new start of the registry:
+// the host may still hold them (slots 61 and 62).
+bool fOutlivesRestart(const SEffector* pEffector)
+{
+    return pEffector->mnKind == EFK_Screen || pEffector->mnId >= FIRST_COPY_EFFECTOR;
+}
+
+// Normal ids whose record outlived a new start of the registry: compiled
+// again in that record from the scripts loaded anew when next asked for.
+bool gCompileAgain[MAX_EFFECTORS];
+
+// A record as an allocation gives it: no layer in use, the render routine
+// of its kind.
+void fStartRecord(SEffector* pEffector, int nId, int nKind)
+{
+    if (nId < MAX_EFFECTORS)
+        gCompileAgain[nId] = false;
+    pEffector->mnId = nId;
+    for (SEfLayer& Layer : pEffector->mLayers)
+    {
+        Layer.mnInUse = 0;
+        Layer.mnState = GS_DEPTHWRITE;
+        Layer.mnPortalState = GS_DEPTHWRITE;
+    }
+    pEffector->mpfRender = fRenderRoutine(nKind);
+    pEffector->mnKind = nKind;
+}
 }  // namespace
 
 CEffector::~CEffector() { mfShutdown(); }
@@ -95,10 +124,22 @@ void CEffector::mfInit()
     GUARDED_BEGIN
     if (mbInited)
         return;
+    // What outlives the new start keeps its record and id.
+    int nCount = 0;
     for (int i = 0; i < gEffectors.mnUse; ++i)
-        if (gEffectors.mpData[i])
-            mfFree(gEffectors.mpData[i]);
-    gNumEffectors = 0;
+    {
+        SEffector* pEffector = gEffectors.mpData[i];
+        if (!pEffector)
+            continue;
+        if (!fOutlivesRestart(pEffector))
+            mfFree(pEffector);
+        else if (i < MAX_EFFECTORS)
+        {
+            gCompileAgain[i] = true;
+            nCount = i + 1;
+        }
+    }
+    gNumEffectors = nCount;
     if (gEffectors.mnUse != MAX_COPY_EFFECTORS)
     {
         gEffectors.mnMax = MAX_COPY_EFFECTORS;
@@ -110,9 +151,9 @@ void CEffector::mfInit()
             return;
         }
         gEffectors.mnUse = MAX_COPY_EFFECTORS;
+        memset(gEffectors.mpData, 0, sizeof(SEffector*) * MAX_COPY_EFFECTORS);
+        mNameIndex.mfClear();
     }
-    memset(gEffectors.mpData, 0, sizeof(SEffector*) * MAX_COPY_EFFECTORS);
-    mNameIndex.mfClear();
     mfLoadAllFiles();
     mfCompileSystemEffectors();
     GUARDED_END("CEffector::mfInit")
@@ -161,15 +202,7 @@ SEffector* CEffector::mfAlloc(int nKind, int nIndex)
     }
     gEffectors.mpData[nId] = pEffector;
     gEfManager.mNameIndex.mfAdded(nId);
-    pEffector->mnId = nId;
-    for (SEfLayer& Layer : pEffector->mLayers)
-    {
-        Layer.mnInUse = 0;
-        Layer.mnState = GS_DEPTHWRITE;
-        Layer.mnPortalState = GS_DEPTHWRITE;
-    }
-    pEffector->mpfRender = fRenderRoutine(nKind);
-    pEffector->mnKind = nKind;
+    fStartRecord(pEffector, nId, nKind);
     return pEffector;
     GUARDED_END("CEffector::mfAlloc")
 }
@@ -192,12 +225,16 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
         if (!pEffector || !mNameIndex.mfCurrent(i, gEffectors.mpData) ||
             !fRecordNameIs(pEffector->mszName, szKey, nKeyLength))
             continue;
-        if (gHost.mEditorMode)
-            return pEffector;
+        if (gHost.mEditorMode || (pEffector->mnKind == nKind && (pEffector->mnLightmapIndex == nLightmap ||
+                                                                 pEffector->mnLightmapIndex == ELM_Unused)))
+        {
+            if (!gCompileAgain[i])
+                return pEffector;
+            mfRenew(pEffector);
+            return mfCompileNamed(pEffector, szName, szKey, nLightmap, nFlags);
+        }
         if (pEffector->mnKind != nKind)
             continue;
-        if (pEffector->mnLightmapIndex == nLightmap || pEffector->mnLightmapIndex == ELM_Unused)
-            return pEffector;
         if (!pCandidate && pEffector->mnLightmapIndex != 0)
             pCandidate = pEffector;
     }
@@ -237,7 +274,14 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
         }
         return pEffector;
     }
+    return mfCompileNamed(pEffector, szName, szKey, nLightmap, nFlags);
+    GUARDED_END("CEffector::mfForName")
+}
 
+SEffector* CEffector::mfCompileNamed(SEffector* pEffector, const char* szName,
+                                     const char (&szKey)[MAX_EFFECTOR_NAME], int nLightmap, uint32_t nFlags)
+{
+    const int nKind = pEffector->mnKind;
     memcpy(pEffector->mszName, szKey, sizeof(szKey));
     pEffector->mnLightmapIndex = nLightmap;
     if (nLightmap == ELM_Default)
@@ -270,7 +314,18 @@ SEffector* CEffector::mfForName(const char* szName, int nLightmap, int nKind, ui
                                      static_cast<int>(Layer.mnState));
     mfPrepare(pEffector);
     return pEffector;
-    GUARDED_END("CEffector::mfForName")
+}
+
+void CEffector::mfRenew(SEffector* pEffector)
+{
+    const int nId = pEffector->mnId, nKind = pEffector->mnKind;
+    mfForget(pEffector);
+    if (pEffector->mpClientEffect)
+        pEffector->mpClientEffect->mfDestroy(1);
+    delete pEffector->mpMapInfo;
+    pEffector->~SEffector();
+    ::new (static_cast<void*>(pEffector)) SEffector();
+    fStartRecord(pEffector, nId, nKind);
 }
 
 SEffector* CEffector::mfCopy(SEffector* pSource)
@@ -364,6 +419,8 @@ void CEffector::mfForget(const SEffector* pEffector)
 
 void CEffector::mfFree(SEffector* pEffector)
 {
+    if (pEffector->mnId < MAX_EFFECTORS)
+        gCompileAgain[pEffector->mnId] = false;
     gEfManager.mfForget(pEffector);
     if (pEffector->mpClientEffect)
         pEffector->mpClientEffect->mfDestroy(1);

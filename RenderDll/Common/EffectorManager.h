@@ -190,6 +190,13 @@ private:
     // Clears the manager's pointers to an effector that is being freed.
     void mfForget(const SEffector* pEffector);
     static void mfFree(SEffector* pEffector);
+    // Empties a record that outlived a new start of the registry, keeping
+    // its id and kind, for a compile from the scripts loaded anew.
+    void mfRenew(SEffector* pEffector);
+    // Steps of a lookup that compile the named record: its script, else the
+    // texture of that name.
+    SEffector* mfCompileNamed(SEffector* pEffector, const char* szName, const char (&szKey)[MAX_EFFECTOR_NAME],
+                              int nLightmap, uint32_t nFlags);
 };
 
 extern CEffector gEfManager;

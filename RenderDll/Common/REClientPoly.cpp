@@ -5,6 +5,7 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Render3D.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/RenderView.h"
@@ -22,6 +23,7 @@ CREClientPoly::CREClientPoly()
 void CREClientPoly::mfSet(SEffector* pEffector, int n, const float* pVerts)
 {
     mpEffector = pEffector;
+    mnEffectorId = pEffector->mnId;
     mnNumVerts = int16_t(n);
     for (int i = 0; i < n; ++i, pVerts += 6)
     {
@@ -41,6 +43,14 @@ void CREClientPoly::mfSet(SEffector* pEffector, int n, const float* pVerts)
         *pIndex++ = uint8_t(i + 2);
     }
     mnNumIndices = int16_t(3 * n - 6);
+}
+
+SEffector* CREClientPoly::mfLiveEffector() const
+{
+    if (!mpEffector || mnEffectorId < 0 || mnEffectorId >= gEffectors.mnUse ||
+        gEffectors.mpData[mnEffectorId] != mpEffector)
+        return nullptr;
+    return mpEffector;
 }
 
 int CREClientPoly::mfDraw()

@@ -36,6 +36,10 @@ public:
     // 3..MAX_CLIENT_POLY_VERTS.
     void mfSet(SEffector* pEffector, int n, const float* pVerts);
 
+    // The effector the polygon was queued with while it is still registered
+    // under its id; null once slot 63 or a free removed it.
+    SEffector* mfLiveEffector() const;
+
     // The page of the render status (printed bottom line first).
     static void mfPrintStatus();
 
@@ -43,6 +47,7 @@ public:
     static int mfCullBox(const float* pMins, const float* pMaxs);
 
     SEffector* mpEffector = nullptr;
+    int mnEffectorId = -1;  // of mpEffector: the registry tells whether it still lives
     int16_t mnNumVerts = 0;
     int16_t mnNumIndices = 0;
     SClientPolyVertex mVerts[MAX_CLIENT_POLY_VERTS] = {};

@@ -81,8 +81,10 @@ void CRender3D::mfFlushRendItems(int bSort)
     for (int i = 0; i < gNumClientPolys; ++i)
     {
         CREClientPoly& Poly = gClientPolys[i];
-        const uint32_t nKey = fRendItemKey(Poly.mpEffector->meSort, REND_ITEM_NO_OBJECT,
-                                           Poly.mpEffector->mnId, 0, 0);
+        const SEffector* pEffector = Poly.mfLiveEffector();
+        if (!pEffector)
+            continue;
+        const uint32_t nKey = fRendItemKey(pEffector->meSort, REND_ITEM_NO_OBJECT, pEffector->mnId, 0, 0);
         if (!fAppendRendItem(nKey, &Poly))
             break;
     }

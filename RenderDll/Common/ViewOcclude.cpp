@@ -58,6 +58,9 @@ void fOccludeClientPolys()
     for (int i = 0; i < gNumClientPolys; ++i)
     {
         CREClientPoly& Poly = gClientPolys[i];
+        SEffector* pEffector = Poly.mfLiveEffector();
+        if (!pEffector)
+            continue;
         float Mins[3] = {99999.0f, 99999.0f, 99999.0f};
         float Maxs[3] = {-99999.0f, -99999.0f, -99999.0f};
         for (int v = 0; v < Poly.mnNumVerts; ++v)
@@ -71,7 +74,6 @@ void fOccludeClientPolys()
             }
         if (Poly.mfCullBox(Mins, Maxs))
             continue;
-        SEffector* pEffector = Poly.mpEffector;
         fAppendRendItem(fRendItemKey(pEffector->meSort, REND_ITEM_NO_OBJECT, pEffector->mnId,
                                      fWorldFogForBox(Mins, Maxs), 0),
                         &Poly);

@@ -6,6 +6,7 @@
 
 #include "RenderDll/Common/REFlare.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "host/DriverLoader.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace
@@ -294,11 +295,53 @@ TEST_F(CEffectorManagerTest, ClearAllKeepsScreenEffectorsAndCopies)
     EXPECT_EQ(gEfManager.mfForName("fonts/main", -1, 5, 0), pFont);
     EXPECT_LT(gEfManager.mfForName("Clear/Surface", -1, 1, 0)->mnId, nFontId);
 
-    // Opening again starts an empty registry.
+    // Opening again keeps the font and the copy, which the host may hold,
+    // with their ids.
     gEfManager.mfInit();
     EXPECT_EQ(gEfManager.mbInited, 1);
-    EXPECT_EQ(gEfManager.mpDefaultEffector->mnId, 0);
-    EXPECT_EQ(gEffectors.mpData[nCopyId], nullptr);
+    EXPECT_EQ(gEffectors.mpData[nFontId], pFont);
+    EXPECT_EQ(gEffectors.mpData[nCopyId], pCopy);
+    EXPECT_NE(gEfManager.mpDefaultEffector, nullptr);
+}
+
+// A picture from slot 61 and a copy from slot 62 outlive the free of the
+// resources (slot 68) and the next open's new start of the registry: the
+// host's pointers stay good, the picture is compiled again in its own
+// record from the scripts read anew, and slot 63 gives both back.
+TEST_F(CEffectorManagerTest, WhatTheHostHoldsOutlivesTheNextOpen)
+{
+    const auto fWritePicture = [this](int nLayers) {
+        CEffectorScript Script;
+        std::string Body;
+        for (int i = 0; i < nLayers; ++i)
+            Body += fEfSection("Layer", {"Map = pics/logo"});
+        Script.mfEffector("Pics/Logo", Body);
+        mfWriteScript("pics.zes", Script.mfEnd());
+    };
+    fWritePicture(1);
+    CEffector::mfShutdown();
+    gEfManager.mfInit();
+    SEffector* pPicture = fCallSlot<SEffector*>(mpRenderer, 61, "Pics/Logo", -1, 5, 0);
+    SEffector* pSurface = fCallSlot<SEffector*>(mpRenderer, 61, "Clear/Surface", -1, 1, 0);
+    SEffector* pCopy = fCallSlot<SEffector*>(mpRenderer, 62, pSurface);
+    ASSERT_TRUE(pPicture && pCopy);
+    ASSERT_EQ(pPicture->mnNumLayers, 1);
+    const int nPictureId = pPicture->mnId;
+
+    fWritePicture(2);
+    CEffector::mfClearAll();
+    gEfManager.mfInit();
+
+    EXPECT_EQ(pPicture->mnId, nPictureId);
+    EXPECT_EQ(pPicture->mnKind, EFK_Screen);
+    EXPECT_EQ(pCopy->mnKind, EFK_WorldSurface);
+    EXPECT_EQ(fCallSlot<SEffector*>(mpRenderer, 61, "Pics/Logo", -1, 5, 0), pPicture);
+    EXPECT_EQ(pPicture->mnNumLayers, 2);
+    EXPECT_STREQ(pPicture->mszName, "Pics/Logo");
+    fCallSlot<void>(mpRenderer, 63, pPicture);
+    fCallSlot<void>(mpRenderer, 63, pCopy);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+    EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
 }
 
 TEST_F(CEffectorManagerTest, RemoveIgnoresWhatTheRegistryDoesNotHold)

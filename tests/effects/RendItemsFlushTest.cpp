@@ -2,6 +2,7 @@
 // slot 65's refusals, and slot 41's batches in pool or key order.
 #include <vector>
 
+#include "host/DriverLoader.h"
 #include "tests/effects/RendItemsTest.h"
 
 namespace
@@ -152,6 +153,32 @@ TEST_F(CRendItemsFlushTest, ItemsOfARemovedEffectorAreSkipped)
     EXPECT_EQ(mpRenderer->mBatches[0].mpEffector, pKept);
     EXPECT_EQ(mpRenderer->mBatches[0].mfFirstX, 7.0f);
     EXPECT_EQ(gNumRendItems, 0);
+}
+
+// Slot 63 removes an effector after slot 65 queued polygons of it: slot 41
+// draws the others, in pool order and in key order.
+TEST_F(CRendItemsFlushTest, PolygonsOfAnEffectorRemovedSinceAreSkipped)
+{
+    for (int bSort = 0; bSort < 2; ++bSort)
+    {
+        SCOPED_TRACE(bSort);
+        mpRenderer->mBatches.clear();
+        SEffector* pKept = mfEffector(ESORT_Opaque);
+        SEffector* pGone = mfEffector(ESORT_Sky);
+        std::vector<float> Words = mfPolygon(3, 1.0f);
+        fCallSlot<int>(mpRenderer, 65, pGone->mnId, 3, Words.data());
+        Words = mfPolygon(3, 7.0f);
+        fCallSlot<int>(mpRenderer, 65, pKept->mnId, 3, Words.data());
+        fCallSlot<void>(mpRenderer, 63, pGone);
+
+        fCallSlot<void>(mpRenderer, 41, bSort);
+
+        ASSERT_EQ(mpRenderer->mBatches.size(), 1u);
+        EXPECT_EQ(mpRenderer->mBatches[0].mpEffector, pKept);
+        EXPECT_EQ(mpRenderer->mBatches[0].mfFirstX, 7.0f);
+        EXPECT_EQ(gNumClientPolys, 0);
+        fCallSlot<void>(mpRenderer, 63, pKept);
+    }
 }
 
 TEST_F(CRendItemsFlushTest, AnEmptyFlushDrawsNothing)

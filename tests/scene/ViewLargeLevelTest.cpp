@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "RenderDll/Common/LightManager.h"
 #include "RenderDll/Common/RenderVars.h"
 #include "tests/scene/ViewTestWorld.h"
 #include "tests/scene/WorldLoadTestFixture.h"
@@ -135,5 +136,32 @@ TEST_F(CViewLargeLevelTest, EachViewMarksTheLeavesOfTheClustersItsRowShowsAndThe
         EXPECT_EQ(Marked, Expected);
     }
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+}
+
+// A frame queues the changed light style of room 1's floor for the stage
+// binder; freeing the world (slot 68 frees the models so) takes the pending
+// list with the records it links, so no later bind reads them.
+TEST_F(CViewLargeLevelTest, FreeingTheWorldEmptiesThePendingLightStyleLists)
+{
+    ASSERT_NE(mpWorld, nullptr);
+    const SWorldSurface& Floor = mpWorld->mSurfaces.mpData[mpLevel->mRooms[1].mnFloorSurface];
+    ASSERT_EQ(Floor.mnNumLightStyles, 1);
+    const int nBlock = Floor.mnLightmap;
+    ASSERT_GE(nBlock, 0);
+    std::vector<SLightStyleValue> Styles(256);
+    for (SLightStyleValue& Style : Styles)
+        Style.mColor[0] = Style.mColor[1] = Style.mColor[2] = 0.5f;
+    const float* pEye = mpLevel->mRooms[1].mCenter;
+    SViewDef View = fViewAt(pEye[0], pEye[1], pEye[2], 0.0f, -90.0f);
+    View.mpLightStyles = Styles.data();
+    r_NoCull.mnValue = 1;
+    mpView->mfRenderFrame(&View);
+    r_NoCull.mnValue = 0;
+    ASSERT_EQ(gDynLightLists[nBlock], Floor.mpLightStyles);
+
+    CModel::mfClearAll();
+    mpWorld = nullptr;
+    for (int i = 0; i < MAX_LIGHTSURFS; ++i)
+        EXPECT_EQ(gDynLightLists[i], nullptr) << i;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "RenderDll/Common/REClientPoly.h"
 #include "RenderDll/Common/RenderVars.h"
+#include "host/DriverLoader.h"
 #include "tests/scene/ViewTestWorld.h"
 
 namespace
@@ -208,6 +209,27 @@ TEST_F(CViewObjectsTest, ClientPolygonsInViewAreQueuedWithTheFogVolumeTheyOverla
     EXPECT_EQ(gClientPolyStats.mnOccluded, 3);
     mpWorld->mFogs.Free();
     mpWorld->mnNumFogs = 0;
+    mfExpectNoFatal();
+}
+// A polygon whose effector slot 63 removed before the frame is not queued;
+// the others are.
+TEST_F(CViewObjectsTest, ClientPolygonsOfARemovedEffectorAreLeftOut)
+{
+    SEffector* pKept = mfEffector(ESORT_Additive);
+    SEffector* pGone = mfEffector(ESORT_Additive);
+    for (SEffector* pEffector : {pGone, pKept})
+    {
+        const float kWords[18] = {150, 0, 0, 0, 0, 0, 150, 10, 0, 0, 1, 0, 150, 0, 10, 0, 0, 1};
+        fCallSlot<int>(mpRenderer, 65, pEffector->mnId, 3, const_cast<float*>(kWords));
+    }
+    fCallSlot<void>(mpRenderer, 63, pGone);
+    mfFrame(mfView());
+    std::vector<int> Queued;
+    for (const SRendItem& Item : mpRenderer->mViews[0].mItems)
+        for (int i = 0; i < 2; ++i)
+            if (Item.mpElement == &gClientPolys[i])
+                Queued.push_back(i);
+    EXPECT_EQ(Queued, (std::vector<int>{1}));
     mfExpectNoFatal();
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Engine/CurvWorld.h"
+#include "RenderDll/Common/LightManager.h"
 #include "RenderDll/Common/RendElement.h"
 #include "RenderDll/Common/RenderBuffer.h"
 #include "RenderDll/Common/REWorld.h"
@@ -17,6 +18,17 @@ void fFreeBlock(uint8_t*& rpBlock)
     if (rpBlock)
         gHost.mMemory->mfFree(rpBlock);
     rpBlock = nullptr;
+}
+
+// Pending lists of the stage binder that start in the world's light-style
+// records (a list only links records of one world) go with them.
+void fForgetPendingLightStyles(const SSurfaceLightStyle* pStyles, int nCount)
+{
+    if (!pStyles || nCount <= 0)
+        return;
+    for (SSurfaceLightStyle*& pList : gDynLightLists)
+        if (pList >= pStyles && pList < pStyles + nCount)
+            pList = nullptr;
 }
 }  // namespace
 
@@ -65,6 +77,7 @@ CModelBsp::~CModelBsp() noexcept(false)
         gWorldFogs = nullptr;
         gNumWorldFogs = 0;
     }
+    fForgetPendingLightStyles(mLightStyles.mpData, mLightStyles.mnUse);
 
     mSubmodels.Free();
     mPlanes.Free();
