@@ -71,7 +71,8 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
         const uint32_t nSky = fTicks();
         mfDrawSky();
         const uint32_t nSkyTicks = fTicks() - nSky - TSC_OVERHEAD;
-        mfLogPrintf(" Time 'RenderSky': %f ms\n", static_cast<double>(nSkyTicks * 1000u) * gHost.mSecondsPerTick);
+        // In floating point: the ticks times 1000 pass 32 bits from 4.3 million ticks on.
+        mfLogPrintf(" Time 'RenderSky': %f ms\n", static_cast<double>(nSkyTicks) * 1000.0 * gHost.mSecondsPerTick);
 
         D3DVIEWPORT7 Viewport;
         mDirect3DDevice7->GetViewport(&Viewport);

@@ -2,6 +2,8 @@
 
 #include "StandinText.h"
 
+#include <x86intrin.h>
+
 namespace
 {
 struct SFault
@@ -19,6 +21,12 @@ struct SCallCount
     int mnCount;
 };
 
+struct SStall
+{
+    CStandinString mCall;
+    unsigned long long mnTicks;
+};
+
 TStandinVector<SFault>& fFaults()
 {
     static TStandinVector<SFault> gFaults;
@@ -29,6 +37,24 @@ TStandinVector<SCallCount>& fCounts()
 {
     static TStandinVector<SCallCount> gCounts;
     return gCounts;
+}
+
+TStandinVector<SStall>& fStalls()
+{
+    static TStandinVector<SStall> gStalls;
+    return gStalls;
+}
+
+void fStallFor(const char* szCall)
+{
+    for (const SStall& Stall : fStalls())
+        if (fStandinSameText(Stall.mCall.c_str(), szCall))
+        {
+            const unsigned long long nStart = __rdtsc();
+            while (__rdtsc() - nStart < Stall.mnTicks)
+            {
+            }
+        }
 }
 }  // namespace
 
@@ -49,12 +75,18 @@ void fStandinRaiseOnce(const char* szCall, int nSkip)
 
 void fStandinRaiseAlways(const char* szCall) { fFaults().push_back({szCall, 0, 0, true, true}); }
 
+void fStandinStallAlways(const char* szCall, unsigned long long nTicks) { fStalls().push_back({szCall, nTicks}); }
+
 void fStandinClearFailures(const char* szCall)
 {
     TStandinVector<SFault>& Faults = fFaults();
     for (size_t i = Faults.size(); i-- > 0;)
         if (!szCall || fStandinSameText(Faults[i].mCall.c_str(), szCall))
             Faults.erase(Faults.begin() + i);
+    TStandinVector<SStall>& Stalls = fStalls();
+    for (size_t i = Stalls.size(); i-- > 0;)
+        if (!szCall || fStandinSameText(Stalls[i].mCall.c_str(), szCall))
+            Stalls.erase(Stalls.begin() + i);
 }
 
 int fStandinCallCount(const char* szCall)
@@ -68,6 +100,7 @@ int fStandinCallCount(const char* szCall)
 void fStandinFaultsReset()
 {
     fFaults().clear();
+    fStalls().clear();
     fCounts().clear();
 }
 
@@ -83,6 +116,7 @@ bool fStandinCallFails(const char* szCall, HRESULT* pnResult)
         }
     if (!bCounted)
         fCounts().push_back({szCall, 1});
+    fStallFor(szCall);
 
     TStandinVector<SFault>& Faults = fFaults();
     for (size_t i = 0; i < Faults.size(); ++i)

@@ -2,11 +2,19 @@
 // with a view of the room, 2D, slot 16; the draw calls, states and
 // transforms the stand-in device records.
 #include <cmath>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "RenderDll/Common/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "RenderDll/Common/RendItems.h"
@@ -14,6 +22,7 @@
 #include "RenderDll/Common/RenderView.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/CorvaneOneRoom.h"
+#include "StandinFaults.h"
 
 namespace
 {
@@ -278,5 +287,45 @@ TEST_F(CD3DFrameRenderTest, ViewWithoutAWorldIsReportedAndDrawsNothing)
     EXPECT_TRUE(Draws.empty());
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DD3D::mfRenderView: NULL world model"));
     mfConsole().mfClear();
+}
+// The sky's time in the log is its tick count times the host's seconds per
+// tick (1 ns here). Each sky draw stalls 5 million ticks, so the time is at
+// least 5 ms, where a 32-bit product of the ticks and 1000 wraps below 4.3 ms.
+TEST_F(CD3DFrameRenderTest, TheSkyTimeOfTheLogHoldsPastFourMillionTicks)
+{
+    char szFolder[] = "/tmp/corvane-sky-log-XXXXXX";
+    ASSERT_NE(mkdtemp(szFolder), nullptr);
+    char szPrevious[4096];
+    ASSERT_NE(getcwd(szPrevious, sizeof(szPrevious)), nullptr);
+    ASSERT_EQ(chdir(szFolder), 0);
+    mfVars().mfSet("d3d_Log", "1");
+    mpRenderer->mfUpdateLog();
+    ASSERT_NE(mpRenderer->mpLogFile, nullptr);
+
+    CEffector& Manager = gEfManager;
+    SEffector* pSavedSky = Manager.mpSkyEffector;
+    STexPic* SavedSides[NUM_SKY_SIDES];
+    std::copy(Manager.mSkyTextures, Manager.mSkyTextures + NUM_SKY_SIDES, SavedSides);
+    Manager.mpSkyEffector = Manager.mpDefaultEffector;
+    std::fill(Manager.mSkyTextures, Manager.mSkyTextures + NUM_SKY_SIDES, mpRenderer->mpWhiteTexture);
+    fStandinStallAlways("IDirect3DDevice7::DrawPrimitive", 5000000);
+    SViewDef View = mfView(0, 0);
+    mfFrame(View);
+    fStandinClearFailures("IDirect3DDevice7::DrawPrimitive");
+    Manager.mpSkyEffector = pSavedSky;
+    std::copy(SavedSides, SavedSides + NUM_SKY_SIDES, Manager.mSkyTextures);
+    mfVars().mfSet("d3d_Log", "0");
+    mpRenderer->mfUpdateLog();
+
+    std::ifstream File("Direct3D.log", std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    File.close();
+    std::remove("Direct3D.log");
+    EXPECT_EQ(chdir(szPrevious), 0);
+    rmdir(szFolder);
+    const char szLine[] = " Time 'RenderSky': ";
+    const size_t nAt = Text.find(szLine);
+    ASSERT_NE(nAt, std::string::npos);
+    EXPECT_GE(std::atof(Text.c_str() + nAt + sizeof(szLine) - 1), 5.0);
 }
 }  // namespace

@@ -33,11 +33,14 @@ struct SStandinFault
 void fStandinRaiseOnce(const char* szCall, int nSkip = 0);
 // The call raises every time from now on.
 void fStandinRaiseAlways(const char* szCall);
-// Removes the failures set for the call (all calls when null).
+// The call spins until the time-stamp counter has advanced nTicks before
+// it acts, every time from now on.
+void fStandinStallAlways(const char* szCall, unsigned long long nTicks);
+// Removes the failures and stalls set for the call (all calls when null).
 void fStandinClearFailures(const char* szCall = nullptr);
 // How often the call was made since the last reset.
 int fStandinCallCount(const char* szCall);
-// Clears failures and counts.
+// Clears failures, stalls and counts.
 void fStandinFaultsReset();
 
 // Used by the stand-in itself: counts the call and answers whether it must
