@@ -113,7 +113,9 @@ private:
     // The frame drawn again without the shot's feature.
     bool mfDrawWithout(void* pRenderer, SViewDef& View, int nFrame, const SDemoShot& Shot, SDemoImage* pImage);
     bool mfWanted(int nFrame) const;
+    SDemoRect mfRegion(const SDemoShot& Shot) const;
     void mfProve(SDemoShotResult& Shot, const SDemoImage& Other);
+    void mfProveMotion(SDemoShotResult& Shot, const SDemoImage& Later);
     void mfStartDriverSpan();
     void mfStopDriverSpan();
 
@@ -232,18 +234,30 @@ bool CDemoRun::mfWanted(int nFrame) const
     if (mOptions.mnCaptureEvery > 0 && nFrame % mOptions.mnCaptureEvery == 0)
         return true;
     for (const SDemoShot& Shot : mLevel.mShots)
-        if (Shot.mnFrame == nFrame || (Shot.meProof == eDemoProofMotion && Shot.mnLaterFrame == nFrame))
+        if (Shot.mnFrame == nFrame || ((Shot.meProof == eDemoProofMotion || Shot.mbMoves) && Shot.mnLaterFrame == nFrame))
             return true;
     return false;
 }
 
+SDemoRect CDemoRun::mfRegion(const SDemoShot& Shot) const
+{
+    const int* pRegion = Shot.mRegion;
+    return {pRegion[0] * mOptions.mnWidth / 640, pRegion[1] * mOptions.mnHeight / 480,
+            pRegion[2] * mOptions.mnWidth / 640, pRegion[3] * mOptions.mnHeight / 480};
+}
+
 void CDemoRun::mfProve(SDemoShotResult& Shot, const SDemoImage& Other)
 {
-    const int* pRegion = Shot.mpShot->mRegion;
-    const SDemoRect Region = {pRegion[0] * mOptions.mnWidth / 640, pRegion[1] * mOptions.mnHeight / 480,
-                              pRegion[2] * mOptions.mnWidth / 640, pRegion[3] * mOptions.mnHeight / 480};
+    const SDemoRect Region = mfRegion(*Shot.mpShot);
     Shot.mbCompared = fDemoDiff(Shot.mImage, Other, &Region, &Shot.mProof);
-    Shot.mbProven = Shot.mbCompared && fDemoShotProven(Shot.mProof);
+    Shot.mbProven = fDemoShotResultProven(Shot);
+}
+
+void CDemoRun::mfProveMotion(SDemoShotResult& Shot, const SDemoImage& Later)
+{
+    const SDemoRect Region = mfRegion(*Shot.mpShot);
+    Shot.mbMotionCompared = fDemoDiff(Shot.mImage, Later, &Region, &Shot.mMotionProof);
+    Shot.mbProven = fDemoShotResultProven(Shot);
 }
 
 bool CDemoRun::mfDrawWithout(void* pRenderer, SViewDef& View, int nFrame, const SDemoShot& Shot, SDemoImage* pImage)
@@ -285,6 +299,8 @@ void CDemoRun::mfShots(void* pRenderer, SViewDef& View, int nFrame, const SDemoI
         const SDemoShot& Wanted = *Shot.mpShot;
         if (Wanted.meProof == eDemoProofMotion && Wanted.mnLaterFrame == nFrame && Shot.mbCaptured)
             mfProve(Shot, Image);
+        if (Wanted.mbMoves && Wanted.mnLaterFrame == nFrame && Shot.mbCaptured)
+            mfProveMotion(Shot, Image);
         if (Wanted.mnFrame != nFrame)
             continue;
         Shot.mbCaptured = true;
@@ -350,7 +366,7 @@ void CDemoRun::mfPlay(void* pRenderer)
     mfLoadLevel(pRenderer);
     for (const SDemoShot& Shot : mLevel.mShots)
         if (Shot.mnFrame <= mResult.mnFramesAsked &&
-            (Shot.meProof != eDemoProofMotion || Shot.mnLaterFrame <= mResult.mnFramesAsked))
+            ((Shot.meProof != eDemoProofMotion && !Shot.mbMoves) || Shot.mnLaterFrame <= mResult.mnFramesAsked))
         {
             SDemoShotResult Result;
             Result.mpShot = &Shot;
@@ -443,6 +459,13 @@ bool fDemoShotProven(const SDemoDiff& Diff)
 {
     const double fMean = (Diff.mMean[0] + Diff.mMean[1] + Diff.mMean[2]) / 3.0;
     return fMean >= DEMO_PROOF_MEAN || Diff.mfMuchShare >= DEMO_PROOF_MUCH_SHARE;
+}
+
+bool fDemoShotResultProven(const SDemoShotResult& Shot)
+{
+    const bool bShown = Shot.mbCompared && fDemoShotProven(Shot.mProof);
+    const bool bMoved = !Shot.mpShot->mbMoves || (Shot.mbMotionCompared && fDemoShotProven(Shot.mMotionProof));
+    return bShown && bMoved;
 }
 
 bool fDemoRunPassed(const SDemoDriverResult& Result)

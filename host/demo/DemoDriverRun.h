@@ -40,7 +40,10 @@ struct SDemoShotResult
     SDemoImage mImage;
     bool mbCompared = false;  // the other picture was drawn and read
     SDemoDiff mProof = {{0.0, 0.0, 0.0}, 0.0};
-    bool mbProven = false;
+    // Of a moving feature (SDemoShot::mbMoves): against its later frame.
+    bool mbMotionCompared = false;
+    SDemoDiff mMotionProof = {{0.0, 0.0, 0.0}, 0.0};
+    bool mbProven = false;  // by its proof and, for a moving feature, by its motion
 };
 
 // A region shows its feature when its mean difference, over the three
@@ -48,6 +51,9 @@ struct SDemoShotResult
 constexpr double DEMO_PROOF_MEAN = 2.0;
 constexpr double DEMO_PROOF_MUCH_SHARE = 0.01;
 bool fDemoShotProven(const SDemoDiff& Diff);
+// A named capture's proofs all hold: its own and, for a moving feature,
+// the one against its later frame.
+bool fDemoShotResultProven(const SDemoShotResult& Shot);
 
 // A frame shows the level when it has more distinct colours than this.
 constexpr int DEMO_BLANK_COLOURS = 16;

@@ -13,6 +13,14 @@ constexpr int CONTACT_REDUCE = 4;
 // A thread CPU clock coarser than this gives no per-frame figures.
 constexpr double DEMO_FINE_CPU_STEP_MS = 1.0;
 
+// The later frame a moving feature's region is compared with.
+THostString fDemoMotionText(const SDemoShot& Shot)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "from frame %d", Shot.mnLaterFrame);
+    return szText;
+}
+
 // What the proof of a named capture compared with.
 THostString fDemoProofText(const SDemoShot& Shot)
 {
@@ -29,10 +37,17 @@ THostString fDemoProofText(const SDemoShot& Shot)
         std::snprintf(szText, sizeof(szText), "from the frame without 2D");
         break;
     case eDemoProofMotion:
-        std::snprintf(szText, sizeof(szText), "from frame %d", Shot.mnLaterFrame);
-        break;
+        return fDemoMotionText(Shot);
     }
     return szText;
+}
+
+// The region's difference, "shown" when it proves its feature.
+void fPrintProof(FILE* pOut, const SDemoDiff& Proof, const char* szFrom)
+{
+    std::fprintf(pOut, "%-6s region differs by %5.1f (%5.1f%% of its pixels by more than %d) %s\n",
+                 fDemoShotProven(Proof) ? "shown" : "FAILED", (Proof.mMean[0] + Proof.mMean[1] + Proof.mMean[2]) / 3.0,
+                 Proof.mfMuchShare * 100.0, DEMO_MUCH_DIFFERENT, szFrom);
 }
 
 THostString fDriverFolder(const SDemoDriverResult& Result, const char* szOut)
@@ -141,10 +156,14 @@ void fDemoPrintSummary(FILE* pOut, const SDemoDriverResult& Result)
         if (!Shot.mbCaptured || !Shot.mbCompared)
             std::fprintf(pOut, "FAILED: %s\n", Shot.mbCaptured ? "no picture to compare with" : "not captured");
         else
-            std::fprintf(pOut, "%-6s region differs by %5.1f (%5.1f%% of its pixels by more than %d) %s\n",
-                         Shot.mbProven ? "shown" : "FAILED",
-                         (Shot.mProof.mMean[0] + Shot.mProof.mMean[1] + Shot.mProof.mMean[2]) / 3.0,
-                         Shot.mProof.mfMuchShare * 100.0, DEMO_MUCH_DIFFERENT, fDemoProofText(Wanted).c_str());
+            fPrintProof(pOut, Shot.mProof, fDemoProofText(Wanted).c_str());
+        if (!Wanted.mbMoves)
+            continue;
+        std::fprintf(pOut, "    %-11s moving     ", "");
+        if (!Shot.mbMotionCompared)
+            std::fprintf(pOut, "FAILED: no later frame to compare with\n");
+        else
+            fPrintProof(pOut, Shot.mMotionProof, fDemoMotionText(Wanted).c_str());
     }
     std::fprintf(pOut, "  %-22s %d", "fatal reports", Result.mnFatalReports);
     std::fprintf(pOut, "\n");

@@ -136,7 +136,8 @@ protected:
 };
 
 // The whole camera path: each named capture's region differs from the
-// same region drawn without its feature (or later, for a moving one).
+// same region drawn without its feature and, for a moving one, from a
+// later frame of the same pose.
 TEST_F(CDemoShotsTest, EveryNamedCaptureOfMiraxelShowsItsFeature)
 {
     CPackFolder Data;
@@ -155,7 +156,9 @@ TEST_F(CDemoShotsTest, EveryNamedCaptureOfMiraxelShowsItsFeature)
     {
         EXPECT_TRUE(Shot.mbCaptured) << Shot.mpShot->mszName;
         EXPECT_TRUE(Shot.mbProven) << Shot.mpShot->mszName << ": mean " << Shot.mProof.mMean[0] << " "
-                                   << Shot.mProof.mMean[1] << " " << Shot.mProof.mMean[2];
+                                   << Shot.mProof.mMean[1] << " " << Shot.mProof.mMean[2] << ", moving "
+                                   << Shot.mMotionProof.mMean[0] << " " << Shot.mMotionProof.mMean[1] << " "
+                                   << Shot.mMotionProof.mMean[2];
     }
 }
 #endif

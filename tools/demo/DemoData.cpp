@@ -4,9 +4,9 @@
 
 #include "tools/demo/DemoEffectors.h"
 #include "tools/demo/DemoLevel.h"
+#include "tools/demo/DemoModels.h"
 #include "tools/demo/DemoTextures.h"
 #include "tools/fonts/FontMetricsWriter.h"
-#include "tools/motion/MotionModelDesc.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ bool fWriteModels(const std::string& Root)
     std::filesystem::create_directories(Root + "/models", Error);
     bool bWritten = true;
     for (const SDemoModelPlacement& Place : fDemoLevel().mModels)
-        bWritten = fMotionWriteAnimatedSample(Root + "/models/" + Place.mszModel) && bWritten;
+        bWritten = fDemoWriteMotionModel(Root + "/models/" + Place.mszModel) && bWritten;
     return bWritten;
 }
 }  // namespace

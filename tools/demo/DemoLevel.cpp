@@ -32,6 +32,10 @@ constexpr const char* DEMO_MIRROR_EFFECTOR = "textures/level/mirror";
 constexpr int DEMO_PORTAL_SUBMODEL = 2;
 constexpr const char* DEMO_PORTAL_EFFECTOR = "textures/level/portal";
 
+// The burst of the sky room goes off this high over the floor, clear of
+// the sparks below it.
+constexpr float DEMO_BURST_HEIGHT = 150.0f;
+
 constexpr int DEMO_LAMP_ROOM = 0;
 constexpr const char* DEMO_LAMP_EFFECTOR = "effects/lamp";
 constexpr float DEMO_LAMP_BELOW_CEILING = 24.0f;
@@ -137,7 +141,7 @@ public:
         for (SDemoShot Shot : Shots)
         {
             Shot.mnFrame = nFirst + 1;
-            if (Shot.meProof == eDemoProofMotion)
+            if (Shot.meProof == eDemoProofMotion || Shot.mbMoves)
                 Shot.mnLaterFrame = nFirst + DEMO_HOLD_FRAMES;
             mShots.push_back(Shot);
         }
@@ -150,8 +154,17 @@ public:
 SDemoShot fShot(const char* szName, const char* szShows, std::initializer_list<int> Region, EDemoProof eProof,
                 const char* szWhat = nullptr, const char* szValue = nullptr)
 {
-    SDemoShot Shot = {szName, szShows, 0, {}, eProof, szWhat, szValue, 0};
+    SDemoShot Shot = {szName, szShows, 0, {}, eProof, szWhat, szValue, 0, false};
     std::copy(Region.begin(), Region.end(), Shot.mRegion);
+    return Shot;
+}
+// A shot of a moving feature: proven against the picture without it and
+// against a later frame of the same pose.
+SDemoShot fMovingShot(const char* szName, const char* szShows, std::initializer_list<int> Region, EDemoProof eProof,
+                      const char* szWhat, const char* szValue = nullptr)
+{
+    SDemoShot Shot = fShot(szName, szShows, Region, eProof, szWhat, szValue);
+    Shot.mbMoves = true;
     return Shot;
 }
 
@@ -201,8 +214,8 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     Path.mfHold({fShot("water", "the water procedure rippling on the patch", {200, 200, 240, 200},
                        eDemoProofMotion)});
     fStop(fIn(First, 470, 150, 80), fIn(First, 352, 256, 40));
-    Path.mfHold({fShot("walker", "the first motion model, idling", {270, 230, 90, 90}, eDemoProofVariable,
-                       "r_NoMotModel", "1")});
+    Path.mfHold({fMovingShot("walker", "the first motion model, idling", {270, 230, 90, 90}, eDemoProofVariable,
+                             "r_NoMotModel", "1")});
     fStop(fIn(First, 90, 90, 120), fIn(First, 256, 192, 232));
     Path.mfHold({fShot("corona", "the lamp's corona", {250, 100, 140, 140}, eDemoProofVariable, "r_Coronas", "0")});
     fStop(fIn(First, 360, 192, DEMO_EYE_HEIGHT), fIn(First, 560, 192, 60));
@@ -224,6 +237,11 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     Path.mfHold({fShot("sun", "the sun flares", {0, 0, 640, 480}, eDemoProofVariable, "r_SunFlares", "0")});
     fStop(fIn(Sky, 120, 300, 100), fIn(Sky, 320, 144, 80));
     Path.mfHold({fShot("sparks", "the spray of sparks", {250, 210, 140, 130}, eDemoProofNoObjects, "effects/sparks")});
+    // The burst above the sparks, seen level against a wall (no sky, no
+    // sparks behind it), so that what changes there is its texture frames.
+    fStop(fIn(Sky, 320, 304, DEMO_BURST_HEIGHT), fIn(Sky, 320, 144, DEMO_BURST_HEIGHT));
+    Path.mfHold({fMovingShot("burst", "the burst's looping texture frames", {264, 184, 112, 112},
+                             eDemoProofNoObjects, "effects/burst")});
 
     // Room 4, the fog room: from above the fog (outside the volume), then
     // from inside it.
@@ -235,8 +253,8 @@ CDemoPath fCameraPath(const SLargeLevel& World)
     fStop(fIn(Fog, 296, 204, 40), fIn(Fog, 192, 112, 15));
     Path.mfHold({fShot("fog-inside", "the fog volume seen from inside, the second motion model nodding in it",
                        {0, 0, 640, 480}, eDemoProofVariable, "r_NoFog", "1"),
-                 fShot("nodder", "the second motion model, nodding", {280, 190, 80, 80}, eDemoProofVariable,
-                       "r_NoMotModel", "1")});
+                 fMovingShot("nodder", "the second motion model, nodding", {280, 160, 80, 110}, eDemoProofVariable,
+                             "r_NoMotModel", "1")});
 
     // Room 3: the mirror on its -x wall.
     fDoor(4, 3, fIn(Mirror, 256, 192, DEMO_EYE_HEIGHT));
@@ -262,7 +280,7 @@ std::vector<SDemoEffectPlacement> fEffects(const SLargeLevel& World)
 {
     const SLargeLevelRoom& Sky = World.mRooms[2];
     return {{"effects/sparks", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 8.0f}},
-            {"effects/burst", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + 96.0f}}};
+            {"effects/burst", {Sky.mCenter[0] + 64.0f, Sky.mCenter[1] - 48.0f, Sky.mMins[2] + DEMO_BURST_HEIGHT}}};
 }
 // The crates: the first plain, the second a portal whose camera stands in
 // a corner of the sky room, its angles those of a look at the spray of

@@ -40,7 +40,10 @@ struct SDemoShot
     EDemoProof meProof;
     const char* mszWhat;
     const char* mszValue;
-    int mnLaterFrame;
+    int mnLaterFrame;  // of a motion proof, or of the second proof of a moving feature
+    // A moving feature: besides its proof, the region must differ from the
+    // same region of a later frame (mnLaterFrame) of the same pose.
+    bool mbMoves;
 };
 
 struct SDemoModelPlacement
