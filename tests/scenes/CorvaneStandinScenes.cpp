@@ -52,6 +52,7 @@ protected:
 
     // The whole frame's calls, the 2D flushed by the unlock among them.
     bool mfReadsAfterUnlock(bool) override { return true; }
+    uint32_t mfPlatformBit() override { return SCENE_UNCHECKED_ON_CORVANE; }
 
     std::vector<uint32_t> mfReadPoints(const SSceneShot& Shot, std::vector<std::string>* pNotes) override
     {

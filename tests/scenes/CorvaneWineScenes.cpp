@@ -21,7 +21,7 @@ protected:
         gLastCloseArg = 0;
     }
 
-    uint32_t mfPlatformBit() override { return SCENE_UNCHECKED_ON_WINE_D3D; }
+    uint32_t mfPlatformBit() override { return SCENE_UNCHECKED_ON_WINE_D3D | SCENE_UNCHECKED_ON_CORVANE; }
 
     void mfUnload() override
     {

@@ -49,6 +49,7 @@ protected:
     }
 
     bool mfWarmsUp() override { return true; }
+    uint32_t mfPlatformBit() override { return SCENE_UNCHECKED_ON_MIRAXEL; }
     // Mesa's code generator keeps, per context, what it builds for the
     // feedback drawing of a portal's screen rectangle.
     bool mfKeepsFirstFrameBlocks() override { return true; }

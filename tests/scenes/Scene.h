@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/HostRecords.h"
@@ -67,6 +68,8 @@ struct SSceneFrame
 enum
 {
     SCENE_UNCHECKED_ON_WINE_D3D = 0x1,  // Corvane on Wine's Direct3D 7
+    SCENE_UNCHECKED_ON_CORVANE = 0x2,   // Corvane, on Wine and on the stand-in
+    SCENE_UNCHECKED_ON_MIRAXEL = 0x4,   // Miraxel, natively and on Wine
 };
 
 struct SScenePoint
@@ -98,6 +101,11 @@ struct SScene
     std::function<void(CSceneData&)> mfWrite;
     const char* mszWorld;  // loaded through slot 20; null: views without a world
     std::vector<SSceneShot> mShots;
+    // Console variables set after the export, before the open.
+    std::vector<std::pair<const char*, const char*>> mVars;
+    // Opened, closed and opened again before the world loads, as a host that
+    // restarts its renderer does.
+    bool mbReopen = false;
 };
 
 const std::vector<SScene>& fScenes();

@@ -156,7 +156,14 @@ protected:
         // after the export, before the open.
         mfVars().mfSet("r_MapOverbrightBits", "0");
         mfVars().mfSet("r_OverbrightBits", "0");
+        for (const auto& Var : Scene.mVars)
+            mfVars().mfSet(Var.first, Var.second);
         ASSERT_NE(fCallSlot<int>(mpRenderer, SLOT_OPEN, "Scene"), 0);
+        if (Scene.mbReopen)
+        {
+            fCallSlot<void>(mpRenderer, SLOT_CLOSE, 0);
+            ASSERT_NE(fCallSlot<int>(mpRenderer, SLOT_OPEN, "Scene"), 0);
+        }
         if (Scene.mszWorld)
         {
             ASSERT_NE(fCallSlot<void*>(mpRenderer, SLOT_LOAD_MODEL, Scene.mszWorld, 1), nullptr) << Scene.mszWorld;

@@ -3,6 +3,7 @@
 // detail pass and two-unit multitexture. Window and camera as in
 // SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
 // on the pixel (80 - 80 l / d, 60 - 80 u / d).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -713,10 +714,71 @@ SScene fDynamicLightAtANode()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// The detail pass: floor and ceiling under one flat colour each, their
+// effectors with a detail texture, r_DetailTextures on. The front end puts a
+// detail light at the eye (radius r_DetailDistance, 200); Miraxel draws, per
+// level (radius 200, then 50), the detail texture D times the falloff
+// ("Lens/dot_b", white here) plus the vertex grey times one minus the
+// falloff, blended DST_COLOR SRC_COLOR: each level makes a pixel P
+// 2 D P / 255, saturated. A triangle whose vertices all lie beyond one edge
+// of the falloff square is left out: the walls (256 and 192 away from the
+// eye) keep their colour. Miraxel draws detail only when multitexture is
+// known before NV_texture_env_combine4, so on a renderer's second open.
+// Corvane draws no detail light: there every surface keeps its colour.
+constexpr uint32_t DETAIL_FLOOR = fRgb(120, 160, 200);
+constexpr uint32_t DETAIL_CEILING = fRgb(200, 120, 60);
+constexpr uint32_t DETAIL_TEXEL = fRgb(96, 160, 200);
+constexpr uint32_t DETAIL_WALL = fRgb(40, 80, 230);
+
+uint32_t fDetailed(uint32_t nColor, int nLevels)
+{
+    uint32_t nOut = 0;
+    for (int nShift : {16, 8, 0})
+    {
+        int p = int((nColor >> nShift) & 0xFF);
+        for (int k = 0; k < nLevels; ++k)
+            p = std::min(255, 2 * int((DETAIL_TEXEL >> nShift) & 0xFF) * p / 255);
+        nOut |= uint32_t(p) << nShift;
+    }
+    return nOut;
+}
+
+SScene fDetailPass()
+{
+    SScene Scene;
+    Scene.mszName = "DetailPass";
+    Scene.mszWorld = "detail.zlv";
+    Scene.mVars = {{"r_DetailTextures", "1"}};
+    Scene.mbReopen = true;
+    Scene.mfWrite = [](CSceneData& Data) {
+        const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall", "scenes/wall",
+                                      "scenes/wall", "scenes/wall"};
+        const std::string Detail = fEfSection("Params", {"Detail = scenes/detail"});
+        Data.mfEffector("scenes/floor", Detail + fFlatBody(DETAIL_FLOOR));
+        Data.mfEffector("scenes/ceiling", Detail + fFlatBody(DETAIL_CEILING));
+        Data.mfEffector("scenes/wall", Detail + fFlatBody(DETAIL_WALL));
+        Data.mfFlatTexture("scenes/detail", 0xFF000000u | DETAIL_TEXEL);
+        Data.mfFlatTexture("Lens/dot_b", 0xFFFFFFFF);
+        const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+        Data.mfWorld("detail.zlv", fBoxRoom(Names, Tints));
+    };
+    // Facing +x: the floor below, the ceiling above, the +x wall ahead.
+    SSceneShot Shot = fLook("facing +x", 0, 0,
+                            {{80, 112, fDetailed(DETAIL_FLOOR, 2), "the floor, two detail levels", SCENE_UNCHECKED_ON_CORVANE},
+                             {80, 8, fDetailed(DETAIL_CEILING, 2), "the ceiling, two detail levels",
+                              SCENE_UNCHECKED_ON_CORVANE},
+                             {80, 112, DETAIL_FLOOR, "the floor, no detail light drawn", SCENE_UNCHECKED_ON_MIRAXEL},
+                             {80, 8, DETAIL_CEILING, "the ceiling, no detail light drawn", SCENE_UNCHECKED_ON_MIRAXEL},
+                             {80, 60, DETAIL_WALL, "the +x wall, beyond the falloff square"},
+                             {150, 60, DETAIL_WALL, "the -y wall, beyond the falloff square"}});
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fWorldScenes()
 {
     return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
-            fLightStyle(), fFogVolume(), fDynamicLightAtANode()};
+            fLightStyle(), fFogVolume(), fDynamicLightAtANode(), fDetailPass()};
 }
