@@ -1,7 +1,7 @@
 #include "bench/BenchWorld.h"
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"

@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/ScriptText.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/EffectorScriptWalk.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorScriptWalk.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"
 #include "tests/support/TestRenderer.h"

@@ -11,8 +11,8 @@
 #include <StandinDDraw.h>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"

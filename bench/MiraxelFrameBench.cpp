@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

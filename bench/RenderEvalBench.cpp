@@ -11,9 +11,9 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Models/WorldFog.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "bench/BenchHost.h"
 #include "bench/RenderEvalFloors.h"
 #include "tests/support/TestRenderer.h"

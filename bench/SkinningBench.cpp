@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"
 #include "tests/support/TestRenderer.h"

@@ -9,7 +9,7 @@
 
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "bench/BenchHost.h"
 #include "bench/BenchWorld.h"
 #include "tests/support/TestRenderer.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 
 CTess gTess;
 

@@ -3,7 +3,7 @@
 // curve elements with level-of-detail error tables, normals and bounds.
 #pragma once
 
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 
 constexpr int MAX_GRID_SIZE = 65;
 

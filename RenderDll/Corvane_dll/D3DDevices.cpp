@@ -6,7 +6,7 @@
 
 #include "Core/HostTable.h"
 #include "platform/crt/Crt.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DEnum.h"
 #include "RenderDll/Corvane_dll/D3DErrors.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DColor.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"

@@ -4,8 +4,8 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 

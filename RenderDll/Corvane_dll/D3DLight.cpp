@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 
 constexpr int LIGHTMAP_SIZE = 128;  // texels a side of a block
 constexpr int LIGHTMAP_BLOCK_BYTES = LIGHTMAP_SIZE * LIGHTMAP_SIZE * 4;

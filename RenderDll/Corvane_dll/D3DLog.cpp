@@ -1,5 +1,5 @@
 // "Direct3D.log", opened and closed by d3d_Log.
-#include "RenderDll/Common/DriverLog.h"
+#include "RenderDll/Common/Render/DriverLog.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"

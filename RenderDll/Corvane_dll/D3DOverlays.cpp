@@ -1,7 +1,7 @@
 // The debug overlays of a flushed batch: its triangles as white wireframe
 // (r_ShowLines) and a line along each vertex normal (r_ShowNormals).
 #include "Core/Guard.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DRenderFuncs.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 

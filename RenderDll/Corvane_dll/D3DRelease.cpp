@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DRelease.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"

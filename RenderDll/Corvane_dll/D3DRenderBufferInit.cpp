@@ -1,8 +1,8 @@
 // Slot 18: the render buffer of the driver, made when the driver opens.
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 

@@ -6,8 +6,8 @@
 
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/RBAnimGroups.h"
-#include "RenderDll/Common/RendElement.h"
+#include "RenderDll/Common/Elements/RBAnimGroups.h"
+#include "RenderDll/Common/Elements/RendElement.h"
 
 namespace
 {

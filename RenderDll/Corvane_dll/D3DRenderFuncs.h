@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 constexpr DWORD RB_FVF_ONE_TEX = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x142

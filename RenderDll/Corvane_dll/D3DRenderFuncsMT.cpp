@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DRenderFuncs.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 

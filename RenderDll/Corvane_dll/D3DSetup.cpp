@@ -6,8 +6,8 @@
 
 #include "Core/HostTable.h"
 #include "platform/crt/Crt.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DEnum.h"
 #include "RenderDll/Corvane_dll/D3DStep.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"

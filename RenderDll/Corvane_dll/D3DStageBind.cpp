@@ -1,9 +1,9 @@
 // Binding of an effector layer's texture stages on the device's stages.
 #include "Core/Guard.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 

@@ -5,7 +5,7 @@
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexLoadImage.h"
 #include "RenderDll/Corvane_dll/D3DTexLoadShared.h"

@@ -5,7 +5,7 @@
 #include "Core/ImageQuantize.h"
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexLoadShared.h"
 #include "RenderDll/Corvane_dll/D3DTexturesZtx.h"

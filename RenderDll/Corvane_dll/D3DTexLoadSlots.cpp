@@ -4,7 +4,7 @@
 #include "Core/HostTable.h"
 #include "Core/ImageResample.h"
 #include "platform/crt/Crt.h"
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "RenderDll/Corvane_dll/D3DTexLoadShared.h"
 #include "RenderDll/Corvane_dll/D3DTextures.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"

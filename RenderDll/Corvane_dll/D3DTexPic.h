@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/RenderDecls.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Render/RenderDecls.h"
 #include "Shared/TArray.h"
 #include "Shared/TCommon.h"
 

@@ -1,6 +1,6 @@
 // What the common code reaches of the driver's texture records.
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 
 STexPic* gLightmapTextures[MAX_LIGHTSURFS];

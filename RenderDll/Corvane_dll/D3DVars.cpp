@@ -1,7 +1,7 @@
 #include "RenderDll/Corvane_dll/D3DVars.h"
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 #define D3D_VAR(name, value, flags) SConsoleVar name = {#name, value, flags, 0.0f, 0, nullptr, {}}

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DColor.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"

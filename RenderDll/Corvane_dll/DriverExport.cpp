@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Core/ZipArchive.h"
-#include "RenderDll/Common/DriverExport.h"
+#include "RenderDll/Common/Render/DriverExport.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"

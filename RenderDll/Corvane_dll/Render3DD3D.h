@@ -11,7 +11,7 @@
 #include <d3d.h>
 
 #include "Core/ScriptText.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Corvane_dll/D3DPixelFormats.h"
 #include "RenderDll/Corvane_dll/D3DVertexBuffer.h"
 #include "Shared/TCommon.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Core/ZipArchive.h"
-#include "RenderDll/Common/DriverExport.h"
+#include "RenderDll/Common/Render/DriverExport.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"

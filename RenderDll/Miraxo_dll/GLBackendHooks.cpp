@@ -1,8 +1,8 @@
 // What the OpenGL driver supplies to the common code (BackendHooks.h): the
 // hooks and the lightmap table.
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 

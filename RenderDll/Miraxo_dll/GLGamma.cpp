@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 
 namespace

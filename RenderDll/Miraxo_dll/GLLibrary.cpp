@@ -8,7 +8,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"

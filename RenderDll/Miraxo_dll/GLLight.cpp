@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
 #include "platform/crt/Crt.h"

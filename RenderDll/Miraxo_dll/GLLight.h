@@ -3,7 +3,7 @@
 // styles change.
 #pragma once
 
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 
 struct STexPic;
 

@@ -1,5 +1,5 @@
 // "OpenGL.log", opened and closed by gl_Log.
-#include "RenderDll/Common/DriverLog.h"
+#include "RenderDll/Common/Render/DriverLog.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 

@@ -5,7 +5,7 @@
 
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 #include "platform/crt/Crt.h"
 

@@ -1,7 +1,7 @@
 // Slots 67 and 68: freeing models, effectors and textures, and bringing the
 // persistent textures and system effectors back.
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"

@@ -2,9 +2,9 @@
 // up by each successful open.
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"

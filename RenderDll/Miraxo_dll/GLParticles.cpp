@@ -1,9 +1,9 @@
 // The particles of a spray (slot 81): GL points, or lines from each
 // particle's trail position to its position.
 #include "Core/Guard.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/REParticleSpray.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"
 

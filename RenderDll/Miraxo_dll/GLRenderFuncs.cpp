@@ -2,8 +2,8 @@
 // the current batch, with its textures, environment and state word.
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/RBAnimGroups.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Elements/RBAnimGroups.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"

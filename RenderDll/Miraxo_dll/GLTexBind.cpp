@@ -1,11 +1,11 @@
 // Binding through the cache: the renderer's texture update, bind and
 // precache slots, and the binding of an effector texture stage.
 #include "Core/Guard.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/WorldFormat.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"

@@ -7,7 +7,7 @@
 #include "Core/HostTable.h"
 #include "Core/ImageFile.h"
 #include "Core/PathHelpers.h"
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
 

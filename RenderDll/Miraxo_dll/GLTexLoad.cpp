@@ -6,7 +6,7 @@
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTexLoadName.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/RenderDecls.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Render/RenderDecls.h"
 
 struct STexPicGL : STexPic
 {

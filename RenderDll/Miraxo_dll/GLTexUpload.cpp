@@ -4,8 +4,8 @@
 
 #include "Core/HostTable.h"
 #include "Core/ImageResample.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

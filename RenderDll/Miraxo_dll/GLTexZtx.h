@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/ZtxEntry.h"
+#include "RenderDll/Common/Textures/ZtxEntry.h"
 
 class CResFile;
 

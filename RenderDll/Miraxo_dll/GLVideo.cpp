@@ -5,7 +5,7 @@
 #include "Core/Guard.h"
 #include "Core/ImageResample.h"
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/View/RenderView.h"
 
 struct SDynLight;
 struct SFlareSet;

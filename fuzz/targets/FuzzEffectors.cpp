@@ -1,7 +1,7 @@
 // An effector script: loaded with the other scripts at the manager's start
 // (the system effectors compiled), then every effector it defines asked for
 // under each kind, which compiles and prepares it.
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzRenderer.h"
 

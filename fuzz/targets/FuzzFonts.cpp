@@ -3,7 +3,7 @@
 // in each font.
 #include <string>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzRenderer.h"
 #include "tools/effectors/EffectorScriptWriter.h"

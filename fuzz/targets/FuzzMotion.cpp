@@ -1,7 +1,7 @@
 // A motion model loaded whole, as the host asks for it: renderer slot 20 on
 // the recording backend with the effector system up (its levels of detail
 // are looked for beside it); then every model freed.
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzRenderer.h"

@@ -1,8 +1,8 @@
 // A world pack loaded whole, as the host asks for it: renderer slot 20 on
 // the recording backend, the effector system up, and a lightmap manager
 // that gives each uploaded page a texture; then every model freed.
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzRenderer.h"

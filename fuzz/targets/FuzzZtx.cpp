@@ -1,7 +1,7 @@
 // Custom texture definitions: a .ztx pack, every entry read as a texture
 // header with its texels (and palette) checked against the entry.
 #include "Core/ResFile.h"
-#include "RenderDll/Common/ZtxEntry.h"
+#include "RenderDll/Common/Textures/ZtxEntry.h"
 #include "fuzz/FuzzHost.h"
 
 namespace

@@ -10,7 +10,7 @@
 
 #include "Core/ConsoleVar.h"
 #include "host/DriverLoader.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/DriverDataRoot.h"
 #include "tests/support/TestHost.h"
 

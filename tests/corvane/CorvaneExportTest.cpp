@@ -7,7 +7,7 @@
 #include "Core/HostTable.h"
 #include "Core/ZipArchive.h"
 #include "Geometry/SqrtTable.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 #include "tools/effectors/EffectorScriptWriter.h"

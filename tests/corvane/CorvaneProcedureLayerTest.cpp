@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tools/textures/ZtxWriter.h"

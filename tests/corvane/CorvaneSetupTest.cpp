@@ -3,7 +3,7 @@
 // mode and the gamma control.
 #include <cstring>
 
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 
 namespace

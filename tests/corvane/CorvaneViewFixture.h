@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 
 struct SViewRequest

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "host/DriverLoader.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "StandinDDraw.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOneRoom.h"

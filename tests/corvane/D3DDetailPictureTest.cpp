@@ -1,6 +1,6 @@
 // The Params rule for detail textures through the driver: a texture whose
 // record was first made for a screen picture is dropped as a detail.
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tools/images/TgaWriter.h"
 

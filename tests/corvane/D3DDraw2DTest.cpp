@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/REClientPoly.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "tests/corvane/CorvaneOpenFixture.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/REFlare.h"
-#include "RenderDll/Common/REParticleSpray.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 
 namespace

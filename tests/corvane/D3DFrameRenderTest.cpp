@@ -14,12 +14,12 @@
 #include <set>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/CorvaneOneRoom.h"
 #include "StandinFaults.h"

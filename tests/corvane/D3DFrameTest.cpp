@@ -3,8 +3,8 @@
 #include <StandinFaults.h>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 

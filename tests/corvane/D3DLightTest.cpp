@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 #include "tests/corvane/D3DTexTestFixture.h"

@@ -3,7 +3,7 @@
 // normal; in frames of the one-room level and on batches made by hand.
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "StandinFaults.h"
 #include "host/DriverLoader.h"

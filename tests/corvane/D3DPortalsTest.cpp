@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "RenderDll/Common/Models/WorldSurface.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 
 namespace

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/corvane/D3DRenderBufferTestFixture.h"
 #include "tests/corvane/D3DTexTestFixture.h"
 

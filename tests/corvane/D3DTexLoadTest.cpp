@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tests/corvane/D3DTexLoadTestFixture.h"
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "tools/images/TgaWriter.h"
 
 namespace

@@ -2,7 +2,7 @@
 // of effector texture stages on the stand-in device.
 #include <cstring>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/D3DTexLoadTestFixture.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/REFlare.h"
-#include "RenderDll/Common/REParticleSpray.h"
-#include "RenderDll/Common/REPolyBlend.h"
+#include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
+#include "RenderDll/Common/Elements/REPolyBlend.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include "Core/HostTable.h"
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "host/DriverLoader.h"
 #include "tests/effects/RendItemsTest.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace

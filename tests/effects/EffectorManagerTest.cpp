@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/REFlare.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "host/DriverLoader.h"
 #include "tests/effects/EffectorTestFixture.h"
 

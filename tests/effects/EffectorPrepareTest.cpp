@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/RendElement.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/RendElement.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "platform/crt/Crt.h"
 #include "tests/effects/EffectorTestFixture.h"
 #include "tests/support/TestBackendHooks.h"

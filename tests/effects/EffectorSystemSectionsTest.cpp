@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/EffectorMapInfo.h"
+#include "RenderDll/Common/Effectors/EffectorMapInfo.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "tests/effects/EffectorTestFixture.h"
 

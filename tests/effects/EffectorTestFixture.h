@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 #include "tools/effectors/EffectorScriptWriter.h"

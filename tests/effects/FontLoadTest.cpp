@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "tests/effects/EffectorTestFixture.h"
 #include "tools/fonts/FontMetricsWriter.h"
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

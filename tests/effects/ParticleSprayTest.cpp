@@ -8,8 +8,8 @@
 
 #include "Core/HostRecords.h"
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/REParticleSpray.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "platform/crt/Crt.h"
 #include "tests/effects/EffectorTestFixture.h"
 

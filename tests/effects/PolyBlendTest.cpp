@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/REFlare.h"
-#include "RenderDll/Common/REPolyBlend.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Elements/REPolyBlend.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Common/Models/WorldSurface.h"
 #include "tests/effects/EffectorTestFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/ProcTextures/CellProcedure.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "platform/crt/Crt.h"

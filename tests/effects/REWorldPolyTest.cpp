@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Models/WorldSurface.h"
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 #include "host/DriverLoader.h"
 #include "tests/effects/RenderBufferTest.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RendItems.h"
+#include "RenderDll/Common/Items/RendItems.h"
 
 namespace
 {

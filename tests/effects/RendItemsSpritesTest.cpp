@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/effects/RendItemsTest.h"
 
 namespace

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/REClientPoly.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"

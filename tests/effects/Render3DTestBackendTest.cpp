@@ -1,6 +1,6 @@
 // The test backend answers the pure slots as the common callers rely on:
 // later tests of the common code stand on these answers.
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

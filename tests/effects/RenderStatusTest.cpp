@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

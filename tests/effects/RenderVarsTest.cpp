@@ -2,7 +2,7 @@
 // the driver reads the host's changes from its records.
 #include <cstring>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

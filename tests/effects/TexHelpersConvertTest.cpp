@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "tests/effects/TexHelpersTest.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/TexHelpers.h"
+#include "RenderDll/Common/Textures/TexHelpers.h"
 #include "tests/effects/TexHelpersTest.h"
 #include "tools/packs/PackFolder.h"
 

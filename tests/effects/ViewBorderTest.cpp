@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

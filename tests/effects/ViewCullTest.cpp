@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

@@ -3,7 +3,7 @@
 // default state set it.
 #include <vector>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "tests/miraxel/GLOpenFixture.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/REClientPoly.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderView.h"
-#include "RenderDll/Common/RendItems.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/miraxel/GLWindowFixture.h"
 
 namespace

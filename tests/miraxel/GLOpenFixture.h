@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "tests/miraxel/GLWindowFixture.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

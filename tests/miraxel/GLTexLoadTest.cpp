@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

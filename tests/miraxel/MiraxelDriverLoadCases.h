@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"

@@ -5,8 +5,8 @@
 // Shared by the stand-in build (Mesa) and the Wine build (opengl32).
 #pragma once
 
-#include "RenderDll/Common/REFlare.h"
-#include "RenderDll/Common/REParticleSpray.h"
+#include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 
 TEST_F(CMiraxelFrameTest, ThreeFramesThroughTheExportLeaveNothingBehind)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "tests/scene/AnimTestFixture.h"
 
 namespace

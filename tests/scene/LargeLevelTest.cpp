@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Engine/CurvWorld.h"
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 #include "tools/world/LargeLevelWorld.h"
 

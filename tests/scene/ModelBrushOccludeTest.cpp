@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "RenderDll/Common/Models/ModelBrush.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 #include "tools/world/LargeLevelWorld.h"
 

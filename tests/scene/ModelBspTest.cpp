@@ -6,8 +6,8 @@
 
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
-#include "RenderDll/Common/RendElement.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Elements/RendElement.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 

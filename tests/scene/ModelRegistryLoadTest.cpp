@@ -8,7 +8,7 @@
 #include "Core/HostTable.h"
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"

@@ -8,7 +8,7 @@
 #include "Geometry/MathLib.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "tests/scene/MotionModelTestFixture.h"
 #include "tools/motion/MotionModelDesc.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"

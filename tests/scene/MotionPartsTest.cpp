@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/REModelPart.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REModelPart.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/MotionFormatTestFixture.h"
 
 namespace

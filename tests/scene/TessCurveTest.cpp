@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/Tess.h"
 #include "tests/support/TestHost.h"
 

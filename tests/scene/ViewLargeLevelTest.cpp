@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "RenderDll/Common/LightManager.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Textures/LightManager.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/ViewTestWorld.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 #include "tools/world/LargeLevelWorld.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/LightManager.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Textures/LightManager.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/ViewTestWorld.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/REClientPoly.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "host/DriverLoader.h"
 #include "tests/scene/ViewTestWorld.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/ViewTestWorld.h"
 
 namespace

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "RenderDll/Common/Models/ModelKinds.h"
-#include "RenderDll/Common/REClientPoly.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 
 namespace
 {

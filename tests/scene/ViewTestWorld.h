@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

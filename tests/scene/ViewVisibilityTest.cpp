@@ -2,7 +2,7 @@
 // the cull of each element, the counters of the status pages.
 #include <vector>
 
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/ViewTestWorld.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 
 namespace

@@ -6,9 +6,9 @@
 
 #include "Engine/CurvWorld.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 
 namespace

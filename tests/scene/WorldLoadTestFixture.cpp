@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelRegistry.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 
 void CRecordingLight::mfUploadBlock(unsigned char* pRGBA)
 {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelBspLighting.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 
 namespace

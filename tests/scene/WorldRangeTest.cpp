@@ -2,7 +2,7 @@
 // the box room loads through slot 20 and what it derives stays defined.
 #include <cstdint>
 
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 
 namespace

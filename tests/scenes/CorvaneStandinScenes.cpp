@@ -4,7 +4,7 @@
 // not model fails the point.
 #include <StandinDDraw.h>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"

@@ -1,7 +1,7 @@
 // The scene table drawn by Miraxel: over Mesa in the linux32 build, on
 // Wine's opengl32 in the win32 build; pixels read through slot 44.
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/EffectorRecord.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "host/DriverLoader.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/world/BoxRoomWorld.h"

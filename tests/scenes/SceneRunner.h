@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"
 #include "tests/support/TestHost.h"

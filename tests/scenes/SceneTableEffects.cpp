@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"

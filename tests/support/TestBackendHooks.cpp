@@ -1,7 +1,7 @@
 #include "tests/support/TestBackendHooks.h"
 
 #include "Core/ImageFile.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "tests/support/TestRenderer.h"
 
 STestBackendHooks& fTestBackendHooks()

@@ -1,5 +1,5 @@
 // The test backend's answers to the hooks every backend supplies to the
-// common code (RenderDll/Common/BackendHooks.h): a settable round-down
+// common code (RenderDll/Common/Render/BackendHooks.h): a settable round-down
 // value, and an image upload that records what it was handed and, as a
 // backend does, makes a texture of the name in the test renderer's table
 // (null when the renderer is not the test renderer, or when told to fail).

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "platform/crt/Crt.h"
 
 STexPic* gTextures[MAX_TEXTURES];

@@ -7,8 +7,8 @@
 
 #include <initializer_list>
 
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "host/HostMalloc.h"
 
 // The test backend's texture record: the common part of a texture record,

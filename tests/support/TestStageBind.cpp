@@ -1,6 +1,6 @@
 // The stage binder of the test backend, in a file of its own: programs that
 // link a real backend take that one's, and this member stays out of them.
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "tests/support/TestRenderer.h"
 
 int SEfTexture::mfBindTexture(int nFormat, int nUnit)

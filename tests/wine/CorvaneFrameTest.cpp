@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOneRoom.h"
 #include "tests/wine/CorvaneWineFixture.h"

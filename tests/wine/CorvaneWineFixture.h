@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "RenderDll/Common/MipTex.h"
+#include "RenderDll/Common/Textures/MipTex.h"
 #include "tools/packs/PackBytes.h"
 #include "tools/packs/ZpckWriter.h"
 

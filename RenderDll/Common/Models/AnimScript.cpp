@@ -5,7 +5,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Core/ScriptText.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/AnimBuild.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/AnimPlayback.h"

@@ -2,13 +2,13 @@
 // themselves as render items of the current object.
 #include "RenderDll/Common/Models/ModelBrush.h"
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Engine/CurvWorld.h"
-#include "RenderDll/Common/LightManager.h"
-#include "RenderDll/Common/RendElement.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/REWorld.h"
+#include "RenderDll/Common/Textures/LightManager.h"
+#include "RenderDll/Common/Elements/RendElement.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Models/WorldClusterLeaves.h"
 
 CModelBsp* gWorldModel = nullptr;

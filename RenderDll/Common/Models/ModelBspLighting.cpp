@@ -8,8 +8,8 @@
 #include "RenderDll/Common/Models/ModelBspLighting.h"
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
 #include "RenderDll/Common/Models/WorldClusterLeaves.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 
 bool fWorldNoMemory(const char* szWhat, const char* szModel)
 {

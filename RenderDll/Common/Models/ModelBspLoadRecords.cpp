@@ -2,12 +2,12 @@
 // fog volumes.
 #include <cstring>
 
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 
 // The texture info of brush sides whose number is negative.
 SWorldTexInfo gClipTexInfo = {0, {}, 0, const_cast<char*>("Clip"), nullptr};

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "Engine/CurvWorld.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Tess.h"
 
 namespace

@@ -7,13 +7,13 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Engine/CurvWorld.h"
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/LightManager.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/REWorld.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 
 SWorldSurface* gCurSurface;
 

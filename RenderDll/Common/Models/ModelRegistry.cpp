@@ -6,7 +6,7 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Models/ModelRegistryList.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "platform/crt/Crt.h"
 
 TArray<CModel*> CModel::mModels;

@@ -7,7 +7,7 @@
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 
 SMPartObject gMotParts[MAX_MOT_PARTS];
 int gNumMotParts;

@@ -11,11 +11,11 @@
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Models/AnimBuild.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "platform/crt/Crt.h"
 
 namespace

@@ -10,17 +10,17 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/REModelPart.h"
-#include "RenderDll/Common/RendItems.h"
-#include "RenderDll/Common/Render3D.h"
-#include "RenderDll/Common/RenderBuffer.h"
-#include "RenderDll/Common/RenderVars.h"
-#include "RenderDll/Common/RenderView.h"
+#include "RenderDll/Common/Elements/REModelPart.h"
+#include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/RenderView.h"
 
 namespace
 {

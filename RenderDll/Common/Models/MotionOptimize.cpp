@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/EffectorManager.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/MotionPose.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 
 namespace
 {

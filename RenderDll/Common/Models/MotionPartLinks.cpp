@@ -4,7 +4,7 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/REModelPart.h"
+#include "RenderDll/Common/Elements/REModelPart.h"
 
 namespace
 {

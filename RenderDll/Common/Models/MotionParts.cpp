@@ -5,8 +5,8 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/REModelPart.h"
-#include "RenderDll/Common/RenderVars.h"
+#include "RenderDll/Common/Elements/REModelPart.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 
 namespace
 {

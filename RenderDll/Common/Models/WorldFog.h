@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 
 #pragma pack(push, 4)
 

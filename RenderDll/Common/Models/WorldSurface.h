@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/SurfaceLightStyle.h"
+#include "RenderDll/Common/Elements/SurfaceLightStyle.h"
 
 struct SPlane;
 struct SEffector;

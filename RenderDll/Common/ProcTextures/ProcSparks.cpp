@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Core/Fatal.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "RenderDll/Common/ProcTextures/ProcLoops.h"
 
 CSparksProcedure::CSparksProcedure() = default;

@@ -1,6 +1,6 @@
 // The parameter block of the Sparks procedure and its sparks.
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorCompilerText.h"
+#include "RenderDll/Common/Effectors/EffectorCompilerText.h"
 #include "RenderDll/Common/ProcTextures/ProcSparks.h"
 #include "platform/crt/Crt.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/BackendHooks.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
 #include "RenderDll/Common/ProcTextures/ProcLoops.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 
 CWaterBaseProcedure::CWaterBaseProcedure()
 {

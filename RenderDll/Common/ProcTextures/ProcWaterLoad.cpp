@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/EffectorCompilerText.h"
+#include "RenderDll/Common/Effectors/EffectorCompilerText.h"
 #include "RenderDll/Common/ProcTextures/ProcWater.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "platform/crt/Crt.h"
 
 namespace

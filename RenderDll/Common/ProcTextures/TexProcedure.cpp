@@ -5,11 +5,11 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/BackendHooks.h"
-#include "RenderDll/Common/EffectorRecord.h"
+#include "RenderDll/Common/Render/BackendHooks.h"
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/ProcTextures/ProcSparks.h"
 #include "RenderDll/Common/ProcTextures/ProcWater.h"
-#include "RenderDll/Common/Render3D.h"
+#include "RenderDll/Common/Render/Render3D.h"
 #include "platform/crt/Crt.h"
 
 TArray<CTexProcedure*> CTexProcedure::mProcs;

@@ -1,4 +1,0 @@
-#include "RenderDll/Common/LightManager.h"
-
-CLight* gLight;
-SSurfaceLightStyle* gDynLightLists[MAX_LIGHTSURFS];
