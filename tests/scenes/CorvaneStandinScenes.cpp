@@ -8,6 +8,7 @@
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
+#include "tests/corvane/CorvaneGlobals.h"
 #include "tests/scenes/SceneRunner.h"
 #include "tests/scenes/StandinPointEval.h"
 
@@ -29,15 +30,7 @@ protected:
     void mfUnload() override
     {
         gRenderer = nullptr;
-        CEffector::mfShutdown();
-        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
-        {
-            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
-            gTextures[i] = nullptr;
-        }
-        gNumTextures = 0;
-        delete static_cast<CLightD3D*>(gLight);
-        gLight = nullptr;
+        fFreeCorvaneGlobals();
         gLastCloseArg = 0;
         EXPECT_EQ(fStandinLiveObjects(), 0);
         EXPECT_EQ(fStandinComInitCount(), 0);

@@ -13,6 +13,7 @@
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
+#include "tests/corvane/CorvaneGlobals.h"
 #include "tests/support/TestHost.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/fonts/FontMetricsWriter.h"
@@ -64,15 +65,7 @@ protected:
                 ADD_FAILURE() << "fatal report: " << Text.c_str();
             EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
         }
-        CEffector::mfShutdown();
-        for (int i = MAX_TEXTURES - 1; i >= 0; --i)
-        {
-            fD3DDeleteTexPic(fD3DTex(gTextures[i]));
-            gTextures[i] = nullptr;
-        }
-        gNumTextures = 0;
-        delete static_cast<CLightD3D*>(gLight);
-        gLight = nullptr;
+        fFreeCorvaneGlobals();
         CHostTest::TearDown();
     }
 
