@@ -114,6 +114,8 @@ const std::vector<SScene>& fScenes();
 std::vector<SScene> fWorldScenes();
 // The effects and 2D scenes (SceneTableEffects.cpp).
 std::vector<SScene> fEffectScenes();
+// Blended drawing in mirror views (SceneTableMirror.cpp).
+std::vector<SScene> fMirrorScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

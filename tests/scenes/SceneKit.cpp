@@ -1,6 +1,7 @@
 #include "tests/scenes/SceneKit.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "Geometry/MathLib.h"
@@ -83,6 +84,37 @@ std::string fLitBody(const std::string& Texture)
 {
     return fEfSection("Layer", {"Map = $Lightmap"}) +
            fEfSection("Layer", {"Map = " + Texture, "Blend (DST_COLOR ZERO)"});
+}
+
+std::string fFixedColorGen(uint32_t nColor)
+{
+    char szGen[64];
+    std::snprintf(szGen, sizeof(szGen), "rgbGen 'Fixed' (%g %g %g)", ((nColor >> 16) & 0xFF) / 255.0,
+                  ((nColor >> 8) & 0xFF) / 255.0, (nColor & 0xFF) / 255.0);
+    return szGen;
+}
+
+std::string fFlatBody(uint32_t nColor) { return fEfSection("Layer", {"Map = scenes/white", fFixedColorGen(nColor)}); }
+
+int fRoomSurfaceHit(const float* E, const float* D)
+{
+    const float Bounds[3][2] = {{-256, 256}, {-192, 192}, {0, 256}};
+    const int Surfaces[3][2] = {{2, 3}, {4, 5}, {0, 1}};
+    float fBest = 1e30f;
+    int nBest = -1;
+    for (int a = 0; a < 3; ++a)
+        for (int s = 0; s < 2; ++s)
+        {
+            if (D[a] == 0.0f)
+                continue;
+            const float t = (Bounds[a][s] - E[a]) / D[a];
+            if (t > 0 && t < fBest)
+            {
+                fBest = t;
+                nBest = Surfaces[a][s];
+            }
+        }
+    return nBest;
 }
 
 SSceneShot fLook(const char* szName, float fPitch, float fYaw, std::vector<SScenePoint> Points)

@@ -37,5 +37,16 @@ std::function<void(SSceneFrame&)> fMarker(const float* pEye, const float* pAngle
 // and the texture multiplied into it.
 std::string fLitBody(const std::string& Texture);
 
+// The layer statement giving its vertices the colour nColor (0xRRGGBB).
+std::string fFixedColorGen(uint32_t nColor);
+
+// Walls of one colour each: the white texture under a fixed rgbGen, no
+// lightmap (the effectors come from scripts with layers).
+std::string fFlatBody(uint32_t nColor);
+
+// The surface of the box room (0..5 as fBoxRoom numbers them) that a ray
+// from the eye E along D meets first, -1 when none lies ahead.
+int fRoomSurfaceHit(const float* E, const float* D);
+
 // A shot from the room's centre with the marker quad.
 SSceneShot fLook(const char* szName, float fPitch, float fYaw, std::vector<SScenePoint> Points);

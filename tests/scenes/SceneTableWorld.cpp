@@ -135,16 +135,6 @@ SScene fCloudLayers()
     return Scene;
 }
 
-// Walls of one colour each: the white texture under a fixed rgbGen, no
-// lightmap (the effectors come from scripts with layers).
-std::string fFlatBody(uint32_t nColor)
-{
-    char szGen[64];
-    std::snprintf(szGen, sizeof(szGen), "rgbGen 'Fixed' (%g %g %g)", ((nColor >> 16) & 0xFF) / 255.0,
-                  ((nColor >> 8) & 0xFF) / 255.0, (nColor & 0xFF) / 255.0);
-    return fEfSection("Layer", {"Map = scenes/white", szGen});
-}
-
 // The mirror room: the +x wall a mirror under a white tint at alpha 64,
 // drawn by the portal routine with the layer's own blend; every other
 // surface its own colour, back faces culled (in the view behind the mirror
@@ -191,29 +181,6 @@ SScene fMirror()
     Shot.mnFrames = 2;
     Scene.mShots = {Shot};
     return Scene;
-}
-
-// The surface of the box room (0..5 as fBoxRoom numbers them) that a ray
-// from the eye E along D meets first.
-int fRoomSurfaceHit(const float* E, const float* D)
-{
-    const float Bounds[3][2] = {{-256, 256}, {-192, 192}, {0, 256}};
-    const int Surfaces[3][2] = {{2, 3}, {4, 5}, {0, 1}};
-    float fBest = 1e30f;
-    int nBest = -1;
-    for (int a = 0; a < 3; ++a)
-        for (int s = 0; s < 2; ++s)
-        {
-            if (D[a] == 0.0f)
-                continue;
-            const float t = (Bounds[a][s] - E[a]) / D[a];
-            if (t > 0 && t < fBest)
-            {
-                fBest = t;
-                nBest = Surfaces[a][s];
-            }
-        }
-    return nBest;
 }
 
 // A view's frame: eye, forward, left and up.

@@ -121,18 +121,12 @@ int CREPolyBlend::mfGetPosColor(CCObject* pObject, float* pPos, float* pColor)
 void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNormal,
                                SRBVertex* pVerts, const SEfOrient* pOrient)
 {
+    // A portal view looks from the carried camera, so the blend stands at
+    // its own point there too: carried through the portal's plane as well,
+    // it would lie behind the plane the view clips with.
     float P[3];
-    memcpy(P, pPos, sizeof(P));
-    // Inside a portal view the blend is seen through the portal's plane.
-    if (gCurView.mbPortal)
-    {
-        const float* n = gCurView.mClipNormal;
-        const float d = fDot(P, n) - gCurView.mfClipDist;
-        for (int a = 0; a < 3; ++a)
-            P[a] -= 2.0f * d * n[a];
-    }
     for (int a = 0; a < 3; ++a)
-        P[a] += pOrient->mOrigin[a];
+        P[a] = pPos[a] + pOrient->mOrigin[a];
     float R[3], U[3];
     if (pOrient->mnFlags & 1)
     {

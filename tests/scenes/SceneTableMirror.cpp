@@ -1,0 +1,118 @@
+// Scenes of blended drawing in mirror views. Window and camera as in
+// SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
+// on the pixel (80 - 80 l / d, 60 - 80 u / d).
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "host/DriverLoader.h"
+#include "tests/scenes/Scene.h"
+#include "tests/scenes/SceneKit.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+
+namespace
+{
+constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
+
+// The glow room: the +x wall a mirror under a white tint at alpha 64, the
+// other surfaces each in its own colour.
+constexpr uint32_t kGlowRoom[6] = {fRgb(110, 110, 110), fRgb(200, 190, 40), fRgb(200, 40, 40),
+                                   0, fRgb(40, 70, 200), fRgb(40, 180, 60)};
+constexpr int GLOW_MIRROR_ALPHA = 64;
+// The glow: a quad facing the eye, 40 across each way from its point,
+// added (ONE ONE) over what lies behind it. Its texture's upper half is one
+// colour, its lower half another: t runs down the quad, from its top edge.
+constexpr uint32_t GLOW_TOP = fRgb(0, 100, 0), GLOW_BOTTOM = fRgb(100, 0, 100);
+// The eye at the room's centre, the glow 160 ahead and 128 to the left.
+constexpr float kGlowPoint[3] = {160.0f, 128.0f, 128.0f};
+
+void fWriteGlowRoom(CSceneData& Data)
+{
+    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    for (int k = 0; k < 6; ++k)
+        if (k != 3)
+            Data.mfEffector(Names[k], fFlatBody(kGlowRoom[k]));
+    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
+                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+    Data.mfFlatTexture("scenes/tint", uint32_t(GLOW_MIRROR_ALPHA) << 24 | WHITE);
+    Data.mfEffector("scenes/glow", "  Orient '1' { X (0 0 0) }\n"
+                                   "  ClientEffect 'PolyBlend' { Scale = 40 Orients (1) }\n" + fEfSection("Params", {"Cull = None"}) +
+                                       fEfSection("Layer", {"Map = scenes/glow_halves", "Blend (ONE ONE)"}));
+    std::vector<uint32_t> Texels;
+    for (int n = 0; n < 64; ++n)
+        Texels.push_back(0xFF000000u | (n < 32 ? GLOW_TOP : GLOW_BOTTOM));
+    Data.mfTexture("scenes/glow_halves", 8, 8, Texels);
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    Data.mfWorld("glow.zlv", fBoxRoom(Names, Tints));
+}
+
+// The room's colour that the mirror shows at a pixel: the ray from the eye
+// reflected in the plane x = 256, that is from the eye's image (512 - x, y,
+// z) looking along -x, continued past the mirror.
+uint32_t fMirroredRoomAt(int x, int y)
+{
+    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
+    const float D[3] = {-1.0f, l, u};
+    const float t = 256.0f - ROOM_CENTRE[0];  // from the eye's image to the mirror
+    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
+    return kGlowRoom[fRoomSurfaceHit(AtMirror, D)];
+}
+
+uint32_t fUnderTint(uint32_t nColor) { return fMix(WHITE, nColor, GLOW_MIRROR_ALPHA / 255.0f); }
+
+// A host object carrying the glow, made once for the table.
+struct SGlowObject
+{
+    CCObject mObject;
+    CCObject* mpList[1] = {&mObject};
+};
+
+// The glow seen directly and in the mirror, 256 ahead (pixels 20 .. 140
+// across, 20 .. 100 down: the room behind the eye under the tint).
+// Directly the glow covers pixels -4 .. 36 across, 40 .. 80 down, its top
+// half above row 60. The mirror shows it where the reflected view sees the
+// glow's own point: 352 from the eye's image (512, 0, 128), pixels 41.8 ..
+// 60 across, 50.9 .. 69.1 down, and, the mirrored view's up axis negated
+// for the blended quad, its bottom half above row 60. The mirror's tint is
+// drawn over the mirrored glow; the direct glow is added over the tint.
+SScene fBlendedPolygonInMirror()
+{
+    SScene Scene;
+    Scene.mszName = "BlendedPolygonInMirror";
+    Scene.mszWorld = "glow.zlv";
+    Scene.mfWrite = fWriteGlowRoom;
+    auto pGlow = std::make_shared<SGlowObject>();
+    SSceneShot Shot;
+    Shot.mszName = "the glow before the mirror";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mfView = [pGlow](SViewDef& View, SSceneFrame& Frame) {
+        CCObject& Object = pGlow->mObject;
+        std::memset(&Object, 0, sizeof(Object));
+        Object.mpClientEffect =
+            fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/glow", -1, int(EFK_WorldEffect), 0);
+        std::memcpy(Object.mOrigin, kGlowPoint, sizeof(kGlowPoint));
+        for (int k = 0; k < 3; ++k)
+            Object.mAxes[k][k] = 1.0f;
+        std::memset(Object.mColor, 255, sizeof(Object.mColor));
+        Object.mfSpawnTime = Frame.mfTime;
+        View.mnNumObjects = 1;
+        View.mppObjects = pGlow->mpList;
+    };
+    auto Direct = [](int x, int y, uint32_t nGlow) { return fAddSat(fUnderTint(fMirroredRoomAt(x, y)), nGlow); };
+    auto Mirrored = [](int x, int y, uint32_t nGlow) { return fUnderTint(fAddSat(fMirroredRoomAt(x, y), nGlow)); };
+    Shot.mPoints = {{28, 48, Direct(28, 48, GLOW_TOP), "the glow's upper half, seen directly"},
+                    {28, 72, Direct(28, 72, GLOW_BOTTOM), "its lower half"},
+                    {51, 55, Mirrored(51, 55, GLOW_BOTTOM), "the glow in the mirror, above: its lower half"},
+                    {51, 65, Mirrored(51, 65, GLOW_TOP), "the glow in the mirror, below: its upper half"},
+                    {51, 40, fUnderTint(fMirroredRoomAt(51, 40)), "above the mirrored glow"},
+                    {39, 60, fUnderTint(fMirroredRoomAt(39, 60)), "between the two images"},
+                    {75, 60, fUnderTint(fMirroredRoomAt(75, 60)), "right of the mirrored glow"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+}  // namespace
+
+std::vector<SScene> fMirrorScenes() { return {fBlendedPolygonInMirror()}; }
