@@ -54,7 +54,9 @@ void fDrawBatchOrCommands(bool bCommands)
         fDrawBatch();
 }
 
-// Stage 0 on unit 1 and stage 1 on unit 0, opaque, in one pass.
+// Stage 0 on unit 1 and stage 1 on unit 0, opaque, in one pass, both
+// units modulating: unit 0 does not keep the combination a layer before
+// (blend by the vertex alpha, the detail pass) gave it.
 void fDrawTwoUnits(CRender3DOpenGL& Renderer, SEfLayer* pLayer, bool bCommands)
 {
     Renderer.mfState(STATE_OPAQUE);
@@ -63,6 +65,7 @@ void fDrawTwoUnits(CRender3DOpenGL& Renderer, SEfLayer* pLayer, bool bCommands)
     fPointUnitTexCoords(Renderer, 1, 0);
     pLayer->mStages[1].mfBindTexture(0, 0);
     fPointUnitTexCoords(Renderer, 0, 1);
+    Renderer.mfSetTexEnv(ECO_Modulate);
     fDrawBatchOrCommands(bCommands);
     Renderer.mfEnableMultitexture(0);
 }

@@ -114,7 +114,8 @@ const std::vector<SScene>& fScenes();
 std::vector<SScene> fWorldScenes();
 // The effects and 2D scenes (SceneTableEffects.cpp).
 std::vector<SScene> fEffectScenes();
-// Blended drawing in mirror views (SceneTableMirror.cpp).
+// Blended drawing in mirror views and texture environments from one layer
+// to the next (SceneTableMirror.cpp).
 std::vector<SScene> fMirrorScenes();
 
 // Channel-wise helpers of the expected colours.

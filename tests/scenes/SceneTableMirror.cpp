@@ -1,6 +1,7 @@
-// Scenes of blended drawing in mirror views. Window and camera as in
-// SceneTable.cpp: a point at distance d ahead, l to the left and u up lands
-// on the pixel (80 - 80 l / d, 60 - 80 u / d).
+// Scenes of blended drawing in mirror views and of texture environments
+// from one layer to the next. Window and camera as in SceneTable.cpp: a
+// point at distance d ahead, l to the left and u up lands on the pixel (80 -
+// 80 l / d, 60 - 80 u / d).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -113,6 +114,81 @@ SScene fBlendedPolygonInMirror()
     Scene.mShots = {Shot};
     return Scene;
 }
+
+// Texture environments from one effector to the next, all drawn opaque in
+// the order of their surfaces (the order of their ids). Two effectors blend
+// their texel over their vertex colour by the vertex alpha (TexColorOp
+// BlendDiffuseAlpha): texel x a + colour x (1 - a); one adds (ONE ONE) a
+// second layer after that, white times its colour; the others modulate
+// their texel by their colour, one of them two layers merged into one on a
+// multitexture device (the second texture times the vertex colour, times
+// the first texture, on two units). A stage or unit left in the blend's
+// environment shows the texel alone on the layer after it (the vertex
+// alpha there is 1), the vertex colour lost. In drawing order:
+// 0 floor     blend, a = 0.25
+// 1 ceiling   merged, right after a blend
+// 2 -x wall   white times its colour (not seen)
+// 3 +x wall   blend, a = 0.25, then the added layer
+// 4 -y wall   blend, a = 0.75
+// 5 +y wall   one texel times its colour, right after a blend
+constexpr uint32_t BDA_TEXEL = fRgb(240, 200, 40), BDA_COLOR = fRgb(40, 80, 200);
+constexpr int kBdaAlphas[2] = {63, 191};  // AlphaGen Fixed 0.25 and 0.75, x 255 truncated
+constexpr uint32_t BDA_ADDED = fRgb(40, 40, 40);
+constexpr uint32_t MERGED_FIRST = fRgb(200, 200, 240), MERGED_SECOND = fRgb(255, 160, 200);
+constexpr uint32_t MERGED_COLOR = fRgb(128, 255, 128);
+constexpr uint32_t AFTER_TEXEL = fRgb(200, 220, 120), AFTER_COLOR = fRgb(255, 128, 64);
+constexpr uint32_t SIDE_COLOR = fRgb(90, 200, 160);
+
+std::string fBlendDiffuseLayer(const char* szAlpha)
+{
+    return fEfSection("Layer", {"Map = scenes/bda_texel", fFixedColorGen(BDA_COLOR),
+                                std::string("AlphaGen 'Fixed' (") + szAlpha + ")", "TexColorOp = BlendDiffuseAlpha"});
+}
+
+void fWriteEnvironmentRoom(CSceneData& Data)
+{
+    Data.mfEffector("scenes/blend_quarter", fBlendDiffuseLayer("0.25"));
+    Data.mfEffector("scenes/merged", fEfSection("Layer", {"Map = scenes/merged_first", fFixedColorGen(MERGED_COLOR)}) +
+                                         fEfSection("Layer", {"Map = scenes/merged_second", "Blend (DST_COLOR ZERO)"}));
+    Data.mfEffector("scenes/side", fFlatBody(SIDE_COLOR));
+    Data.mfEffector("scenes/blend_added", fBlendDiffuseLayer("0.25") +
+                                              fEfSection("Layer", {"Map = scenes/white", fFixedColorGen(BDA_ADDED),
+                                                                   "Blend (ONE ONE)"}));
+    Data.mfEffector("scenes/blend_three_quarters", fBlendDiffuseLayer("0.75"));
+    Data.mfEffector("scenes/after", fEfSection("Layer", {"Map = scenes/after_texel", fFixedColorGen(AFTER_COLOR)}));
+    Data.mfFlatTexture("scenes/bda_texel", 0xFF000000u | BDA_TEXEL);
+    Data.mfFlatTexture("scenes/merged_first", 0xFF000000u | MERGED_FIRST);
+    Data.mfFlatTexture("scenes/merged_second", 0xFF000000u | MERGED_SECOND);
+    Data.mfFlatTexture("scenes/after_texel", 0xFF000000u | AFTER_TEXEL);
+    const char* const Names[6] = {"scenes/blend_quarter", "scenes/merged", "scenes/side", "scenes/blend_added",
+                                  "scenes/blend_three_quarters", "scenes/after"};
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    Data.mfWorld("environments.zlv", fBoxRoom(Names, Tints));
+}
+
+SScene fEnvironmentAfterBlendDiffuseAlpha()
+{
+    SScene Scene;
+    Scene.mszName = "EnvironmentAfterBlendDiffuseAlpha";
+    Scene.mszWorld = "environments.zlv";
+    Scene.mfWrite = fWriteEnvironmentRoom;
+    auto Blended = [](int nAlpha) { return fMix(BDA_TEXEL, BDA_COLOR, float(nAlpha) / 255.0f); };
+    // Facing +x: the floor below, the ceiling above, the +x wall ahead, the
+    // +y wall left, the -y wall right.
+    SSceneShot Shot;
+    Shot.mszName = "facing +x";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mPoints = {
+        {80, 112, Blended(kBdaAlphas[0]), "the floor: its texel over its colour by a quarter"},
+        {80, 8, fModulate(fModulate(MERGED_SECOND, MERGED_COLOR), MERGED_FIRST),
+         "the ceiling: two textures and the vertex colour on two units"},
+        {80, 60, fAddSat(Blended(kBdaAlphas[0]), BDA_ADDED), "the +x wall: the blend, plus the added layer"},
+        {150, 60, Blended(kBdaAlphas[1]), "the -y wall: its texel over its colour by three quarters"},
+        {10, 60, fModulate(AFTER_TEXEL, AFTER_COLOR), "the +y wall: its texel times its colour"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
 }  // namespace
 
-std::vector<SScene> fMirrorScenes() { return {fBlendedPolygonInMirror()}; }
+std::vector<SScene> fMirrorScenes() { return {fBlendedPolygonInMirror(), fEnvironmentAfterBlendDiffuseAlpha()}; }
