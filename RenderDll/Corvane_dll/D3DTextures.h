@@ -31,3 +31,6 @@ void D3D_UpdateSubImage(int nBind, const uint8_t* pSource, int nUnused, int x, i
 // One byte per texel of an RGBA image of the record's size, picked by the
 // channel flags (host buffer, tag "malloc"; null for an empty image).
 uint8_t* D3D_ExtractChannel(const uint8_t* pTexels, const STexPicD3D* pTex, uint32_t nFlags);
+
+// Frees the staging image of the video texture (none afterwards).
+void fD3DFreeVideoBuffer();

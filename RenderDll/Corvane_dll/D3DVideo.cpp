@@ -62,6 +62,13 @@ void fConvertVideoRow(uint8_t* pOut, const uint8_t* pIn, int nWidth, int nBits)
 }
 }  // namespace
 
+void fD3DFreeVideoBuffer()
+{
+    delete[] gVideoBuffer;
+    gVideoBuffer = nullptr;
+    gVideoWidth = gVideoHeight = 0;
+}
+
 int CRender3DD3D::mfCreateVideoSurf(int nWidth, int nHeight, int nDepth, int* pWidth, int* pHeight)
 {
     GUARDED_BEGIN
@@ -72,9 +79,15 @@ int CRender3DD3D::mfCreateVideoSurf(int nWidth, int nHeight, int nDepth, int* pW
         w = h = w > h ? w : h;
     fNewVideoBuffer(w, h);
     STexPic* pTex = D3D_BuildLightImage("$videoSurf", w, h, 3, gVideoBuffer, 0);
+    // No texture: the host has nothing to delete, so nothing stays behind.
+    if (!pTex)
+    {
+        fD3DFreeVideoBuffer();
+        return 0;
+    }
     // A video texture made before is given back as it is: the staging image
     // and the size the host fills its frames by follow that texture.
-    if (pTex && (fD3DTex(pTex)->mnSrcWidth != w || fD3DTex(pTex)->mnSrcHeight != h))
+    if (fD3DTex(pTex)->mnSrcWidth != w || fD3DTex(pTex)->mnSrcHeight != h)
     {
         w = fD3DTex(pTex)->mnSrcWidth;
         h = fD3DTex(pTex)->mnSrcHeight;
@@ -84,16 +97,14 @@ int CRender3DD3D::mfCreateVideoSurf(int nWidth, int nHeight, int nDepth, int* pW
         *pWidth = w;
     if (pHeight)
         *pHeight = h;
-    return pTex ? pTex->mnSlot : 0;
+    return pTex->mnSlot;
     GUARDED_END("CRender3DD3D::mfCreateVideoSurf")
 }
 
 void CRender3DD3D::mfDeleteVideoSurf(int n)
 {
     GUARDED_BEGIN
-    delete[] gVideoBuffer;
-    gVideoBuffer = nullptr;
-    gVideoWidth = gVideoHeight = 0;
+    fD3DFreeVideoBuffer();
     if (n < 0 || n >= MAX_TEXTURES)
         return;
     fD3DDeleteTexPic(fD3DTex(gTextures[n]));

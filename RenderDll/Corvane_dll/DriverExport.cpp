@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Render/DriverExport.h"
 #include "RenderDll/Corvane_dll/D3DLight.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
+#include "RenderDll/Corvane_dll/D3DTextures.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
 STexPic* gTextures[MAX_TEXTURES];
@@ -43,6 +44,8 @@ struct SUnloadRelease
     {
         fDeleteLight();
         fDeleteTextureRecords();
+        // A video texture the host never deleted goes with the records.
+        fD3DFreeVideoBuffer();
         fCloseDataPack();
     }
 } gUnloadRelease;

@@ -32,6 +32,8 @@ struct SUnloadRelease
         fDeleteLight();
         // The records outlive the renderer: a close keeps some textures.
         GL_DeleteTextureRecords();
+        // A video texture the host never deleted goes with the records.
+        fGLFreeVideoBuffer();
         fCloseDataPack();
     }
 } gUnloadRelease;

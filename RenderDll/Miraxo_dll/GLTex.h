@@ -58,3 +58,5 @@ void GL_EnableMultitexture(int bOn);
 // Deletes every record with the buffers it owns and empties the table; the
 // GL objects go with the context.
 void GL_DeleteTextureRecords();
+// Frees the staging image of the video texture (none afterwards).
+void fGLFreeVideoBuffer();

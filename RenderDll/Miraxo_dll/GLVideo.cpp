@@ -45,6 +45,13 @@ void fConvertRow(const unsigned char* pSrc, unsigned char* pDst, int nWidth, int
 }
 }  // namespace
 
+void fGLFreeVideoBuffer()
+{
+    delete[] gVideoBuffer;
+    gVideoBuffer = nullptr;
+    gVideoWidth = gVideoHeight = 0;
+}
+
 int CRender3DOpenGL::mfCreateVideoSurf(int nWidth, int nHeight, int nType, int* pWidth, int* pHeight)
 {
     GUARDED_BEGIN
@@ -106,9 +113,7 @@ void CRender3DOpenGL::mfDeleteVideoSurf(int n)
             if (nBound == static_cast<int>(nName))
                 nBound = 0;
     }
-    delete[] gVideoBuffer;
-    gVideoBuffer = nullptr;
-    gVideoWidth = gVideoHeight = 0;
+    fGLFreeVideoBuffer();
     delete pTex;
     gTextures[n] = nullptr;
     GUARDED_END("CRender3DOpenGL::mfDeleteVideoSurf")

@@ -139,3 +139,27 @@ TEST_F(CD3DVideoTest, MadeAgainTheVideoTextureKeepsItsSize)
     fCallSlot<void>(mpRenderer, 53, nSmall);
 }
 }  // namespace
+
+// A create whose texture cannot be made gives the host nothing to delete:
+// its staging image does not stay behind, and the next create works.
+TEST_F(CD3DVideoTest, ACreateThatMakesNoTextureKeepsNoStagingImage)
+{
+    const int nSavedCount = gNumTextures;
+    gNumTextures = MAX_TEXTURES;  // every slot taken
+    mfConsole().mfClear();
+    const uint64_t nMark = mfMemory().mfMark();
+    int w = -1, h = -1;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 52, 64, 32, 32, &w, &h), 0);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    EXPECT_STREQ(mfConsole().mfLastFatal(), "D3D_BuildLightImage: too many textures");
+    mfConsole().mfClear();
+    EXPECT_EQ(mfMemory().mfLiveSince(nMark), 0);
+
+    gNumTextures = nSavedCount;
+    const int nSlot = fCallSlot<int>(mpRenderer, 52, 64, 32, 32, &w, &h);
+    ASSERT_NE(gTextures[nSlot], nullptr);
+    EXPECT_STREQ(gTextures[nSlot]->msName, "$videoSurf");
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    fCallSlot<void>(mpRenderer, 53, nSlot);
+}

@@ -113,3 +113,34 @@ TEST_F(CDriverCycleTest, LoadConstructOpenFramesCloseDeleteUnloadLeavesNothing)
             EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
         }
 }
+
+// A host that closes the driver while a movie plays never deletes the video
+// texture: its staging image goes with the library like the records.
+TEST_F(CDriverCycleTest, AVideoTextureLeftAtCloseGoesWithTheLibrary)
+{
+    constexpr int SLOT_CREATE_VIDEO_SURF = 52;
+    for (const SDriverCase& Driver : kDrivers)
+    {
+        SCOPED_TRACE(Driver.mszName);
+        mfConsole().mfClear();
+        mfHost().mfSetDriverName(Driver.mszName);
+        CLeakCheck Leaks;
+        {
+            CDriverLoader Loader;
+            ASSERT_TRUE(Loader.mfLoad(fLibraryLoaderPath(Driver.mszLibrary).c_str())) << Loader.mfError();
+            void* pRenderer = Loader.mfConstruct(&mfHost().mfTable());
+            ASSERT_NE(pRenderer, nullptr);
+            ASSERT_EQ(fCallSlot<int>(pRenderer, SLOT_OPEN, Driver.mszName), 1);
+            int w = 0, h = 0;
+            fCallSlot<int>(pRenderer, SLOT_CREATE_VIDEO_SURF, 320, 240, 16, &w, &h);
+            EXPECT_GT(w, 0);
+            EXPECT_GT(h, 0);
+            fCallSlot<void>(pRenderer, SLOT_CLOSE, 0);
+            EXPECT_EQ(fCallSlot<void*>(pRenderer, SLOT_DESTROY, 1u), pRenderer);
+            Loader.mfUnload();
+        }
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
+        EXPECT_EQ(Leaks.mfLeaks(), 0);
+        EXPECT_EQ(Leaks.mfInvalidFrees(), 0);
+    }
+}
