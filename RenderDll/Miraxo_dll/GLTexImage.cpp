@@ -138,6 +138,10 @@ STexPic* UploadImage(CImageFile* pImage, char* szName, const char* szGroup, unsi
             return nullptr;
         pTex->mnSlot = nSlot;
         pTex->mnBind = GL_TEXNAME_BASE + nSlot;
+        // The key by which the next upload of the same image finds this
+        // record; a record taken over would otherwise keep the name of the
+        // texture it held, and a load by that name would show this image.
+        fGLCopyName(pTex->msFullName, sizeof(pTex->msFullName), szName);
     }
     fGLCopyName(pTex->msName, sizeof(pTex->msName), szName);
     fGLCopyName(pTex->msGroup, sizeof(pTex->msGroup), szGroup ? szGroup : "");
