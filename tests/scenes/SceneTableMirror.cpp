@@ -21,12 +21,17 @@ constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
 constexpr uint32_t kGlowRoom[6] = {fRgb(110, 110, 110), fRgb(200, 190, 40), fRgb(200, 40, 40),
                                    0, fRgb(40, 70, 200), fRgb(40, 180, 60)};
 constexpr int GLOW_MIRROR_ALPHA = 64;
-// The glow: a quad facing the eye, 40 across each way from its point,
-// added (ONE ONE) over what lies behind it. Its texture's upper half is one
-// colour, its lower half another: t runs down the quad, from its top edge.
+// Two blended quads, each 40 across each way from its point and added (ONE
+// ONE) over what lies behind it, culling none, their texture's upper half
+// one colour, its lower half another (t runs down a quad, from its top
+// edge): the glow faces the view (its orient's X axis zero), the panel has
+// fixed axes, X along +y and Y up (facing -x, the eye). Orients are shared
+// by all effectors: each quad has its own. The eye at the room's centre,
+// the glow 160 ahead and 128 to the left, the panel 160 ahead and 128 to
+// the right.
 constexpr uint32_t GLOW_TOP = fRgb(0, 100, 0), GLOW_BOTTOM = fRgb(100, 0, 100);
-// The eye at the room's centre, the glow 160 ahead and 128 to the left.
-constexpr float kGlowPoint[3] = {160.0f, 128.0f, 128.0f};
+constexpr float kBlendPoints[2][3] = {{160.0f, 128.0f, 128.0f}, {160.0f, -128.0f, 128.0f}};
+const char* const kBlendEffectors[2] = {"scenes/glow", "scenes/panel"};
 
 void fWriteGlowRoom(CSceneData& Data)
 {
@@ -38,9 +43,12 @@ void fWriteGlowRoom(CSceneData& Data)
     Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
                                          fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
     Data.mfFlatTexture("scenes/tint", uint32_t(GLOW_MIRROR_ALPHA) << 24 | WHITE);
+    const std::string Rest = fEfSection("Params", {"Cull = None"}) +
+                             fEfSection("Layer", {"Map = scenes/glow_halves", "Blend (ONE ONE)"});
     Data.mfEffector("scenes/glow", "  Orient '1' { X (0 0 0) }\n"
-                                   "  ClientEffect 'PolyBlend' { Scale = 40 Orients (1) }\n" + fEfSection("Params", {"Cull = None"}) +
-                                       fEfSection("Layer", {"Map = scenes/glow_halves", "Blend (ONE ONE)"}));
+                                   "  ClientEffect 'PolyBlend' { Scale = 40 Orients (1) }\n" + Rest);
+    Data.mfEffector("scenes/panel", "  Orient '2' { X (0 1 0) Y (0 0 1) }\n"
+                                    "  ClientEffect 'PolyBlend' { Scale = 40 Orients (2) }\n" + Rest);
     std::vector<uint32_t> Texels;
     for (int n = 0; n < 64; ++n)
         Texels.push_back(0xFF000000u | (n < 32 ? GLOW_TOP : GLOW_BOTTOM));
@@ -63,44 +71,51 @@ uint32_t fMirroredRoomAt(int x, int y)
 
 uint32_t fUnderTint(uint32_t nColor) { return fMix(WHITE, nColor, GLOW_MIRROR_ALPHA / 255.0f); }
 
-// A host object carrying the glow, made once for the table.
-struct SGlowObject
+// The host objects carrying the glow and the panel, made once for the
+// table.
+struct SBlendObjects
 {
-    CCObject mObject;
-    CCObject* mpList[1] = {&mObject};
+    CCObject mObjects[2];
+    CCObject* mpList[2] = {&mObjects[0], &mObjects[1]};
 };
 
-// The glow seen directly and in the mirror, 256 ahead (pixels 20 .. 140
+// The quads seen directly and in the mirror, 256 ahead (pixels 20 .. 140
 // across, 20 .. 100 down: the room behind the eye under the tint).
-// Directly the glow covers pixels -4 .. 36 across, 40 .. 80 down, its top
-// half above row 60. The mirror shows it where the reflected view sees the
-// glow's own point: 352 from the eye's image (512, 0, 128), pixels 41.8 ..
-// 60 across, 50.9 .. 69.1 down, and, the mirrored view's up axis negated
-// for the blended quad, its bottom half above row 60. The mirror's tint is
-// drawn over the mirrored glow; the direct glow is added over the tint.
+// Directly the glow covers pixels -4 .. 36 across, 40 .. 80 down, the panel
+// 124 .. 164, both with their top half above row 60. The mirror shows each
+// where the reflected view sees the quad's own point: 352 from the eye's
+// image (512, 0, 128), pixels 41.8 .. 60 (the glow) and 100 .. 118.2 (the
+// panel) across, 50.9 .. 69.1 down. The glow, facing the mirrored view,
+// turns its up axis over there: its bottom half above row 60. The panel
+// keeps its axes: its reflection has its top half above row 60. The
+// mirror's tint is drawn over the mirrored quads; the direct ones are added
+// over the tint.
 SScene fBlendedPolygonInMirror()
 {
     SScene Scene;
     Scene.mszName = "BlendedPolygonInMirror";
     Scene.mszWorld = "glow.zlv";
     Scene.mfWrite = fWriteGlowRoom;
-    auto pGlow = std::make_shared<SGlowObject>();
+    auto pObjects = std::make_shared<SBlendObjects>();
     SSceneShot Shot;
-    Shot.mszName = "the glow before the mirror";
+    Shot.mszName = "two quads before the mirror";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
     Shot.mnFrames = 2;
-    Shot.mfView = [pGlow](SViewDef& View, SSceneFrame& Frame) {
-        CCObject& Object = pGlow->mObject;
-        std::memset(&Object, 0, sizeof(Object));
-        Object.mpClientEffect =
-            fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/glow", -1, int(EFK_WorldEffect), 0);
-        std::memcpy(Object.mOrigin, kGlowPoint, sizeof(kGlowPoint));
-        for (int k = 0; k < 3; ++k)
-            Object.mAxes[k][k] = 1.0f;
-        std::memset(Object.mColor, 255, sizeof(Object.mColor));
-        Object.mfSpawnTime = Frame.mfTime;
-        View.mnNumObjects = 1;
-        View.mppObjects = pGlow->mpList;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
+        for (int i = 0; i < 2; ++i)
+        {
+            CCObject& Object = pObjects->mObjects[i];
+            std::memset(&Object, 0, sizeof(Object));
+            Object.mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, kBlendEffectors[i], -1,
+                                                          int(EFK_WorldEffect), 0);
+            std::memcpy(Object.mOrigin, kBlendPoints[i], sizeof(kBlendPoints[i]));
+            for (int k = 0; k < 3; ++k)
+                Object.mAxes[k][k] = 1.0f;
+            std::memset(Object.mColor, 255, sizeof(Object.mColor));
+            Object.mfSpawnTime = Frame.mfTime;
+        }
+        View.mnNumObjects = 2;
+        View.mppObjects = pObjects->mpList;
     };
     auto Direct = [](int x, int y, uint32_t nGlow) { return fAddSat(fUnderTint(fMirroredRoomAt(x, y)), nGlow); };
     auto Mirrored = [](int x, int y, uint32_t nGlow) { return fUnderTint(fAddSat(fMirroredRoomAt(x, y), nGlow)); };
@@ -110,7 +125,12 @@ SScene fBlendedPolygonInMirror()
                     {51, 65, Mirrored(51, 65, GLOW_TOP), "the glow in the mirror, below: its upper half"},
                     {51, 40, fUnderTint(fMirroredRoomAt(51, 40)), "above the mirrored glow"},
                     {39, 60, fUnderTint(fMirroredRoomAt(39, 60)), "between the two images"},
-                    {75, 60, fUnderTint(fMirroredRoomAt(75, 60)), "right of the mirrored glow"}};
+                    {75, 60, fUnderTint(fMirroredRoomAt(75, 60)), "right of the mirrored glow"},
+                    {132, 48, Direct(132, 48, GLOW_TOP), "the panel's upper half, seen directly"},
+                    {132, 72, Direct(132, 72, GLOW_BOTTOM), "its lower half"},
+                    {109, 55, Mirrored(109, 55, GLOW_TOP), "the panel in the mirror, above: its upper half"},
+                    {109, 65, Mirrored(109, 65, GLOW_BOTTOM), "the panel in the mirror, below: its lower half"},
+                    {121, 60, fUnderTint(fMirroredRoomAt(121, 60)), "between the panel's two images"}};
     Scene.mShots = {Shot};
     return Scene;
 }

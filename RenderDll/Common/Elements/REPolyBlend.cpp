@@ -127,13 +127,17 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
     float P[3];
     for (int a = 0; a < 3; ++a)
         P[a] = pPos[a] + pOrient->mOrigin[a];
+    // A quad facing the view turns its up axis over in a mirrored view; a
+    // quad of fixed axes is reflected by the mirrored view itself, and
+    // turned over as well it would show upside down.
     float R[3], U[3];
     if (pOrient->mnFlags & 1)
     {
+        const float fUp = gCurView.mbMirror ? -1.0f : 1.0f;
         for (int a = 0; a < 3; ++a)
         {
             R[a] = -gCurView.mLeft[a];
-            U[a] = gCurView.mUp[a];
+            U[a] = fUp * gCurView.mUp[a];
             pNormal[a] = -gMainView.mForward[a];
         }
     }
@@ -144,9 +148,6 @@ void CREPolyBlend::mfBuildQuad(CCObject* pObject, const float* pPos, float* pNor
         for (int a = 0; a < 3; ++a)
             pNormal[a] = -pOrient->mAxisZ[a];
     }
-    if (gCurView.mbMirror)
-        for (float& u : U)
-            u = -u;
     float fSX = mfScaleX, fSY = mfScaleY;
     if (fSX == 0.0f)
         fSX = fSY = DEFAULT_HALF_SIZE;
