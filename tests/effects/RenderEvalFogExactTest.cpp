@@ -1,11 +1,14 @@
 // The fog colour functions against a transcription of their one-vertex
 // arithmetic: the same bytes on random batches of every size up to the
 // buffer's, fog values inside and outside 0..1, infinite and not numbers
-// among them (the truncation's out-of-range rule), colours of every byte.
+// among them (the truncation's out-of-range rule), products of more than 16
+// bits, colours of every byte; in the eight-lane form where the processor
+// has it, and in the four-lane form.
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
 #include "RenderDll/Common/Models/WorldFog.h"
 #include "tests/effects/RenderBufferTest.h"
 
@@ -31,7 +34,7 @@ protected:
 
     float mfFog()
     {
-        static const float kSpecial[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -1e10f, 1e10f,
+        static const float kSpecial[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -1e10f, 1e10f, 300.0f, -1000.0f, 1e5f,
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
                                          std::numeric_limits<float>::quiet_NaN()};
@@ -53,6 +56,15 @@ protected:
                                static_cast<uint8_t>(mfNext())}};
             gRBOutColors[i] = mIn[i];
         }
+        for (int i = n; i < TEST_MAX_VERTS; ++i)
+            gRBOutColors[i] = PAST_BATCH;
+    }
+
+    // The colours after the batch are not written.
+    void mfExpectPastBatchKept(int n, const char* szWhat)
+    {
+        for (int i = n; i < TEST_MAX_VERTS; ++i)
+            EXPECT_EQ(gRBOutColors[i], PAST_BATCH) << szWhat << ", vertex " << i << " after the batch";
     }
 
     void mfRestore(int n)
@@ -61,63 +73,80 @@ protected:
             gRBOutColors[i] = mIn[i];
     }
 
+    // Every colour function on 240 batches against the one-vertex bytes.
+    void mfCheckBatches()
+    {
+        SWorldFog Fog = {};
+        Fog.mFogColor[0] = 0.25f;
+        Fog.mFogColor[1] = 1.0f;
+        Fog.mFogColor[2] = 0.7f;
+        gRBCurFog = &Fog;
+        for (int b = 0; b < 240; ++b)
+        {
+            const int n = 1 + b % TEST_MAX_VERTS;
+            SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
+            mfBatch(n);
+            auto fClear = [](uint8_t c, float f) { return fRefByte(c * (1.0f - f)); };
+
+            fModulateRGBAsByFog_C(gRBOutColors);
+            mfExpectPastBatchKept(n, "RGBAs");
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "RGBAs, vertex " << i;
+
+            mfRestore(n);
+            fModulateColorsByFog_C(gRBOutColors);
+            mfExpectPastBatchKept(n, "colours");
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "colours, vertex " << i;
+                EXPECT_EQ(gRBOutColors[i].mC[3], mIn[i].mC[3]) << "colours keep the alpha, vertex " << i;
+            }
+
+            mfRestore(n);
+            fModulateAlphasByFog_C(gRBOutColors);
+            mfExpectPastBatchKept(n, "alphas");
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(gRBOutColors[i].mC[c], mIn[i].mC[c]) << "alphas keep the colour, vertex " << i;
+                EXPECT_EQ(gRBOutColors[i].mC[3], fClear(mIn[i].mC[3], gRBFog[i])) << "alphas, vertex " << i;
+            }
+
+            fEvalColorFromFog_C(gRBOutColors);
+            mfExpectPastBatchKept(n, "from fog");
+            for (int i = 0; i < n; ++i)
+            {
+                const float f = gRBFog[i] * 255.0f;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(gRBOutColors[i].mC[c], fRefByte(f * Fog.mFogColor[c])) << "from fog, vertex " << i;
+                EXPECT_EQ(gRBOutColors[i].mC[3], 255) << "from fog, vertex " << i;
+            }
+
+            fEvalGreyOneMinusFog_C(gRBOutColors);
+            mfExpectPastBatchKept(n, "grey");
+            for (int i = 0; i < n; ++i)
+            {
+                const uint8_t nGrey = fRefByte((1.0f - gRBFog[i]) * 255.0f);
+                EXPECT_EQ(gRBOutColors[i], (SRBColor{{nGrey, nGrey, nGrey, 255}})) << "grey, vertex " << i;
+            }
+        }
+        gRBCurFog = nullptr;
+    }
+
+    static constexpr SRBColor PAST_BATCH = {{0xA5, 0x5A, 0xC3, 0x3C}};
     SRBColor mIn[TEST_MAX_VERTS] = {};
     uint32_t mnSeed = 1979;
 };
 }  // namespace
 
-TEST_F(RenderEvalFogExact, ColourFunctionsGiveTheOneVertexBytes)
+TEST_F(RenderEvalFogExact, ColourFunctionsGiveTheOneVertexBytes) { mfCheckBatches(); }
+
+TEST_F(RenderEvalFogExact, FourLaneFormGivesTheOneVertexBytes)
 {
-    SWorldFog Fog = {};
-    Fog.mFogColor[0] = 0.25f;
-    Fog.mFogColor[1] = 1.0f;
-    Fog.mFogColor[2] = 0.7f;
-    gRBCurFog = &Fog;
-    for (int b = 0; b < 240; ++b)
-    {
-        const int n = 1 + b % TEST_MAX_VERTS;
-        SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
-        mfBatch(n);
-        auto fClear = [](uint8_t c, float f) { return fRefByte(c * (1.0f - f)); };
-
-        fModulateRGBAsByFog_C(gRBOutColors);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 4; ++c)
-                EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "RGBAs, vertex " << i;
-
-        mfRestore(n);
-        fModulateColorsByFog_C(gRBOutColors);
-        for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(gRBOutColors[i].mC[c], fClear(mIn[i].mC[c], gRBFog[i])) << "colours, vertex " << i;
-            EXPECT_EQ(gRBOutColors[i].mC[3], mIn[i].mC[3]) << "colours keep the alpha, vertex " << i;
-        }
-
-        mfRestore(n);
-        fModulateAlphasByFog_C(gRBOutColors);
-        for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(gRBOutColors[i].mC[c], mIn[i].mC[c]) << "alphas keep the colour, vertex " << i;
-            EXPECT_EQ(gRBOutColors[i].mC[3], fClear(mIn[i].mC[3], gRBFog[i])) << "alphas, vertex " << i;
-        }
-
-        fEvalColorFromFog_C(gRBOutColors);
-        for (int i = 0; i < n; ++i)
-        {
-            const float f = gRBFog[i] * 255.0f;
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(gRBOutColors[i].mC[c], fRefByte(f * Fog.mFogColor[c])) << "from fog, vertex " << i;
-            EXPECT_EQ(gRBOutColors[i].mC[3], 255) << "from fog, vertex " << i;
-        }
-
-        fEvalGreyOneMinusFog_C(gRBOutColors);
-        for (int i = 0; i < n; ++i)
-        {
-            const uint8_t nGrey = fRefByte((1.0f - gRBFog[i]) * 255.0f);
-            EXPECT_EQ(gRBOutColors[i], (SRBColor{{nGrey, nGrey, nGrey, 255}})) << "grey, vertex " << i;
-        }
-    }
-    gRBCurFog = nullptr;
+    const bool bWide = gRBWideLanes;
+    gRBWideLanes = false;
+    mfCheckBatches();
+    gRBWideLanes = bWide;
 }

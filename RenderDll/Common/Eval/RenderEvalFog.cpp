@@ -1,90 +1,94 @@
 // Per-vertex fog of the current fog volume, the generated fog layers'
 // colours and the fog modulation of a layer's colours. The colour functions
-// take four vertices at a time in float lanes: the same single-precision
-// products, truncated by the processor's conversion (a value out of the int
-// range gives INT32_MIN, as fRBTrunc does) and cut to the low byte, as
-// fRBByte does; the vertices after the last group of four one at a time.
+// take eight vertices at a time where the processor has the wide lanes
+// (RenderEvalFogWide.cpp), then four at a time; the last vertices of a batch
+// go through the same four lanes from a padded copy.
 #include <emmintrin.h>
-#include <type_traits>
+
+#include <cstring>
 
 #include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
 #include "RenderDll/Common/Eval/RenderEvalMath.h"
+
+bool fRBHasWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool gRBWideLanes = fRBHasWideLanes();
 
 namespace
 {
-uint8_t fTimesClearness(uint8_t c, float f) { return fRBByte(c * (1.0f - f)); }
-
-// The four channels of each of four colours as float lanes.
-struct SColors4
+struct SLanes4
 {
-    __m128 v[4];
+    using TFloats = __m128;
+    using TInts = __m128i;
+    static constexpr int WIDTH = 4;
+
+    static TFloats fLoad(const float* p) { return _mm_loadu_ps(p); }
+    static TInts fLoadInts(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static void fStoreInts(void* p, TInts n) { _mm_storeu_si128(static_cast<__m128i*>(p), n); }
+    static TFloats fSplat(float f) { return _mm_set1_ps(f); }
+    static TInts fWords(uint32_t n) { return _mm_set1_epi32(static_cast<int32_t>(n)); }
+    static TFloats fMul(TFloats a, TFloats b) { return _mm_mul_ps(a, b); }
+    static TFloats fSub(TFloats a, TFloats b) { return _mm_sub_ps(a, b); }
+    static TFloats fFloats(TInts n) { return _mm_cvtepi32_ps(n); }
+    static TInts fTrunc(TFloats f) { return _mm_cvttps_epi32(f); }
+    static TInts fAnd(TInts a, TInts b) { return _mm_and_si128(a, b); }
+    static TInts fOr(TInts a, TInts b) { return _mm_or_si128(a, b); }
+    template <int n>
+    static TInts fShiftLeft(TInts a)
+    {
+        return _mm_slli_epi32(a, n);
+    }
+    template <int n>
+    static TInts fShiftRight(TInts a)
+    {
+        return _mm_srli_epi32(a, n);
+    }
+    // Each 16-bit half of the words shifted on its own.
+    template <int n>
+    static TInts fShiftHalvesLeft(TInts a)
+    {
+        return _mm_slli_epi16(a, n);
+    }
 };
 
-inline SColors4 fLoadColors4(const SRBColor* p)
-{
-    const __m128i nZero = _mm_setzero_si128();
-    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i nLow = _mm_unpacklo_epi8(n, nZero), nHigh = _mm_unpackhi_epi8(n, nZero);
-    return SColors4{{_mm_cvtepi32_ps(_mm_unpacklo_epi16(nLow, nZero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(nLow, nZero)),
-                     _mm_cvtepi32_ps(_mm_unpacklo_epi16(nHigh, nZero)),
-                     _mm_cvtepi32_ps(_mm_unpackhi_epi16(nHigh, nZero))}};
-}
-
-// fRBByte of every lane of four colours, stored.
-inline void fStoreBytes4(SRBColor* p, const SColors4& c)
-{
-    const __m128i nLow = _mm_set1_epi32(255);
-    const __m128i n0 = _mm_and_si128(_mm_cvttps_epi32(c.v[0]), nLow), n1 = _mm_and_si128(_mm_cvttps_epi32(c.v[1]), nLow);
-    const __m128i n2 = _mm_and_si128(_mm_cvttps_epi32(c.v[2]), nLow), n3 = _mm_and_si128(_mm_cvttps_epi32(c.v[3]), nLow);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm_packus_epi16(_mm_packs_epi32(n0, n1), _mm_packs_epi32(n2, n3)));
-}
-
-// Lane k of v in every lane.
-template <int k>
-inline __m128 fSplat(__m128 v)
-{
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
-}
-
-// Each vertex's clearness 1 - f times the channels of its colour that
-// kChannels selects (bit c: channel c), the others kept. Four vertices a
-// time, one lane each: channel c of four colours is byte c of their words.
-template <int kChannels, class TfModulateOne>
-void fModulateByFog(SRBColor* pOut, TfModulateOne fOne)
+// fGroup over vertices i to the end of the batch: whole groups of four, then
+// the last ones from a padded copy.
+template <bool bReadsColors, class TfGroup>
+void fFogGroupsFrom(int i, SRBColor* pOut, TfGroup fGroup)
 {
     const int nVerts = gRBNumVerts;
     const float* pFog = gRBFog;
-    const __m128 fOne4 = _mm_set1_ps(1.0f);
-    const __m128i nByte = _mm_set1_epi32(255);
-    int i = 0;
-    for (; i + 4 <= nVerts; i += 4)
-    {
-        const __m128 fClear = _mm_sub_ps(fOne4, _mm_loadu_ps(pFog + i));
-        const __m128i nIn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOut + i));
-        __m128i nOut = nIn;
-        auto fChannel = [&](auto nShift) {
-            constexpr int c = decltype(nShift)::value;
-            if (!(kChannels & (1 << c)))
-                return;
-            const __m128i nValue = c == 3 ? _mm_srli_epi32(nIn, 24) : _mm_and_si128(_mm_srli_epi32(nIn, 8 * c), nByte);
-            const __m128i nScaled =
-                _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(nValue), fClear)), nByte);
-            const __m128i nPlace = _mm_set1_epi32(static_cast<int32_t>(255u << (8 * c)));
-            nOut = _mm_or_si128(_mm_andnot_si128(nPlace, nOut), _mm_slli_epi32(nScaled, 8 * c));
-        };
-        fChannel(std::integral_constant<int, 0>());
-        fChannel(std::integral_constant<int, 1>());
-        fChannel(std::integral_constant<int, 2>());
-        fChannel(std::integral_constant<int, 3>());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), nOut);
-    }
-    for (; i < nVerts; ++i)
-        fOne(pOut[i], pFog[i]);
+    i = fRBFogGroups<SLanes4, bReadsColors>(pOut, pFog, i, nVerts, fGroup);
+    const int nLeft = nVerts - i;
+    if (nLeft <= 0)
+        return;
+    float Fog[SLanes4::WIDTH] = {};
+    SRBColor Colors[SLanes4::WIDTH] = {};
+    memcpy(Fog, pFog + i, nLeft * sizeof(float));
+    if (bReadsColors)
+        memcpy(Colors, pOut + i, nLeft * sizeof(SRBColor));
+    fRBFogGroups<SLanes4, bReadsColors>(Colors, Fog, 0, SLanes4::WIDTH, fGroup);
+    memcpy(pOut + i, Colors, nLeft * sizeof(SRBColor));
 }
 
-// The byte of channel 3 (alpha) in a colour read as a little-endian word.
-constexpr uint32_t COLOR_ALPHA_BYTE = 0xFF000000u;
+// The eight-lane form where there is one, then the four lanes.
+template <bool bReadsColors, class TfWide, class TfGroup>
+void fFogGroups(SRBColor* pOut, TfWide fWide, TfGroup fGroup)
+{
+    fFogGroupsFrom<bReadsColors>(gRBWideLanes ? fWide(pOut, gRBFog, gRBNumVerts) : 0, pOut, fGroup);
+}
+
+template <int kChannels>
+void fModulateByFog(SRBColor* pOut, int (*pfWide)(SRBColor*, const float*, int))
+{
+    fFogGroups<true>(pOut, pfWide,
+                     [](__m128 fFog, __m128i nIn) { return fRBModulateLanes<SLanes4, kChannels>(fFog, nIn); });
+}
 }  // namespace
 
 void fCalcFog_C()
@@ -136,66 +140,20 @@ void fEvalColorFromFog_C(SRBColor* pOut)
     if (!gRBCurFog)
         return;
     const float* pColor = gRBCurFog->mFogColor;
-    const int nVerts = gRBNumVerts;
-    // The fog colour in the first three lanes; the alpha lane gives 0, then 255.
-    const __m128 fColor = _mm_setr_ps(pColor[0], pColor[1], pColor[2], 0.0f);
-    const __m128i nLow = _mm_set1_epi32(255);
-    const __m128i nAlpha = _mm_set1_epi32(static_cast<int32_t>(COLOR_ALPHA_BYTE));
-    int i = 0;
-    for (; i + 4 <= nVerts; i += 4)
-    {
-        const __m128 f = _mm_mul_ps(_mm_loadu_ps(gRBFog + i), _mm_set1_ps(255.0f));
-        auto fPixel = [&](__m128 fLane) { return _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(fLane, fColor)), nLow); };
-        const __m128i n01 = _mm_packs_epi32(fPixel(fSplat<0>(f)), fPixel(fSplat<1>(f)));
-        const __m128i n23 = _mm_packs_epi32(fPixel(fSplat<2>(f)), fPixel(fSplat<3>(f)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), _mm_or_si128(_mm_packus_epi16(n01, n23), nAlpha));
-    }
-    for (; i < nVerts; ++i)
-    {
-        const float f = gRBFog[i] * 255.0f;
-        pOut[i] = SRBColor{
-            {fRBByte(f * pColor[0]), fRBByte(f * pColor[1]), fRBByte(f * pColor[2]), 255}};
-    }
+    const __m128 Color[3] = {_mm_set1_ps(pColor[0]), _mm_set1_ps(pColor[1]), _mm_set1_ps(pColor[2])};
+    fFogGroups<false>(
+        pOut, [pColor](SRBColor* p, const float* pFog, int n) { return fRBColorFromFog8(p, pFog, n, pColor); },
+        [&Color](__m128 fFog, __m128i) { return fRBColorFromFogLanes<SLanes4>(fFog, Color); });
 }
 
 void fEvalGreyOneMinusFog_C(SRBColor* pOut)
 {
-    const int nVerts = gRBNumVerts;
-    const float* pFog = gRBFog;
-    int i = 0;
-    for (; i + 4 <= nVerts; i += 4)
-    {
-        const __m128 fGrey = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(pFog + i)), _mm_set1_ps(255.0f));
-        const __m128i n = _mm_and_si128(_mm_cvttps_epi32(fGrey), _mm_set1_epi32(255));
-        const __m128i nColor = _mm_or_si128(_mm_or_si128(n, _mm_slli_epi32(n, 8)),
-                                            _mm_or_si128(_mm_slli_epi32(n, 16), _mm_set1_epi32(static_cast<int32_t>(COLOR_ALPHA_BYTE))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), nColor);
-    }
-    for (; i < nVerts; ++i)
-    {
-        const uint8_t nGrey = fRBByte((1.0f - pFog[i]) * 255.0f);
-        pOut[i] = SRBColor{{nGrey, nGrey, nGrey, 255}};
-    }
+    fFogGroups<false>(pOut, fRBGreyOneMinusFog8,
+                      [](__m128 fFog, __m128i) { return fRBGreyOneMinusFogLanes<SLanes4>(fFog); });
 }
 
-void fModulateColorsByFog_C(SRBColor* pOut)
-{
-    fModulateByFog<0x7>(pOut, [](SRBColor& Color, float f) {
-        for (int c = 0; c < 3; ++c)
-            Color.mC[c] = fTimesClearness(Color.mC[c], f);
-    });
-}
+void fModulateColorsByFog_C(SRBColor* pOut) { fModulateByFog<0x7>(pOut, fRBModulateColorsByFog8); }
 
-void fModulateAlphasByFog_C(SRBColor* pOut)
-{
-    fModulateByFog<0x8>(pOut,
-                   [](SRBColor& Color, float f) { Color.mC[3] = fTimesClearness(Color.mC[3], f); });
-}
+void fModulateAlphasByFog_C(SRBColor* pOut) { fModulateByFog<0x8>(pOut, fRBModulateAlphasByFog8); }
 
-void fModulateRGBAsByFog_C(SRBColor* pOut)
-{
-    fModulateByFog<0xF>(pOut, [](SRBColor& Color, float f) {
-        for (uint8_t& c : Color.mC)
-            c = fTimesClearness(c, f);
-    });
-}
+void fModulateRGBAsByFog_C(SRBColor* pOut) { fModulateByFog<0xF>(pOut, fRBModulateRGBAsByFog8); }
