@@ -421,6 +421,8 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
     Host.mfVars().mfSet("vid_width", szSize);
     std::snprintf(szSize, sizeof(szSize), "%d", Options.mnHeight);
     Host.mfVars().mfSet("vid_height", szSize);
+    std::snprintf(szSize, sizeof(szSize), "%d", Options.mnColorDepth);
+    Host.mfVars().mfSet("vid_colordepth", szSize);
 
     {
         CDriverLoader Loader;

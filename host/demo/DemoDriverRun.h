@@ -17,6 +17,11 @@ struct SDemoOptions
     int mnFrames = 0;  // 0: the whole camera path
     int mnWidth = 640;
     int mnHeight = 480;
+    // The window's colour depth asked of each driver (vid_colordepth): 8 bits
+    // a channel, what Wine's 24-bit X screen gives whatever is asked, so that
+    // Miraxel over Mesa draws into the same kind of buffer as under Wine
+    // rather than into a 565 one.
+    int mnColorDepth = 32;
     int mnCaptureEvery = 10;  // frames 10, 20, ... (numbered from 1)
     float mfFrameSeconds = 1.0f / 30.0f;  // host time between frames
     // Console variables ("name=value") set once the driver's export has

@@ -135,6 +135,33 @@ protected:
     void SetUp() override { fResetTestHost(); }
 };
 
+// The demo asks for 8 bits a channel: Mesa grants a 32-bit format (a 16-bit
+// request gets 565, whose red channel reads back in 32 levels only).
+TEST_F(CDemoShotsTest, MiraxelDrawsTheDemoWithEightBitsAChannel)
+{
+    CPackFolder Data;
+    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
+    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    SDemoOptions Options;
+    Options.mnFrames = 1;
+    Options.mnCaptureEvery = 1;
+    const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), RD_MIRAXEL_LIBRARY, fDemoLevel(), Options);
+    EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
+    EXPECT_EQ(Result.mnFatalReports, 0);
+    EXPECT_EQ(Result.mnLiveBlocks, 0);
+    EXPECT_EQ(Result.mnInvalidFrees, 0);
+    EXPECT_EQ(fTestHost().mfVars().mfFind("vid_colordepth")->mnValue, 32);
+    ASSERT_EQ(Result.mCaptures.size(), 1u);
+    const SDemoImage& Image = Result.mCaptures[0].mImage;
+    bool Reds[256] = {};
+    for (size_t i = 0; i < Image.mRgb.size(); i += 3)
+        Reds[Image.mRgb[i]] = true;
+    int nReds = 0;
+    for (bool bSeen : Reds)
+        nReds += bSeen;
+    EXPECT_GT(nReds, 32);
+}
+
 // The whole camera path: each named capture's region differs from the
 // same region drawn without its feature and, for a moving one, from a
 // later frame of the same pose.
