@@ -537,6 +537,16 @@ void* CResFile::mfFileGetBuf(const char* szName)
     return pEntry->mpData;
 }
 
+uint8_t* CResFile::mfFileTake(const char* szName)
+{
+    SResDirEntry* pEntry = mfEntry(mfFileGetNum(szName));
+    if (!pEntry || mfItem()->mnHolders > 1)
+        return nullptr;
+    uint8_t* pData = pEntry->mpData;
+    pEntry->mpData = nullptr;
+    return pData;
+}
+
 int CResFile::mfFileLength(const char* szName)
 {
     SResDirEntry* pEntry = mfEntry(mfFileGetNum(szName));

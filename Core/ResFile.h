@@ -87,6 +87,10 @@ public:
     void* mfFileRead2(int nIndex, int n);
     void* mfFileRead2(const char* szName, int n);
     void* mfFileGetBuf(const char* szName);
+    // Hands the entry's loaded bytes (a "malloc" block of the host's) to the
+    // caller, who frees them; the entry is read again from the pack next
+    // time. Null when it is not loaded or other handles share the pack.
+    uint8_t* mfFileTake(const char* szName);
     int mfFileLength(const char* szName);
     int mfFileGetNum(const char* szName);
 

@@ -77,6 +77,63 @@ TEST_F(ResFileTest, EveryEntryReadsBackIntoTheCacheAndIntoACallerBuffer)
     File.Close();
 }
 
+// An entry's loaded bytes handed to the caller are the caller's to free: the
+// pack forgets them and reads the entry again when asked.
+TEST_F(ResFileTest, TakenEntryBytesAreTheCallersAndTheEntryReadsAgain)
+{
+    CZpckWriter Writer;
+    const std::string Path = mFolder.mfWrite("sample.zlv", fBuildSamplePack(Writer));
+    CResFile File(Path.c_str());
+    ASSERT_EQ(File.Open(RES_MODE_READ), 1) << fResError(File);
+    for (const SSampleEntry& Entry : fSampleEntries())
+    {
+        SCOPED_TRACE(Entry.mszName);
+        const int nSize = static_cast<int>(Entry.mData.size());
+        EXPECT_EQ(File.mfFileTake(Entry.mszName), nullptr);  // not loaded yet
+        ASSERT_EQ(File.mfFileRead(Entry.mszName), nSize);
+        const void* pCached = File.mfFileGetBuf(Entry.mszName);
+        uint8_t* pTaken = File.mfFileTake(Entry.mszName);
+        ASSERT_EQ(pTaken, pCached);
+        EXPECT_EQ(mfMemory().mfTagOf(pTaken), std::string("malloc"));
+        EXPECT_EQ(TPackBytes(pTaken, pTaken + nSize), Entry.mData);
+        EXPECT_EQ(File.mfFileGetBuf(Entry.mszName), nullptr);
+        EXPECT_EQ(File.mfFileTake(Entry.mszName), nullptr);
+        EXPECT_EQ(File.mfFileLength(Entry.mszName), nSize);
+        // The entry reads again into a block of its own.
+        ASSERT_EQ(File.mfFileRead(Entry.mszName), nSize);
+        const uint8_t* pAgain = static_cast<const uint8_t*>(File.mfFileGetBuf(Entry.mszName));
+        ASSERT_NE(pAgain, nullptr);
+        EXPECT_NE(pAgain, pTaken);
+        EXPECT_EQ(TPackBytes(pAgain, pAgain + nSize), Entry.mData);
+        gHost.mMemory->mfFree(pTaken);
+    }
+    EXPECT_EQ(File.mfFileTake("missing"), nullptr);
+    File.Close();
+    EXPECT_EQ(mfMemory().mfLiveCount("malloc"), 0);
+}
+
+// Another handle of the same pack may still read the bytes: they stay.
+TEST_F(ResFileTest, EntryBytesAreNotTakenWhileAnotherHandleSharesThePack)
+{
+    CZpckWriter Writer;
+    const std::string Path = mFolder.mfWrite("sample.zlv", fBuildSamplePack(Writer));
+    CResFile File(Path.c_str());
+    ASSERT_EQ(File.Open(RES_MODE_READ), 1) << fResError(File);
+    ASSERT_EQ(File.mfFileRead("packed.txt"), 5000);
+    const void* pCached = File.mfFileGetBuf("packed.txt");
+    {
+        CResFile Other(Path.c_str());
+        ASSERT_EQ(Other.mfSlot(), File.mfSlot());
+        EXPECT_EQ(File.mfFileTake("packed.txt"), nullptr);
+        EXPECT_EQ(Other.mfFileTake("packed.txt"), nullptr);
+        EXPECT_EQ(Other.mfFileGetBuf("packed.txt"), pCached);
+    }
+    uint8_t* pTaken = File.mfFileTake("packed.txt");
+    EXPECT_EQ(pTaken, pCached);
+    gHost.mMemory->mfFree(pTaken);
+    File.Close();
+}
+
 TEST_F(ResFileTest, NamesMatchWithoutCaseAndTheFirstOfEqualNamesWins)
 {
     CZpckWriter Writer;

@@ -2,6 +2,7 @@
 // lightmap texels, full-bright and vertex-light settings, texture-coordinate
 // scaling, the sky, fog volumes, brush sound environments and the smoothed
 // normals of deformed polygons.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -98,6 +99,120 @@ TEST_F(CWorldPostLoadTest, LightmapTexelsAreShiftedAndScaled)
     }
     gSwapRB = 0;
     mpRenderer->mnOverbright = 0;
+}
+
+// The stored texel (r, g, b) shifted left by nShift (right when negative),
+// rescaled by 255 over the largest when one passes 255, as RGBA.
+void fExpectedTexel(const uint8_t* pStored, int nShift, bool bSwap, uint8_t* pOut)
+{
+    int Rgb[3];
+    int nLargest = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        Rgb[c] = nShift >= 0 ? pStored[c] << nShift : pStored[c] >> -nShift;
+        nLargest = Rgb[c] > nLargest ? Rgb[c] : nLargest;
+    }
+    const int nStoredLargest = std::max({pStored[0], pStored[1], pStored[2]});
+    for (int c = 0; c < 3; ++c)
+        pOut[c] = static_cast<uint8_t>(nLargest > 255 ? pStored[c] * 255 / nStoredLargest : Rgb[c]);
+    if (bSwap)
+        std::swap(pOut[0], pOut[2]);
+    pOut[3] = 255;
+}
+
+struct SPagesCase
+{
+    int mnMapBits;
+    int mnOverbright;
+    int mbSwap;
+    bool mbPacked;
+    int mnTrailing;  // stored bytes past the last whole page
+};
+
+// Every texel of every page, the first pages too (their RGBA bytes cover
+// their own stored bytes when the block is the entry's), from a pack with
+// stored or packed entries.
+TEST_F(CWorldPostLoadTest, EveryTexelOfEveryLightmapPageIsConverted)
+{
+    mfStartEffectors();
+    constexpr int kPages = 4;
+    const SPagesCase kCases[] = {
+        {2, 0, 0, true, 0}, {2, 1, 1, false, 0}, {1, 0, 0, true, 1000}, {0, 0, 1, false, 0},
+        {0, 2, 0, true, 0}, {9, 0, 1, false, 0}, {2, 0, 0, false, 49151},
+    };
+    for (const SPagesCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "bits " << Case.mnMapBits << " overbright " << Case.mnOverbright
+                                        << " swap " << Case.mbSwap << " packed " << Case.mbPacked << " trailing "
+                                        << Case.mnTrailing);
+        SWorldPackDesc Desc = fWorldBoxRoom(*mpRoom);
+        Desc.mLighting.resize(size_t(kPages) * WORLD_LIGHTMAP_BYTES + Case.mnTrailing);
+        for (size_t i = 0; i < Desc.mLighting.size(); ++i)
+        {
+            // Bytes unlike on every page; runs of dark texels between bright ones.
+            const size_t nValue = i * 37 + (i / WORLD_LIGHTMAP_BYTES) * 101;
+            Desc.mLighting[i] = static_cast<uint8_t>((i / 300) % 3 == 0 ? nValue & 0x3F : nValue);
+        }
+        r_MapOverbrightBits.mnValue = Case.mnMapBits;
+        mpRenderer->mnOverbright = Case.mnOverbright;
+        gSwapRB = Case.mbSwap;
+        CModel::mfClearAll();
+        mfWriteWorld("pages.zlv", Desc, Case.mbPacked);
+        CModelBsp* pWorld = mfLoad("pages.zlv");
+        ASSERT_NE(pWorld, nullptr);
+        ASSERT_EQ(pWorld->mnNumLightmaps, kPages);
+        EXPECT_EQ(pWorld->mnLightingLength, static_cast<int>(Desc.mLighting.size()));
+        ASSERT_NE(pWorld->mpLightmaps, nullptr);
+        int nWrong = 0;
+        for (int t = 0; t < kPages * 128 * 128; ++t)
+        {
+            uint8_t Expected[4];
+            fExpectedTexel(&Desc.mLighting[size_t(t) * 3], Case.mnMapBits - Case.mnOverbright, Case.mbSwap != 0,
+                           Expected);
+            if (std::memcmp(pWorld->mpLightmaps + size_t(t) * 4, Expected, 4) != 0 && nWrong++ < 4)
+                ADD_FAILURE() << "texel " << t << " of page " << t / (128 * 128);
+        }
+        EXPECT_EQ(nWrong, 0);
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+    }
+    gSwapRB = 0;
+    mpRenderer->mnOverbright = 0;
+}
+
+// False colour and vertex lighting over several pages: every texel of each.
+TEST_F(CWorldPostLoadTest, FalseColourAndVertexLightCoverEveryPage)
+{
+    mfStartEffectors();
+    constexpr int kPages = 4;
+    SWorldPackDesc Desc = fWorldBoxRoom(*mpRoom);
+    Desc.mLighting.assign(size_t(kPages) * WORLD_LIGHTMAP_BYTES, 255);
+    mfWriteWorld("pages.zlv", Desc, true);
+    // Luminance above 255: hue 1.0, sector 5 of (1.0, 0.5): (0.5, 0, 0.5).
+    const uint8_t kHue[4] = {127, 0, 127, 255};
+    const uint8_t kZero[4] = {0, 0, 0, 0};
+    struct SModeCase
+    {
+        int mnVertexLight;
+        int mnLightMap;
+        const uint8_t* mpExpected;
+    };
+    for (const SModeCase& Case : {SModeCase{0, 2, kHue}, SModeCase{1, 0, kZero}})
+    {
+        SCOPED_TRACE(Case.mnVertexLight);
+        r_VertexLight.mnValue = Case.mnVertexLight;
+        r_LightMap.mnValue = Case.mnLightMap;
+        CModel::mfClearAll();
+        CModelBsp* pWorld = mfLoad("pages.zlv");
+        ASSERT_NE(pWorld, nullptr);
+        ASSERT_EQ(pWorld->mnNumLightmaps, kPages);
+        ASSERT_NE(pWorld->mpLightmaps, nullptr);
+        int nWrong = 0;
+        for (int t = 0; t < kPages * 128 * 128; ++t)
+            if (std::memcmp(pWorld->mpLightmaps + size_t(t) * 4, Case.mpExpected, 4) != 0 && nWrong++ < 4)
+                ADD_FAILURE() << "texel " << t << " of page " << t / (128 * 128);
+        EXPECT_EQ(nWrong, 0);
+    }
+    EXPECT_TRUE(mfLogged("Brightest lightmap value: 255\n"));
 }
 
 TEST_F(CWorldPostLoadTest, VertexLightKeepsTheBlockAndFalseColourShowsTheHue)

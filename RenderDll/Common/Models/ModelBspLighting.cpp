@@ -1,12 +1,16 @@
 // The world's lightmaps: stored RGB pages become RGBA pages in one block,
-// shifted by the overbright difference (or shown in false colour).
+// shifted by the overbright difference (or shown in false colour). The block
+// is the lighting entry's own, grown and converted in place, when the pack
+// hands it over.
 #include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "Core/ResFile.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelBspLighting.h"
 #include "RenderDll/Common/Models/ModelBspLoadHelpers.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Models/WorldFileEntries.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderVars.h"
@@ -34,6 +38,34 @@ float fFalseColor(const uint8_t* pRgb, uint8_t* pOut)
         pOut[i] = fUnitByte(Rgb[i]);
     return fHue;
 }
+
+// One page in false colour; the largest hue of its texels.
+float fFalseColorPage(const uint8_t* pIn, uint8_t* pOut)
+{
+    float fBrightest = 0.0f;
+    for (int i = 0; i < PAGE_TEXELS; ++i, pIn += 3, pOut += 4)
+    {
+        const float fHue = fFalseColor(pIn, pOut);
+        if (fHue > fBrightest)
+            fBrightest = fHue;
+        pOut[3] = 255;
+        if (gSwapRB)
+            std::swap(pOut[0], pOut[2]);
+    }
+    return fBrightest;
+}
+
+// The lighting entry's own bytes, handed over by the pack being loaded;
+// null when they are not the pack's to give.
+uint8_t* fTakeLighting(const SWorldEntry& Lighting)
+{
+    if (!gModelPack || gModelPack->mfFileGetBuf(WORLD_ENTRY_LIGHTING) != Lighting.mpData)
+        return nullptr;
+    return gModelPack->mfFileTake(WORLD_ENTRY_LIGHTING);
+}
+
+// A converted page that would overwrite stored bytes it still reads.
+uint8_t gLightmapWork[PAGE_RGBA_BYTES];
 }  // namespace
 
 void HsvToRgb(float fHue, float fSaturation, float fValue, float* pOut)
@@ -58,39 +90,60 @@ bool CModelBsp::mfLoadLighting(const SWorldFileEntries& E)
     if (!mnLightingLength)
         return true;
     const int nPages = E.mnLightmaps;
-    if (nPages > 0)
+    if (nPages <= 0 || r_VertexLight.mnValue)
     {
-        // Every page is converted into it, unless vertex lighting keeps it as made.
-        mpLightmaps = fWorldAllocBlock(nPages * PAGE_RGBA_BYTES, mszName, r_VertexLight.mnValue != 0);
+        // Vertex lighting keeps the block as made.
+        if (nPages > 0 && !(mpLightmaps = fWorldAllocBlock(nPages * PAGE_RGBA_BYTES, mszName, true)))
+            return false;
+        mnNumLightmaps = nPages;
+        return true;
+    }
+    const uint8_t* pStored = E.mLighting.mpData;
+    uint8_t* pOwn = fTakeLighting(E.mLighting);
+    const bool bInPlace = pOwn != nullptr;
+    if (bInPlace)
+    {
+        mpLightmaps = static_cast<uint8_t*>(gHost.mMemory->mfRealloc(pOwn, nPages * PAGE_RGBA_BYTES, "malloc"));
+        if (!mpLightmaps)
+        {
+            gHost.mMemory->mfFree(pOwn);
+            return fWorldNoMemory("malloc", mszName);
+        }
+        pStored = mpLightmaps;
+    }
+    else
+    {
+        mpLightmaps = fWorldAllocBlock(nPages * PAGE_RGBA_BYTES, mszName, false);
         if (!mpLightmaps)
             return false;
     }
     mnNumLightmaps = nPages;
-    if (r_VertexLight.mnValue)
-        return true;
 
     const bool bFalseColor = r_LightMap.mnValue == 2;
     const int nShift = fWorldLightShift();
     float fBrightest = 0.0f;
-    for (int n = 0; n < nPages; ++n)
+    // From the last page back, so that a page written over stored bytes
+    // covers only pages already converted; a page over its own stored bytes
+    // goes through the work area.
+    for (int n = nPages - 1; n >= 0; --n)
     {
-        const uint8_t* pIn = E.mLighting.mpData + static_cast<size_t>(n) * WORLD_LIGHTMAP_BYTES;
+        const uint8_t* pIn = pStored + static_cast<size_t>(n) * WORLD_LIGHTMAP_BYTES;
         uint8_t* pPage = mpLightmaps + static_cast<size_t>(n) * PAGE_RGBA_BYTES;
-        if (!bFalseColor)
+        const bool bOverlap =
+            bInPlace && static_cast<size_t>(n) * (PAGE_RGBA_BYTES - WORLD_LIGHTMAP_BYTES) < WORLD_LIGHTMAP_BYTES;
+        uint8_t* pOut = bOverlap ? gLightmapWork : pPage;
+        if (bFalseColor)
         {
-            fWorldConvertTexels(pIn, pPage, PAGE_TEXELS, nShift, gSwapRB != 0);
-            continue;
+            const float fPageBrightest = fFalseColorPage(pIn, pOut);
+            if (fPageBrightest > fBrightest)
+                fBrightest = fPageBrightest;
         }
-        uint8_t* pOut = pPage;
-        for (int i = 0; i < PAGE_TEXELS; ++i, pIn += 3, pOut += 4)
+        else
         {
-            const float fHue = fFalseColor(pIn, pOut);
-            if (fHue > fBrightest)
-                fBrightest = fHue;
-            pOut[3] = 255;
-            if (gSwapRB)
-                std::swap(pOut[0], pOut[2]);
+            fWorldConvertTexels(pIn, pOut, PAGE_TEXELS, nShift, gSwapRB != 0);
         }
+        if (bOverlap)
+            std::memcpy(pPage, gLightmapWork, PAGE_RGBA_BYTES);
     }
     if (bFalseColor)
         gHost.mConsole->mfLog(5, "Brightest lightmap value: %d\n", static_cast<int>(fBrightest) * 255);
