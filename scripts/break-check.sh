@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# scripts/break-check.sh [--list] [NAME...]
+# Breaks the drawing code on purpose, one fault at a time, and checks that
+# the linux32 tests catch each. A break is one text of one source file
+# replaced by another (the text must occur exactly once); for each: apply,
+# build build/linux32, run its whole ctest, restore the file. A break is
+# caught when every test it names is among the failures. With names, only
+# those breaks run. Ends with every file restored and the build brought up
+# to date; fails when a break no longer applies, does not build, or is not
+# caught.
+#
+# Not listed, since no test can see it: the clip plane left on when the 2D
+# state is set (mfSet2DState of either backend). The plane is enabled only
+# by mfSetupView for a view behind a portal; every such view is followed by
+# mfRenderWarpZone setting up its outer view again (the plane off unless
+# that view is itself behind a portal), the frame's own view is never
+# behind one, and the 2D state is set only by the lock and after the
+# frame's own view: the plane is already off each time.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD=build/linux32
+JOBS=${JOBS:-8}
+CORVANE=Scenes/CCorvaneStandinScenes.Draws
+MIRAXEL=Scenes/CMiraxelScenes.Draws
+
+NAMES=() FILES=() TESTS=() OLDS=() NEWS=()
+# brk NAME FILE "TEST..." OLD NEW
+brk() { NAMES+=("$1"); FILES+=("$2"); TESTS+=("$3"); OLDS+=("$4"); NEWS+=("$5"); }
+
+D3D=RenderDll/Corvane_dll GL=RenderDll/Miraxo_dll COMMON=RenderDll/Common
+
+brk sky-side-order-corvane $D3D/D3DSky.cpp "$CORVANE/SkyBoxSides" \
+    'SIDE_TEXTURE[6] = {0, 2, 1, 3, 4, 5}' 'SIDE_TEXTURE[6] = {0, 1, 2, 3, 4, 5}'
+brk sky-side-order-miraxel $GL/GLSky.cpp "$MIRAXEL/SkyBoxSides" \
+    'kSideTexture[6] = {0, 2, 1, 3, 4, 5}' 'kSideTexture[6] = {0, 1, 2, 3, 4, 5}'
+brk cloud-state-corvane $D3D/D3DSky.cpp "$CORVANE/CloudLayers" \
+    $'            mfState(Layer.mnState);\n            fDrawCloudLayer' '            fDrawCloudLayer'
+brk cloud-state-miraxel $GL/GLSky.cpp "$MIRAXEL/CloudLayers" \
+    $'        Rd.mfState(Layer.mnState);\n        const bool bSmooth' '        const bool bSmooth'
+brk portal-layer-state-corvane $D3D/D3DRenderFuncs.cpp "$CORVANE/Mirror $CORVANE/PortalsOfTwoObjects" \
+    'pRd->mfState(pLayer->mnPortalState);' 'pRd->mfState(pLayer->mnState);'
+brk portal-layer-state-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/Mirror $MIRAXEL/PortalsOfTwoObjects" \
+    'gRenderOGL->mfState(pLayer->mnPortalState);' 'gRenderOGL->mfState(pLayer->mnState);'
+brk screen-vertex-white-corvane $D3D/D3DRenderFuncs.cpp "$CORVANE/ScreenEffectorColours" \
+    'V.mnDiffuse = fDeviceColor(gRBOutColors[i]);' 'V.mnDiffuse = 0xFFFFFFFFu;'
+brk screen-quad-white-corvane $D3D/D3DDraw2D.cpp "$CORVANE/ScreenEffectorColours" \
+    $'    const uint32_t nColor = fD3DPackColor(pColor);\n    float Verts[4][6];\n    fSetQuadVertex(Verts[0], nX, nY' \
+    $'    const uint32_t nColor = 0xFFFFFFFFu;\n    float Verts[4][6];\n    fSetQuadVertex(Verts[0], nX, nY'
+brk screen-quad-white-miraxel $GL/GL2D.cpp "$MIRAXEL/ScreenEffectorColours" \
+    'fAddEffectorQuad(*this, pEf, Dest, fColorBytes(pColor), ST);' 'fAddEffectorQuad(*this, pEf, Dest, 0xFFFFFFFFu, ST);'
+brk stage-colour-op-unset-corvane $D3D/D3DRenderFuncs.cpp \
+    D3DRenderFuncsTest.SingleStageSetsTheColourOperationOnceAndDrawsTheTriangles \
+    $'    pRd->mfSetColorOp(pLayer->mStages[0].mnColorOp, 0);\n' ''
+brk unit1-coordinates-corvane $D3D/D3DRenderFuncsMT.cpp "$CORVANE/MultitextureCoordinates" \
+    'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[0];' 'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[1];'
+brk unit1-coordinates-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/MultitextureCoordinates" \
+    'fPointUnitTexCoords(Renderer, 1, 0);' 'fPointUnitTexCoords(Renderer, 1, 1);'
+brk lightmap-unbound-corvane $D3D/D3DStageBind.cpp "$CORVANE/LightmapUnderTexture $CORVANE/LightmapsOfTwoEffectors" \
+    $'    pRenderer->mfBindTexture(pTex->mnBind, nFormat);\n    return 1;' \
+    $'    if (!mnLightmapStage)\n        pRenderer->mfBindTexture(pTex->mnBind, nFormat);\n    return 1;'
+brk lightmap-unbound-miraxel $GL/GLTexBind.cpp "$MIRAXEL/LightmapsOfTwoEffectors" \
+    $'    GL_Bind(pTex->mnBind);\n    return 1;\n    GUARDED_END' \
+    $'    if (!mnLightmapStage)\n        GL_Bind(pTex->mnBind);\n    return 1;\n    GUARDED_END'
+brk portal-object-matrix-corvane $D3D/D3DPortals.cpp "$CORVANE/PortalsOfTwoObjects" \
+    $'    mfPortalObjectView(pPortal);\n    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);' \
+    '    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);'
+brk portal-object-rotation-corvane $D3D/D3DPortals.cpp "$CORVANE/PortalsOfTwoObjects" \
+    $'        RotateForObject(pObject->mOrigin, pObject->mAxes);\n        pModelView = gCurTransform.mModelView;' \
+    '        (void)pObject;'
+brk portal-object-matrix-miraxel $GL/GLPortals.cpp "$MIRAXEL/PortalsOfTwoObjects" \
+    $'        mfSetupView(0);\n        pglLoadMatrixf(gCurTransform.mModelView);\n' $'        mfSetupView(0);\n'
+brk portal-rect-object-matrix-miraxel $GL/GLPortals.cpp "$MIRAXEL/PortalsOfTwoObjects" \
+    $'        RotateForObject(pObject->mOrigin, pObject->mAxes);\n        pglLoadMatrixf(gCurTransform.mModelView);\n    }\n    else\n        pglLoadMatrixf(gCurView.mTransform.mModelView);' \
+    $'        (void)pObject;\n    }\n    pglLoadMatrixf(gCurView.mTransform.mModelView);'
+brk portal-view-whole-screen-corvane $D3D/D3DFrameRender.cpp "$CORVANE/PortalsOfTwoObjects" \
+    'if (gCurView.mbPortal && fNarrowToPortalRect(' 'if (!pView && fNarrowToPortalRect('
+brk portal-view-whole-screen-miraxel $GL/GLView.cpp "$MIRAXEL/PortalsOfTwoObjects" \
+    $'    const int16_t* pRect = gCurView.mClipRect;\n    pglScissor' $'    const int16_t* pRect = gCurView.mViewport;\n    pglScissor'
+brk light-split-at-node $COMMON/View/ViewVisibility.cpp "$CORVANE/DynamicLightAtANode $MIRAXEL/DynamicLightAtANode" \
+    $'                if (fD < pLight[3])\n                    nBack |= nBit;' \
+    $'                else if (fD < pLight[3])\n                    nBack |= nBit;'
+brk portals-of-two-objects-merged $COMMON/View/ViewPortals.cpp "$CORVANE/PortalsOfTwoObjects $MIRAXEL/PortalsOfTwoObjects" \
+    'if (pEntries[i].mpPlane == pPlane && pEntries[i].mnObject == Candidate.mnObject)' 'if (pEntries[i].mpPlane == pPlane)'
+brk portal-camera-left-axis $COMMON/View/ViewPortals.cpp "$CORVANE/PortalsOfTwoObjects $MIRAXEL/PortalsOfTwoObjects" \
+    'pCamera->mAxes[1][k] = -Right[k];' 'pCamera->mAxes[1][k] = Right[k];'
+brk flare-fade-kept-after-unseen-frame $COMMON/Elements/REFlareVisible.cpp "$CORVANE/CoronaFade $MIRAXEL/CoronaFade" \
+    'if (Slot.mnFrame != gFrameCounter - 1)' 'if (false)'
+brk flare-fade-restarted-every-frame $COMMON/Elements/REFlareVisible.cpp "$CORVANE/CoronaFade $MIRAXEL/CoronaFade" \
+    'if (Slot.mnFrame != gFrameCounter - 1)' 'if (true)'
+brk item-model-not-current-corvane $D3D/D3DDrawAll.cpp "$CORVANE/TwoMotionModels" \
+    $'                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]\n                                                                          : nullptr;\n' ''
+brk item-model-not-current-miraxel $GL/GLRenderItems.cpp "$MIRAXEL/TwoMotionModels" \
+    $'                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]\n                                                                          : nullptr;\n' ''
+
+if [ "${1:-}" = --list ]; then
+    for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
+    exit 0
+fi
+[ -d "$BUILD" ] || { echo "no $BUILD: configure it first (cmake --preset linux32)" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+CURRENT=""
+restore() {
+    [ -n "$CURRENT" ] && cp "$WORK/original" "$CURRENT"
+    CURRENT=""
+}
+trap 'restore; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
+
+# Replaces the one occurrence of OLD in FILE by NEW.
+apply() {
+    local file=$1 old=$2 new=$3 text rest
+    text=$(<"$file")
+    rest=${text//"$old"/}
+    [ $(( (${#text} - ${#rest}) / ${#old} )) -eq 1 ] || return 1
+    printf '%s\n' "${text/"$old"/"$new"}" >"$file"
+}
+
+selected() {
+    [ $# -eq 1 ] && return 0
+    local name=$1 want; shift
+    for want in "$@"; do [ "$want" = "$name" ] && return 0; done
+    return 1
+}
+
+nBad=0 nRun=0
+for i in "${!NAMES[@]}"; do
+    name=${NAMES[$i]} file=${FILES[$i]}
+    selected "$name" "$@" || continue
+    nRun=$((nRun + 1))
+    cp "$file" "$WORK/original"
+    CURRENT=$file
+    if ! apply "$file" "${OLDS[$i]}" "${NEWS[$i]}"; then
+        restore
+        echo "NOT APPLIED  $name: its text is not once in $file"
+        nBad=$((nBad + 1))
+        continue
+    fi
+    if ! cmake --build "$BUILD" -j"$JOBS" >"$WORK/build.log" 2>&1; then
+        restore
+        echo "NO BUILD     $name ($file)"
+        nBad=$((nBad + 1))
+        continue
+    fi
+    ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure >"$WORK/ctest.log" 2>&1
+    restore
+    failed=$(grep -oE '^\[  FAILED  \] [A-Za-z][^ ,]*' "$WORK/ctest.log" | cut -c14- | sort -u)
+    missing=""
+    for test in ${TESTS[$i]}; do
+        grep -qxF "$test" <<<"$failed" || missing="$missing $test"
+    done
+    if [ -n "$missing" ]; then
+        echo "NOT CAUGHT   $name ($file): passing:$missing"
+        nBad=$((nBad + 1))
+    else
+        echo "caught       $name: $(tr '\n' ' ' <<<"$failed")"
+    fi
+done
+cmake --build "$BUILD" -j"$JOBS" >"$WORK/build.log" 2>&1 || { echo "the restored tree does not build" >&2; exit 1; }
+echo "$nRun breaks, $nBad not caught"
+[ "$nBad" -eq 0 ]
