@@ -76,6 +76,10 @@ brk portal-view-whole-screen-corvane $D3D/D3DFrameRender.cpp "$CORVANE/PortalsOf
     'if (gCurView.mbPortal && fNarrowToPortalRect(' 'if (!pView && fNarrowToPortalRect('
 brk portal-view-whole-screen-miraxel $GL/GLView.cpp "$MIRAXEL/PortalsOfTwoObjects" \
     $'    const int16_t* pRect = gCurView.mClipRect;\n    pglScissor' $'    const int16_t* pRect = gCurView.mViewport;\n    pglScissor'
+brk main-view-overwritten-corvane $D3D/D3DFrameRender.cpp "$CORVANE/DistanceScaledGlowInMirror" \
+    $'    if (!pView->mbPortal)\n        gMainView = *pView;' '    gMainView = *pView;'
+brk main-view-overwritten-miraxel $GL/GLView.cpp "$MIRAXEL/DistanceScaledGlowInMirror" \
+    $'    if (!pView->mbPortal)\n        gMainView = *pView;' '    gMainView = *pView;'
 brk light-split-at-node $COMMON/View/ViewVisibility.cpp "$CORVANE/DynamicLightAtANode $MIRAXEL/DynamicLightAtANode" \
     $'                if (fD < pLight[3])\n                    nBack |= nBit;' \
     $'                else if (fD < pLight[3])\n                    nBack |= nBit;'
@@ -87,6 +91,8 @@ brk flare-fade-kept-after-unseen-frame $COMMON/Elements/REFlareVisible.cpp "$COR
     'if (Slot.mnFrame != gFrameCounter - 1)' 'if (false)'
 brk flare-fade-restarted-every-frame $COMMON/Elements/REFlareVisible.cpp "$CORVANE/CoronaFade $MIRAXEL/CoronaFade" \
     'if (Slot.mnFrame != gFrameCounter - 1)' 'if (true)'
+brk blend-up-not-flipped-in-mirror $COMMON/Elements/REPolyBlend.cpp "$CORVANE/BlendedPolygonInMirror $MIRAXEL/BlendedPolygonInMirror" \
+    $'    if (gCurView.mbMirror)\n        for (float& u : U)\n            u = -u;\n' ''
 brk item-model-not-current-corvane $D3D/D3DDrawAll.cpp "$CORVANE/TwoMotionModels" \
     $'                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]\n                                                                          : nullptr;\n' ''
 brk item-model-not-current-miraxel $GL/GLRenderItems.cpp "$MIRAXEL/TwoMotionModels" \

@@ -117,6 +117,8 @@ std::vector<SScene> fEffectScenes();
 // Blended drawing in mirror views and texture environments from one layer
 // to the next (SceneTableMirror.cpp).
 std::vector<SScene> fMirrorScenes();
+// What a view behind a portal takes from the main view (SceneTableFaults.cpp).
+std::vector<SScene> fFaultScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

@@ -96,6 +96,8 @@ const std::vector<SScene>& fScenes()
             Scenes.push_back(std::move(Scene));
         for (SScene& Scene : fMirrorScenes())
             Scenes.push_back(std::move(Scene));
+        for (SScene& Scene : fFaultScenes())
+            Scenes.push_back(std::move(Scene));
         return Scenes;
     }();
     return gScenes;

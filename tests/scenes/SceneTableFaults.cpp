@@ -1,0 +1,108 @@
+// Scenes that pin down what a view behind a portal must take from the main
+// view. Window and camera as in SceneTable.cpp: a point at distance d ahead,
+// l to the left and u up lands on the pixel (80 - 80 l / d, 60 - 80 u / d).
+#include <cstring>
+#include <memory>
+
+#include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "host/DriverLoader.h"
+#include "tests/scenes/Scene.h"
+#include "tests/scenes/SceneKit.h"
+#include "tools/effectors/EffectorScriptWriter.h"
+
+namespace
+{
+constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
+
+// The room of the far glow: the +x wall a mirror under a white tint at
+// alpha 64, the other surfaces each in its own colour.
+constexpr uint32_t kFarGlowRoom[6] = {fRgb(90, 90, 90), fRgb(60, 60, 160), fRgb(170, 60, 40),
+                                      0, fRgb(60, 140, 60), fRgb(150, 150, 40)};
+constexpr int FAR_GLOW_MIRROR_ALPHA = 64;
+// A quad facing the eye in one colour, added (ONE ONE); its scale -4 makes
+// its half size 0.4 of its point's distance from the main view's eye.
+constexpr uint32_t FAR_GLOW = fRgb(0, 120, 120);
+// Behind the eye at the room's centre: seen only in the mirror.
+constexpr float kFarGlowPoint[3] = {-128.0f, 0.0f, 128.0f};
+
+void fWriteFarGlowRoom(CSceneData& Data)
+{
+    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
+                                  "scenes/wall_-y", "scenes/wall_+y"};
+    for (int k = 0; k < 6; ++k)
+        if (k != 3)
+            Data.mfEffector(Names[k], fFlatBody(kFarGlowRoom[k]));
+    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
+                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+    Data.mfFlatTexture("scenes/tint", uint32_t(FAR_GLOW_MIRROR_ALPHA) << 24 | WHITE);
+    Data.mfEffector("scenes/far_glow", "  Orient '1' { X (0 0 0) }\n"
+                                       "  ClientEffect 'PolyBlend' { Scale = -4 Orients (1) }\n" +
+                                           fEfSection("Params", {"Cull = None"}) +
+                                           fEfSection("Layer", {"Map = scenes/far_glow", "Blend (ONE ONE)"}));
+    Data.mfFlatTexture("scenes/far_glow", 0xFF000000u | FAR_GLOW);
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    Data.mfWorld("far_glow.zlv", fBoxRoom(Names, Tints));
+}
+
+// The room's colour the mirror shows at a pixel of a view from the room's
+// centre along +x: the ray from the eye's image (512, 0, 128) along -x,
+// continued past the mirror (x = 256).
+uint32_t fFarGlowMirroredAt(int x, int y)
+{
+    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
+    const float D[3] = {-1.0f, l, u};
+    const float t = 256.0f - ROOM_CENTRE[0];
+    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
+    return kFarGlowRoom[fRoomSurfaceHit(AtMirror, D)];
+}
+
+uint32_t fUnderFarGlowTint(uint32_t nColor) { return fMix(WHITE, nColor, FAR_GLOW_MIRROR_ALPHA / 255.0f); }
+
+struct SFarGlowObject
+{
+    CCObject mObject;
+    CCObject* mpList[1] = {&mObject};
+};
+
+// A distance-scaled glow seen in a mirror is sized by its distance from the
+// main view's eye, also while the view behind the mirror draws it: 128 from
+// the eye, half size 51.2. The mirror shows it at the screen centre, 640
+// from the eye's image: 6.4 pixels each way. Sized from the eye's image (a
+// main view overwritten by the view behind the mirror) its half size would
+// be 256, 32 pixels.
+SScene fFarGlowInMirror()
+{
+    SScene Scene;
+    Scene.mszName = "DistanceScaledGlowInMirror";
+    Scene.mszWorld = "far_glow.zlv";
+    Scene.mfWrite = fWriteFarGlowRoom;
+    auto pGlow = std::make_shared<SFarGlowObject>();
+    SSceneShot Shot;
+    Shot.mszName = "the mirror with the glow behind the eye";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mfView = [pGlow](SViewDef& View, SSceneFrame& Frame) {
+        CCObject& Object = pGlow->mObject;
+        std::memset(&Object, 0, sizeof(Object));
+        Object.mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/far_glow", -1,
+                                                      int(EFK_WorldEffect), 0);
+        std::memcpy(Object.mOrigin, kFarGlowPoint, sizeof(kFarGlowPoint));
+        for (int k = 0; k < 3; ++k)
+            Object.mAxes[k][k] = 1.0f;
+        std::memset(Object.mColor, 255, sizeof(Object.mColor));
+        Object.mfSpawnTime = Frame.mfTime;
+        View.mnNumObjects = 1;
+        View.mppObjects = pGlow->mpList;
+    };
+    auto Glowing = [](int x, int y) { return fUnderFarGlowTint(fAddSat(fFarGlowMirroredAt(x, y), FAR_GLOW)); };
+    auto Plain = [](int x, int y) { return fUnderFarGlowTint(fFarGlowMirroredAt(x, y)); };
+    Shot.mPoints = {{80, 60, Glowing(80, 60), "the glow's centre in the mirror"},
+                    {83, 63, Glowing(83, 63), "within its 6.4 pixels"},
+                    {96, 60, Plain(96, 60), "16 pixels right: beyond the glow"},
+                    {80, 44, Plain(80, 44), "16 pixels up: beyond the glow"},
+                    {58, 78, Plain(58, 78), "down left: beyond the glow"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+}  // namespace
+
+std::vector<SScene> fFaultScenes() { return {fFarGlowInMirror()}; }
