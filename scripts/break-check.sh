@@ -49,8 +49,12 @@ brk screen-quad-white-corvane $D3D/D3DDraw2D.cpp "$CORVANE/ScreenEffectorColours
 brk screen-quad-white-miraxel $GL/GL2D.cpp "$MIRAXEL/ScreenEffectorColours" \
     'fAddEffectorQuad(*this, pEf, Dest, fColorBytes(pColor), ST);' 'fAddEffectorQuad(*this, pEf, Dest, 0xFFFFFFFFu, ST);'
 brk stage-colour-op-unset-corvane $D3D/D3DRenderFuncs.cpp \
-    D3DRenderFuncsTest.SingleStageSetsTheColourOperationOnceAndDrawsTheTriangles \
+    "D3DRenderFuncsTest.SingleStageSetsTheColourOperationOnceAndDrawsTheTriangles $CORVANE/EnvironmentAfterBlendDiffuseAlpha" \
     $'    pRd->mfSetColorOp(pLayer->mStages[0].mnColorOp, 0);\n' ''
+brk stage-environment-unset-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/EnvironmentAfterBlendDiffuseAlpha" \
+    $'    Rd.mfSetTexEnv(Stage.mnColorOp);\n' ''
+brk unit0-environment-kept-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/EnvironmentAfterBlendDiffuseAlpha" \
+    $'    Renderer.mfSetTexEnv(ECO_Modulate);\n    fDrawBatchOrCommands(bCommands);' '    fDrawBatchOrCommands(bCommands);'
 brk unit1-coordinates-corvane $D3D/D3DRenderFuncsMT.cpp "$CORVANE/MultitextureCoordinates" \
     'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[0];' 'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[1];'
 brk unit1-coordinates-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/MultitextureCoordinates" \
@@ -92,7 +96,7 @@ brk flare-fade-kept-after-unseen-frame $COMMON/Elements/REFlareVisible.cpp "$COR
 brk flare-fade-restarted-every-frame $COMMON/Elements/REFlareVisible.cpp "$CORVANE/CoronaFade $MIRAXEL/CoronaFade" \
     'if (Slot.mnFrame != gFrameCounter - 1)' 'if (true)'
 brk blend-up-not-flipped-in-mirror $COMMON/Elements/REPolyBlend.cpp "$CORVANE/BlendedPolygonInMirror $MIRAXEL/BlendedPolygonInMirror" \
-    $'    if (gCurView.mbMirror)\n        for (float& u : U)\n            u = -u;\n' ''
+    'const float fUp = gCurView.mbMirror ? -1.0f : 1.0f;' 'const float fUp = 1.0f;'
 brk item-model-not-current-corvane $D3D/D3DDrawAll.cpp "$CORVANE/TwoMotionModels" \
     $'                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]\n                                                                          : nullptr;\n' ''
 brk item-model-not-current-miraxel $GL/GLRenderItems.cpp "$MIRAXEL/TwoMotionModels" \
