@@ -290,23 +290,27 @@ void fWorldConvertVisibilityHeader(uint8_t* pCopy)
 
 namespace
 {
-// Multipliers of a left shift by nLeft (1 to 8) with its rescale. A colour
-// whose largest stored component m passes 255 once shifted is scaled to
-// c * 255 / m (the shift cancels); entry m is then ceil(255 * 2^16 / m),
-// else 2^(16 + nLeft). Either way (c * entry) >> 16 is the result exactly,
-// since c <= m and so c * m < 2^16.
-const uint32_t* fShiftFactors(int nLeft)
+// The shifted or rescaled component of a left shift by nLeft (1 to 8):
+// row m (the largest stored component of the colour), column c (the
+// component, at most m). A colour whose m passes 255 once shifted is scaled
+// to c * 255 / m (the shift cancels), else it is c << nLeft. The rescale is
+// (c * ceil(255 * 2^16 / m)) >> 16, which is exact since c * m < 2^16.
+const uint8_t* fShiftTable(int nLeft)
 {
-    static uint32_t Tables[8][256];
-    static bool Built[8];
-    uint32_t* pTable = Tables[nLeft - 1];
-    if (!Built[nLeft - 1])
+    static uint8_t Table[256][256];
+    static int nBuiltFor = 0;
+    if (nBuiltFor != nLeft)
     {
         for (uint32_t m = 0; m < 256; ++m)
-            pTable[m] = (m << nLeft) > 255 ? ((255u << 16) + m - 1) / m : 1u << (16 + nLeft);
-        Built[nLeft - 1] = true;
+        {
+            const bool bRescale = (m << nLeft) > 255;
+            const uint32_t nFactor = bRescale ? ((255u << 16) + m - 1) / m : 0;
+            for (uint32_t c = 0; c <= m; ++c)
+                Table[m][c] = static_cast<uint8_t>(bRescale ? (c * nFactor) >> 16 : c << nLeft);
+        }
+        nBuiltFor = nLeft;
     }
-    return pTable;
+    return &Table[0][0];
 }
 
 inline uint32_t fMax3(uint32_t a, uint32_t b, uint32_t c)
@@ -318,15 +322,16 @@ inline uint32_t fMax3(uint32_t a, uint32_t b, uint32_t c)
 template <bool bSwap>
 void fConvertShifted(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nLeft)
 {
-    const uint32_t* pFactors = fShiftFactors(nLeft);
+    const uint8_t* pTable = fShiftTable(nLeft);
     constexpr int RED = bSwap ? 16 : 0;
     constexpr int BLUE = bSwap ? 0 : 16;
     for (int i = 0; i < nTexels; ++i, pIn += 3, pOut += 4)
     {
         const uint32_t r = pIn[0], g = pIn[1], b = pIn[2];
-        const uint32_t nFactor = pFactors[fMax3(r, g, b)];
-        const uint32_t nTexel = ((r * nFactor) >> 16) << RED | ((g * nFactor) >> 16) << 8 |
-                                ((b * nFactor) >> 16) << BLUE | 0xFF000000u;
+        const uint8_t* pRow = pTable + fMax3(r, g, b) * 256;
+        const uint32_t nTexel =
+            static_cast<uint32_t>(pRow[r]) << RED | static_cast<uint32_t>(pRow[g]) << 8 |
+            static_cast<uint32_t>(pRow[b]) << BLUE | 0xFF000000u;
         // Both builds are little-endian: the word's bytes are R, G, B, A in memory.
         std::memcpy(pOut, &nTexel, 4);
     }
@@ -358,12 +363,12 @@ void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift)
         return;
     }
     // Past 8 bits every non-zero byte passes 255: the same as 8.
-    const uint32_t* pFactors = fShiftFactors(nShift < 8 ? nShift : 8);
+    const uint8_t* pTable = fShiftTable(nShift < 8 ? nShift : 8);
     for (int i = 0; i < nCount; ++i, pRgb += nStride)
     {
-        const uint32_t nFactor = pFactors[fMax3(pRgb[0], pRgb[1], pRgb[2])];
+        const uint8_t* pRow = pTable + fMax3(pRgb[0], pRgb[1], pRgb[2]) * 256;
         for (int c = 0; c < 3; ++c)
-            pRgb[c] = static_cast<uint8_t>((pRgb[c] * nFactor) >> 16);
+            pRgb[c] = pRow[pRgb[c]];
     }
 }
 
