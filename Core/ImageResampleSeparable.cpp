@@ -3,72 +3,46 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Core/ImageResampleTaps.h"
+
 namespace
 {
-// The taps of one axis: output o reads mnTaps source samples from mpFirst[o]
-// on, weighted by mpWeights[o * mnTaps + k] (0 past its span), each weight
-// also in the four lanes of mpWeightLanes.
+// The taps of one axis with their weights as floats, alone (mpWeights) and
+// in the four lanes of a pixel (mpWeightLanes).
 class CAxisTaps
 {
 public:
-    CAxisTaps(int nSrc, int nDst)
+    CAxisTaps(int nSrc, int nDst) : mTaps(nSrc, nDst), mnTaps(mTaps.mnTaps), mpFirst(mTaps.mpFirst)
     {
-        // Source sample x covers units [x nDst, (x + 1) nDst), output o
-        // covers [o nSrc, (o + 1) nSrc).
-        mnTaps = 1;
-        for (int o = 0; o < nDst; ++o)
-        {
-            const int nSpan = fLast(o, nSrc, nDst) - fFirst(o, nSrc, nDst) + 1;
-            if (nSpan > mnTaps)
-                mnTaps = nSpan;
-        }
-        mpFirst = new int[nDst];
-        mpWeights = new float[static_cast<size_t>(nDst) * mnTaps];
-        mpWeightLanes = new float[static_cast<size_t>(nDst) * mnTaps * 4];
-        if (!mpFirst || !mpWeights || !mpWeightLanes)
+        if (!mTaps.mbReady)
             return;
-        for (int o = 0; o < nDst; ++o)
+        const size_t nCount = static_cast<size_t>(nDst) * mnTaps;
+        mpWeights = new float[nCount];
+        mpWeightLanes = new float[nCount * 4];
+        if (!mpWeights || !mpWeightLanes)
+            return;
+        for (size_t i = 0; i < nCount; ++i)
         {
-            const int nSpanFirst = fFirst(o, nSrc, nDst), nSpanLast = fLast(o, nSrc, nDst);
-            // The window stays inside the source; the weights shift with it.
-            const int nFirst = nSpanFirst < nSrc - mnTaps ? nSpanFirst : nSrc - mnTaps;
-            mpFirst[o] = nFirst;
-            const int64_t nStart = int64_t(o) * nSrc, nEnd = nStart + nSrc;
-            for (int k = 0; k < mnTaps; ++k)
-            {
-                const int x = nFirst + k;
-                int64_t nWeight = 0;
-                if (x >= nSpanFirst && x <= nSpanLast)
-                {
-                    const int64_t nLow = int64_t(x) * nDst, nHigh = nLow + nDst;
-                    nWeight = (nHigh < nEnd ? nHigh : nEnd) - (nLow > nStart ? nLow : nStart);
-                }
-                const size_t nAt = static_cast<size_t>(o) * mnTaps + k;
-                mpWeights[nAt] = static_cast<float>(nWeight);
-                for (int c = 0; c < 4; ++c)
-                    mpWeightLanes[nAt * 4 + c] = static_cast<float>(nWeight);
-            }
+            mpWeights[i] = static_cast<float>(mTaps.mpWeights[i]);
+            for (int c = 0; c < 4; ++c)
+                mpWeightLanes[i * 4 + c] = mpWeights[i];
         }
         mbReady = true;
     }
     ~CAxisTaps()
     {
-        delete[] mpFirst;
         delete[] mpWeights;
         delete[] mpWeightLanes;
     }
     CAxisTaps(const CAxisTaps&) = delete;
     CAxisTaps& operator=(const CAxisTaps&) = delete;
 
+    const CResampleTaps mTaps;
     bool mbReady = false;
-    int mnTaps;
-    int* mpFirst = nullptr;
+    const int mnTaps;
+    const int* const mpFirst;
     float* mpWeights = nullptr;
     float* mpWeightLanes = nullptr;
-
-private:
-    static int fFirst(int o, int nSrc, int nDst) { return static_cast<int>(int64_t(o) * nSrc / nDst); }
-    static int fLast(int o, int nSrc, int nDst) { return static_cast<int>((int64_t(o + 1) * nSrc - 1) / nDst); }
 };
 
 // floor(sum / n) of integer lanes below 2^24, n up to RESAMPLE_LANE_MAX_SIDE.

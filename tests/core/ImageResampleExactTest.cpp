@@ -1,6 +1,7 @@
 // The resampler against a direct transcription of its arithmetic (every
 // output channel an integer division of its weighted sum): the same bytes
 // for whole-number ratios both ways, mixed ratios and odd sizes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -146,4 +147,79 @@ TEST(ImageResampleExact, FlatLinesKeepTheirValueAtEveryLength)
             ASSERT_EQ(Row, Expected);
             ASSERT_EQ(Column, Expected);
         }
+}
+
+namespace
+{
+// The units that source sample x (nDst units wide) and output o (nSrc units
+// wide) share on one axis.
+int64_t fOverlap(int x, int o, int nSrc, int nDst)
+{
+    const int64_t nLow = std::max<int64_t>(int64_t(x) * nDst, int64_t(o) * nSrc);
+    const int64_t nHigh = std::min<int64_t>(int64_t(x + 1) * nDst, int64_t(o + 1) * nSrc);
+    return nHigh > nLow ? nHigh - nLow : 0;
+}
+
+// The source samples that output o overlaps: [first, last].
+int fFirstOverlapped(int o, int nSrc, int nDst) { return static_cast<int>(int64_t(o) * nSrc / nDst); }
+int fLastOverlapped(int o, int nSrc, int nDst) { return static_cast<int>((int64_t(o + 1) * nSrc - 1) / nDst); }
+
+// One output byte at a time: each row value it needs is the floored
+// overlap-weighted sum of its source row, the output the floored
+// overlap-weighted sum of those row values.
+std::vector<uint8_t> fReferencePerPixel(const std::vector<uint8_t>& Src, int nSrcW, int nSrcH, int nDstW, int nDstH)
+{
+    std::vector<uint8_t> Out(static_cast<size_t>(nDstW) * nDstH * 4);
+    for (int Y = 0; Y < nDstH; ++Y)
+        for (int X = 0; X < nDstW; ++X)
+            for (int c = 0; c < 4; ++c)
+            {
+                int64_t nColumnSum = 0;
+                for (int y = fFirstOverlapped(Y, nSrcH, nDstH); y <= fLastOverlapped(Y, nSrcH, nDstH); ++y)
+                {
+                    const int64_t nRowWeight = fOverlap(y, Y, nSrcH, nDstH);
+                    int64_t nRowSum = 0;
+                    for (int x = fFirstOverlapped(X, nSrcW, nDstW); x <= fLastOverlapped(X, nSrcW, nDstW); ++x)
+                        nRowSum += fOverlap(x, X, nSrcW, nDstW) * Src[(static_cast<size_t>(y) * nSrcW + x) * 4 + c];
+                    nColumnSum += nRowWeight * (nRowSum / nSrcW);
+                }
+                Out[(static_cast<size_t>(Y) * nDstW + X) * 4 + c] = static_cast<uint8_t>(nColumnSum / nSrcH);
+            }
+    return Out;
+}
+}  // namespace
+
+// Random images and saturated ones at ratios whole and not, up and down,
+// each axis on its own and both, odd sizes, many taps, and sources on both
+// sides of 257 (the largest side whose weighted sums of bytes fit 16 bits).
+TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums)
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+        bool bSaturated;  // every byte 255: the largest sums
+    };
+    const SCase kCases[] = {
+        {256, 256, 200, 200, false}, {256, 48, 200, 48, false}, {48, 256, 48, 200, false},  // down, each axis
+        {200, 40, 256, 40, false},   {40, 200, 40, 256, false}, {200, 200, 256, 256, false}, // up, each axis
+        {37, 23, 29, 13, false},     {5, 9, 3, 7, false},       {3, 5, 7, 11, false},        // odd sizes
+        {257, 9, 3, 2, false},       {250, 257, 7, 5, false},   {255, 3, 1, 2, false},       // many taps
+        {128, 96, 64, 40, false},    {96, 128, 40, 64, false},  {64, 64, 32, 128, false},    // whole and not
+        {257, 257, 255, 129, false}, {258, 31, 200, 17, false}, {31, 258, 17, 200, false},   // the 16-bit limit
+        {257, 20, 131, 9, true},     {20, 257, 9, 131, true},   {258, 20, 131, 9, true},     // largest sums
+        {33, 17, 12, 10, true},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated" : ""));
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
+                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 7 + Case.nSrcH * 3 + Case.nDstW));
+        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
+    }
 }

@@ -1,0 +1,369 @@
+#include "Core/ImageResampleWords.h"
+
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
+#include <type_traits>
+
+#include "Core/ImageResampleTaps.h"
+
+namespace
+{
+constexpr int LANES = 8;                    // 16-bit lanes of a register
+constexpr int GROUP_ROWS = 8;               // source rows resampled side by side
+constexpr int COLUMN_LANES = GROUP_ROWS * 4;  // words of one source column of a group
+constexpr int PAIR_LANES = GROUP_ROWS * 8;    // words of two resampled pixels of a group
+
+inline __m128i fLoad(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void fStore(uint16_t* p, __m128i n) { _mm_store_si128(reinterpret_cast<__m128i*>(p), n); }
+
+// Body(0), ..., Body(kCount - 1), each index a constant.
+template <int kCount, class TBody>
+inline void fUnroll(const TBody& Body)
+{
+    if constexpr (kCount > 0)
+    {
+        fUnroll<kCount - 1>(Body);
+        Body(std::integral_constant<int, kCount - 1>());
+    }
+}
+
+// Words from the host allocator, the first on a 16-byte boundary.
+class CWordBuffer
+{
+public:
+    explicit CWordBuffer(size_t nWords) : mpBytes(new uint8_t[nWords * 2 + 15])
+    {
+        if (mpBytes)
+            mp = reinterpret_cast<uint16_t*>((reinterpret_cast<uintptr_t>(mpBytes) + 15) & ~uintptr_t(15));
+    }
+    ~CWordBuffer() { delete[] mpBytes; }
+    CWordBuffer(const CWordBuffer&) = delete;
+    CWordBuffer& operator=(const CWordBuffer&) = delete;
+
+    uint16_t* mp = nullptr;
+
+private:
+    uint8_t* mpBytes;
+};
+
+// floor(n / d) in every lane for a power of two d.
+class CShiftDivider
+{
+public:
+    explicit CShiftDivider(int nLog) : mnShift(_mm_cvtsi32_si128(nLog)) {}
+    __m128i operator()(__m128i n) const { return _mm_srl_epi16(n, mnShift); }
+
+private:
+    __m128i mnShift;
+};
+
+// floor(n / d) in every lane, exact for every 16-bit n: the rounding-up
+// reciprocal of Granlund and Montgomery.
+class CMagicDivider
+{
+public:
+    explicit CMagicDivider(int nLog, int nDivisor)
+        : mnMagic(_mm_set1_epi16(static_cast<short>((uint32_t(1) << 16) * ((1u << nLog) - nDivisor) / nDivisor + 1))),
+          mnShift1(_mm_cvtsi32_si128(nLog < 1 ? nLog : 1)), mnShift2(_mm_cvtsi32_si128(nLog > 1 ? nLog - 1 : 0))
+    {
+    }
+    __m128i operator()(__m128i n) const
+    {
+        const __m128i t = _mm_mulhi_epu16(n, mnMagic);
+        return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), mnShift1)), mnShift2);
+    }
+
+private:
+    __m128i mnMagic, mnShift1, mnShift2;
+};
+
+// The smallest l with 2^l >= n.
+int fCeilLog2(int n)
+{
+    int nLog = 0;
+    while ((1 << nLog) < n)
+        ++nLog;
+    return nLog;
+}
+
+// The taps of one axis that carry weight: output o reads mpCount[o] samples
+// from mpFirst[o] on. The outputs are processed in the order of their counts
+// (mpOrder, count c from mpCountStart[c] to mpCountStart[c + 1]); their
+// weights lie in that order, each in all lanes of a register, from
+// mpWeightAt[o] on.
+class CWordTaps
+{
+public:
+    CWordTaps(int nSrc, int nDst)
+        : mTaps(nSrc, nDst), mWeights(static_cast<size_t>(nDst) * mTaps.mnTaps * LANES),
+          mpFirst(new int[static_cast<size_t>(nDst) * 5 + 2 * (mTaps.mnTaps + 2)])
+    {
+        const int nTaps = mTaps.mnTaps;
+        if (!mTaps.mbReady || !mWeights.mp || !mpFirst)
+            return;
+        mpCount = mTaps.mpCount;
+        mpOrder = mpFirst + nDst;
+        mpWeightAt = mpOrder + nDst;
+        mpColumnAt = mpWeightAt + nDst;
+        mpPairAt = mpColumnAt + nDst;
+        mpCountStart = mpPairAt + nDst;
+        int* pNext = mpCountStart + nTaps + 2;  // the next place of each count
+        for (int c = 0; c < nTaps + 2; ++c)
+            mpCountStart[c] = 0;
+        for (int o = 0; o < nDst; ++o)
+        {
+            mpFirst[o] = mTaps.mpFirst[o] + mTaps.mpSkip[o];
+            ++mpCountStart[mpCount[o] + 1];
+        }
+        for (int c = 1; c < nTaps + 2; ++c)
+            mpCountStart[c] += mpCountStart[c - 1];
+        for (int c = 0; c < nTaps + 2; ++c)
+            pNext[c] = mpCountStart[c];
+        for (int o = 0; o < nDst; ++o)
+        {
+            const int nAt = pNext[mpCount[o]]++;
+            mpOrder[nAt] = o;
+            mpColumnAt[nAt] = mpFirst[o] * COLUMN_LANES;
+            mpPairAt[nAt] = (o >> 1) * PAIR_LANES + (o & 1) * 4;
+        }
+        int nWeightAt = 0;
+        for (int i = 0; i < nDst; ++i)
+        {
+            const int o = mpOrder[i];
+            mpWeightAt[o] = nWeightAt;
+            const int* pWeights = mTaps.mpWeights + static_cast<size_t>(o) * nTaps + mTaps.mpSkip[o];
+            for (int k = 0; k < mpCount[o]; ++k, nWeightAt += LANES)
+                fStore(mWeights.mp + nWeightAt, _mm_set1_epi16(static_cast<short>(pWeights[k])));
+        }
+        mbReady = true;
+    }
+    ~CWordTaps() { delete[] mpFirst; }
+    CWordTaps(const CWordTaps&) = delete;
+    CWordTaps& operator=(const CWordTaps&) = delete;
+
+    const uint16_t* mfWeights(int o) const { return mWeights.mp + mpWeightAt[o]; }
+
+    const CResampleTaps mTaps;
+    const CWordBuffer mWeights;
+    bool mbReady = false;
+    int* const mpFirst;
+    const int* mpCount = nullptr;
+    int* mpOrder = nullptr;
+    int* mpWeightAt = nullptr;
+    // In the processing order: the first tap's gathered column (in words)
+    // and the output's place among the pixel pairs of a group.
+    int* mpColumnAt = nullptr;
+    int* mpPairAt = nullptr;
+    int* mpCountStart = nullptr;
+};
+
+// Pixel x of the group's source rows (ppRows, two by two) as COLUMN_LANES
+// words from pColumns[x * COLUMN_LANES] on, two rows a register.
+void fGatherColumns(const uint8_t* const* ppRows, int nWidth, uint16_t* pColumns)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    for (int r = 0; r < GROUP_ROWS; r += 2)
+    {
+        const uint8_t* p0 = ppRows[r];
+        const uint8_t* p1 = ppRows[r + 1];
+        uint16_t* p = pColumns + r * 4;
+        int x = 0;
+        for (; x + 4 <= nWidth; x += 4, p0 += 16, p1 += 16, p += 4 * COLUMN_LANES)
+        {
+            const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0));
+            const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1));
+            const __m128i nLow = _mm_unpacklo_epi32(n0, n1), nHigh = _mm_unpackhi_epi32(n0, n1);
+            fStore(p, _mm_unpacklo_epi8(nLow, nZero));
+            fStore(p + COLUMN_LANES, _mm_unpackhi_epi8(nLow, nZero));
+            fStore(p + 2 * COLUMN_LANES, _mm_unpacklo_epi8(nHigh, nZero));
+            fStore(p + 3 * COLUMN_LANES, _mm_unpackhi_epi8(nHigh, nZero));
+        }
+        for (; x < nWidth; ++x, p0 += 4, p1 += 4, p += COLUMN_LANES)
+        {
+            int32_t n0, n1;
+            memcpy(&n0, p0, 4);
+            memcpy(&n1, p1, 4);
+            fStore(p, _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(n0), _mm_cvtsi32_si128(n1)), nZero));
+        }
+    }
+}
+
+// The outputs [nBegin, nEnd) of the processing order, kTaps taps each
+// (kTaps = 0: nTaps), of the group's gathered columns, floored, into the
+// group's resampled rows (pOut: pixel pairs of PAIR_LANES words, row r of a
+// pair at r * 8, the second pixel 4 words on).
+template <int kTaps, class TDivide>
+void fResampleGroup(const uint16_t* pColumns, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
+                    const TDivide& DivideIn, uint16_t* pOut)
+{
+    const TDivide Divide = DivideIn;
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    constexpr int kHeld = kTaps > 0 ? kTaps : 1;
+    const int* pColumnAt = Taps.mpColumnAt;
+    const int* pPairAt = Taps.mpPairAt;
+    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
+    {
+        const uint16_t* pColumn = pColumns + pColumnAt[i];
+        uint16_t* p = pOut + pPairAt[i];
+        __m128i anWeights[kHeld];
+        fUnroll<kHeld>([&](auto k) { anWeights[k] = fLoad(pWeights + k * LANES); });
+        // Rows 2h and 2h + 1: words 8h of a gathered column, rows 16h and
+        // 16h + 8 of the pixel pair.
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            __m128i nSum = _mm_mullo_epi16(anWeights[0], fLoad(pColumn + h * 8));
+            fUnroll<kHeld - 1>([&](auto k) {
+                nSum = _mm_add_epi16(
+                    nSum, _mm_mullo_epi16(anWeights[k + 1], fLoad(pColumn + (k + 1) * COLUMN_LANES + h * 8)));
+            });
+            for (int k = kHeld; k < n; ++k)
+                nSum = _mm_add_epi16(
+                    nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), fLoad(pColumn + k * COLUMN_LANES + h * 8)));
+            nSum = Divide(nSum);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 16), nSum);
+            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 16 + 8), _mm_castsi128_pd(nSum));
+        });
+    }
+}
+
+// Every output of the axis, by tap count.
+template <class TDivide>
+void fResampleGroupAll(const uint16_t* pColumns, const CWordTaps& Taps, const TDivide& Divide, uint16_t* pOut)
+{
+    for (int c = 1; c <= Taps.mTaps.mnTaps; ++c)
+    {
+        const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
+        if (nBegin == nEnd)
+            continue;
+        switch (c)
+        {
+        case 1: fResampleGroup<1>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 2: fResampleGroup<2>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 3: fResampleGroup<3>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 4: fResampleGroup<4>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        default: fResampleGroup<0>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        }
+    }
+}
+
+// One output row of nWidth pixels from the resampled rows ppRows[k] (pixel
+// pairs PAIR_LANES words apart, whole pairs of pairs), weighted by
+// pWeights[k * LANES]; a fixed tap count (kTaps > 0) keeps rows and weights
+// in registers.
+template <int kTaps, class TDivide>
+void fResampleOutputRow(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                        const TDivide& DivideIn, uint8_t* pDst)
+{
+    const TDivide Divide = DivideIn;
+    constexpr int kHeld = kTaps > 0 ? kTaps : 1;
+    const uint16_t* apRows[kHeld];
+    __m128i anWeights[kHeld];
+    fUnroll<kHeld>([&](auto k) {
+        apRows[k] = ppRows[k];
+        anWeights[k] = fLoad(pWeights + k * LANES);
+    });
+    auto fPair = [&](size_t nAt) {
+        __m128i nSum = _mm_mullo_epi16(anWeights[0], fLoad(apRows[0] + nAt));
+        fUnroll<kHeld - 1>([&](auto k) {
+            nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(anWeights[k + 1], fLoad(apRows[k + 1] + nAt)));
+        });
+        for (int k = kHeld; k < nTaps; ++k)
+            nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), fLoad(ppRows[k] + nAt)));
+        return Divide(nSum);
+    };
+    int x = 0;
+    size_t nAt = 0;
+    for (; x + 4 <= nWidth; x += 4, nAt += 2 * PAIR_LANES)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES)));
+    if (x < nWidth)
+    {
+        uint8_t aBytes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES)));
+        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
+    }
+}
+
+template <class TDivide>
+void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                           const TDivide& Divide, uint8_t* pDst)
+{
+    switch (nTaps)
+    {
+    case 1: fResampleOutputRow<1>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    case 2: fResampleOutputRow<2>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    case 3: fResampleOutputRow<3>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    case 4: fResampleOutputRow<4>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    default: fResampleOutputRow<0>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    }
+}
+
+// Rows first, in groups of GROUP_ROWS source rows into a ring of groups of
+// resampled rows (source row y in group slot y / GROUP_ROWS modulo the
+// ring), then every output row from the resampled rows it overlaps.
+template <class TRowDivide, class TColumnDivide>
+void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth, int nSrcHeight,
+               const CWordTaps& Columns, const CWordTaps& Rows, const TRowDivide& DivideRow,
+               const TColumnDivide& DivideColumn, uint16_t* pGathered, uint16_t* pRing, int nRing,
+               size_t nGroupWords, const uint16_t** ppRows)
+{
+    const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
+    auto fRow = [&](int r) { return pRing + nGroupWords * ((r / GROUP_ROWS) % nRing) + (r % GROUP_ROWS) * 8; };
+    int nMade = 0;  // source rows resampled so far (whole groups)
+    for (int y = 0; y < nDstHeight; ++y)
+    {
+        const int nFirst = Rows.mpFirst[y], nCount = Rows.mpCount[y];
+        for (; nMade < nFirst + nCount; nMade += GROUP_ROWS)
+        {
+            const uint8_t* ppSrcRows[GROUP_ROWS];
+            for (int i = 0; i < GROUP_ROWS; ++i)
+                ppSrcRows[i] = pSrc + nSrcStride * (nMade + i < nSrcHeight ? nMade + i : nSrcHeight - 1);
+            fGatherColumns(ppSrcRows, nSrcWidth, pGathered);
+            fResampleGroupAll(pGathered, Columns, DivideRow, fRow(nMade));
+        }
+        for (int k = 0; k < nCount; ++k)
+            ppRows[k] = fRow(nFirst + k);
+        fResampleOutputRowAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, DivideColumn, pDst + nDstStride * y);
+    }
+}
+}  // namespace
+
+bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
+                    int nSrcHeight)
+{
+    if (nSrcWidth > RESAMPLE_WORD_MAX_SIDE || nSrcHeight > RESAMPLE_WORD_MAX_SIDE)
+        return false;
+    const CWordTaps Columns(nSrcWidth, nDstWidth), Rows(nSrcHeight, nDstHeight);
+    if (!Columns.mbReady || !Rows.mbReady)
+        return false;
+    // Whole pairs of pixel pairs in every resampled row, and enough groups
+    // in the ring for the rows of one output row and the group being made.
+    const int nRowTaps = Rows.mTaps.mnTaps;
+    const int nRing = (nRowTaps - 1) / GROUP_ROWS + 2;
+    const size_t nGroupWords = static_cast<size_t>((nDstWidth + 3) / 4) * 2 * PAIR_LANES;
+    const CWordBuffer Gathered(static_cast<size_t>(nSrcWidth) * COLUMN_LANES), Ring(nGroupWords * nRing);
+    const uint16_t** ppRows = new const uint16_t*[nRowTaps];
+    const bool bReady = Gathered.mp && Ring.mp && ppRows;
+    if (bReady)
+    {
+        memset(Ring.mp, 0, nGroupWords * nRing * sizeof(uint16_t));
+        const int nRowLog = fCeilLog2(nSrcWidth), nColumnLog = fCeilLog2(nSrcHeight);
+        const bool bRowShift = (1 << nRowLog) == nSrcWidth, bColumnShift = (1 << nColumnLog) == nSrcHeight;
+        const CShiftDivider ShiftRow(nRowLog), ShiftColumn(nColumnLog);
+        const CMagicDivider MagicRow(nRowLog, nSrcWidth), MagicColumn(nColumnLog, nSrcHeight);
+        if (bRowShift && bColumnShift)
+            fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, ShiftColumn,
+                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+        else if (bRowShift)
+            fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, MagicColumn,
+                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+        else if (bColumnShift)
+            fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, ShiftColumn,
+                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+        else
+            fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, MagicColumn,
+                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+    }
+    delete[] ppRows;
+    return bReady;
+}
