@@ -29,3 +29,11 @@ inline uint32_t fD3DPackStoredColor(const float* pColor)
 {
     return fD3DPackStoredColor(pColor[0], pColor[1], pColor[2], pColor[3]);
 }
+
+// Four floats R, G, B, A as a client-polygon colour: red in the low byte,
+// as the render elements write their colours; rgbGen FromClient exchanges
+// red and blue into the device's order.
+inline uint32_t fD3DPackClientColor(const float* pColor)
+{
+    return fD3DPackColor(pColor[2], pColor[1], pColor[0], pColor[3]);
+}

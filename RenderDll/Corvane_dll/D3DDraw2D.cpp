@@ -181,7 +181,7 @@ int CRender3DD3D::mfFindPic(const char* szName, int nFormat)
 int CRender3DD3D::mfDrawEf(SEffector* pEffector, int nX, int nY, int nWidth, int nHeight, float* pColor)
 {
     GUARDED_BEGIN
-    const uint32_t nColor = fD3DPackColor(pColor);
+    const uint32_t nColor = fD3DPackClientColor(pColor);
     float Verts[4][6];
     fSetQuadVertex(Verts[0], nX, nY, nColor, 0.0f, 0.0f);
     fSetQuadVertex(Verts[1], nX + nWidth, nY, nColor, 1.0f, 0.0f);
@@ -213,7 +213,7 @@ int CRender3DD3D::mfDrawPartialEf(SEffector* pEffector, int* pDest, int* pSource
         Tex = {pSource[0] * fSScale, pSource[1] * fTScale, (pSource[0] + pSource[2]) * fSScale,
                (pSource[1] + pSource[3]) * fTScale};
     }
-    const uint32_t nColor = fD3DPackColor(pColor);
+    const uint32_t nColor = fD3DPackClientColor(pColor);
     const int nX = pDest[0], nY = pDest[1], nX1 = pDest[0] + pDest[2], nY1 = pDest[1] + pDest[3];
     float Verts[4][6];
     fSetQuadVertex(Verts[0], nX, nY, nColor, Tex.mfS0, Tex.mfT0);

@@ -119,6 +119,11 @@ void CRender3DD3D::mfDrawSunFlares(SFlareSet* pSet)
     if (!fSunInSight())
         return;
     mfSetupProjection(1.0f, 4096.0f);
+    // The flares stand in world space: the view's matrix, which the view's
+    // items leave in force only when it had any.
+    D3DMATRIX View;
+    std::memcpy(&View, gCurView.mTransform.mModelView, sizeof View);
+    mDirect3DDevice7->SetTransform(D3DTRANSFORMSTATE_VIEW, &View);
     if (!fPlaceSunFlares(pSet))
         return;
     const int nFlares = pSet->mnNumFlares < 0 ? 0 : pSet->mnNumFlares;

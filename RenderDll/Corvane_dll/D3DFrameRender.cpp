@@ -41,7 +41,9 @@ void CRender3DD3D::mfRenderFrame(SViewDef* pView)
     mfMakeFrameView(&View);
     mfRenderView(&View);
 
-    mfDrawSunFlares(gCurFlare);
+    // A view left unrendered for want of a world shows no sun either.
+    if (gWorldModel || (gViewDef.mnFlags & VDF_NOWORLD))
+        mfDrawSunFlares(gCurFlare);
     mfCalcViewLightLevel();
     mfSet2DState();
     mfEndRenderFrame();

@@ -44,6 +44,12 @@ void CRender3DOpenGL::mfDrawSunFlares(SFlareSet* pSet)
         return;
     if (!fSunInSight() || !fPlaceSunFlares(pSet))
         return;
+    // The flares stand in world space, within the view: its matrix and its
+    // scissor rectangle, which the view's items leave in force only when it
+    // had any.
+    const int16_t* pRect = gCurView.mClipRect;
+    pglScissor(pRect[0], pRect[1], pRect[2], pRect[3]);
+    pglLoadMatrixf(gCurView.mTransform.mModelView);
     const int nFlares = pSet->mnNumFlares < 0 ? 0 : pSet->mnNumFlares;
     mfState(SUN_FLARE_STATE);
     GL_SetCullMode(ECULL_None);

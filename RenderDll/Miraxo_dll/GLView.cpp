@@ -42,7 +42,9 @@ void CRender3DOpenGL::mfRenderFrame(SViewDef* pView)
     SRenderView View;
     mfMakeFrameView(&View);
     mfRenderView(&View);
-    mfDrawSunFlares(gCurFlare);
+    // A view left unrendered for want of a world shows no sun either.
+    if (gWorldModel || (gViewDef.mnFlags & VDF_NOWORLD))
+        mfDrawSunFlares(gCurFlare);
 
     mfCalcViewLightLevel();
     mfSet2DState();

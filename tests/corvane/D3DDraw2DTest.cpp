@@ -212,7 +212,9 @@ TEST_F(CD3DDraw2DTest, EffectorQuadsQueueClientPolygons)
             EXPECT_FLOAT_EQ(Poly.mVerts[i].mXYZ[2], 0.0f);
             EXPECT_FLOAT_EQ(Poly.mVerts[i].mST[0], Case.mST[i][0]) << i;
             EXPECT_FLOAT_EQ(Poly.mVerts[i].mST[1], Case.mST[i][1]) << i;
-            EXPECT_EQ(Poly.mVerts[i].mnColor, 0xFF0000FFu);
+            // Blue in the third byte, as the elements pack their colours:
+            // rgbGen FromClient makes it the device's blue.
+            EXPECT_EQ(Poly.mVerts[i].mnColor, 0xFFFF0000u);
         }
         if (Case.mnSlot == 38)
         {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "RenderDll/Common/Items/RendItems.h"
@@ -279,11 +280,27 @@ TEST_F(CD3DFrameRenderTest, SmoothLightsDrawAGlowPerLightOfTheView)
     EXPECT_EQ(After[D3DRENDERSTATE_ZWRITEENABLE], DWORD(TRUE));
 }
 
+// Nor sun flares: the view that would place them was not rendered (the
+// view before it was, looking at where the sun now stands).
 TEST_F(CD3DFrameRenderTest, ViewWithoutAWorldIsReportedAndDrawsNothing)
 {
+    SViewDef First = mfView(0, 0);
+    mfFrame(First);
     EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 1), 1);
+    SFlare Flare = {};
+    Flare.mfScale = 1.0f;
+    SFlareSet Set = {};
+    Set.mnNumFlares = 1;
+    Set.mpFlares = &Flare;
+    gCurFlare = &Set;
+    const int nSavedSunFlares = r_SunFlares.mnValue;
+    r_SunFlares.mnValue = 1;
+    const float Sun[3] = {mCentre[0] + 1000.0f, mCentre[1], mCentre[2]};
+    std::memcpy(gSunOrigin, Sun, sizeof Sun);
     SViewDef View = mfView(0, 0);
     std::vector<SStandinDraw> Draws = mfFrame(View);
+    gCurFlare = nullptr;
+    r_SunFlares.mnValue = nSavedSunFlares;
     EXPECT_TRUE(Draws.empty());
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DD3D::mfRenderView: NULL world model"));
     mfConsole().mfClear();

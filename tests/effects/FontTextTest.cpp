@@ -255,7 +255,9 @@ struct SColorCase
 
 const SColorCase kColorCases[] = {
     {"\\b255/0/0/255|AB", 0, {1, 0, 0, 1}},
-    {"\\b255/0/0/255|AB", 1, {0, 0, 1, 1}},
+    // The backend receives the colour as given; a driver that exchanges red
+    // and blue does so once, where the colour reaches its device.
+    {"\\b255/0/0/255|AB", 1, {1, 0, 0, 1}},
     {"\\b0/51|A", 0, {0, 0.2f, 1, 1}},
     {"\\b0/0/0/0|A\\b51|B", 0, {0.2f, 0, 0, 0}},
     {"\\b999/-5/0/255|A", 0, {1, 0, 0, 1}},

@@ -406,6 +406,42 @@ TEST_F(CMiraxelFrameTest, SunFlaresShowWhenTheSunIsAheadOnly)
     });
 }
 
+// A view without a world that is not marked as one is not rendered: it
+// shows no sun flares either (the view before it was, looking at where the
+// sun now stands).
+TEST_F(CMiraxelFrameTest, AViewLeftUnrenderedShowsNoSunFlares)
+{
+    mfTwice([&] {
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        SViewDef First = mfView();
+        mpRenderer->mfRenderFrame(&First);
+        mpRenderer->mfUnlock();
+        SFlare Flare = {};
+        Flare.mfScale = 0.5f;
+        Flare.mColor[0] = Flare.mColor[3] = 1.0f;
+        Flare.mpTexture = mpRenderer->mpWhiteTexture;
+        SFlareSet Set = {};
+        Set.mnNumFlares = 1;
+        Set.mpFlares = &Flare;
+        const float Sun[3] = {1000, 0, 0};
+        std::memcpy(gSunOrigin, Sun, sizeof(Sun));
+        gCurFlare = &Set;
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        SViewDef View = mfView();
+        View.mnFlags = 0;
+        mpRenderer->mfRenderFrame(&View);
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        gCurFlare = nullptr;
+        std::memset(gSunOrigin, 0, sizeof(gSunOrigin));
+        EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), 0u);
+        EXPECT_EQ(Flare.mScratch[3], 0.0f) << "the flare was placed";
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mfRenderView: NULL world model"));
+        mfConsole().mfClear();
+    });
+}
+
 TEST_F(CMiraxelFrameTest, SprayParticlesAreDrawnAsPointsOrLines)
 {
     // One particle 100 ahead, on the centre of the pixel (W / 2, H / 2),

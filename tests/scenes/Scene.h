@@ -119,6 +119,9 @@ std::vector<SScene> fEffectScenes();
 std::vector<SScene> fMirrorScenes();
 // What a view behind a portal takes from the main view (SceneTableFaults.cpp).
 std::vector<SScene> fFaultScenes();
+// Colours of the host's 2D effector quads and sun flares without a world
+// (SceneTableClient.cpp).
+std::vector<SScene> fClientScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

@@ -129,8 +129,7 @@ uint32_t fPacked(const float (&Color)[4])
 // not the texel under white.
 constexpr uint32_t GREY_TEXEL = fRgb(200, 200, 200);
 constexpr uint32_t WALL_TEXEL = fRgb(90, 140, 60);
-// Red and blue alike: with its red/blue swap Corvane exchanges them twice on
-// this path (slot 35 packs in its channel order, FromClient swaps again).
+// Colours whose red and blue differ: SceneTableClient.cpp.
 constexpr float kTint[4] = {0.5f, 1.0f, 0.5f, 1.0f};
 constexpr float kSecondTint[4] = {0.8f, 0.3f, 0.8f, 1.0f};
 

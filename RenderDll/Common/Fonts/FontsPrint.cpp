@@ -33,8 +33,6 @@ public:
             nValue = std::clamp(nValue, 0, 255);
         for (int i = 0; i < 4; ++i)
             mColor[i] = mnValues[i] / 255.0f;
-        if (gSwapRB)
-            std::swap(mColor[0], mColor[2]);
         return szBar + 1;
     }
 
