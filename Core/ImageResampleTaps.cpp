@@ -1,82 +1,71 @@
 #include "Core/ImageResampleTaps.h"
 
-#include <climits>
 #include <cstddef>
-#include <cstdint>
 
 namespace
 {
-// The source samples that output o overlaps, o = 0, 1, ... in turn: from
-// mnFirst = floor(o nSrc / nDst) to mnLast = floor(((o + 1) nSrc - 1) / nDst),
-// in units of TInt (wide enough for (nDst + 1) (nSrc + 1)).
-template <class TInt>
-class CSpanWalk
+constexpr int MAX_SIDE = 1 << 29;  // every sum of two lengths or remainders fits an int
+
+int fGcd(int a, int b)
 {
-public:
-    CSpanWalk(int nSrc, int nDst) : mnSrc(nSrc), mnDst(nDst), mnFirstEnd(nDst), mnLastEnd(nDst) { mfAdvance(); }
-    void mfNext()
+    while (b)
     {
-        mnStart += mnSrc;
-        mfAdvance();
+        const int t = a % b;
+        a = b;
+        b = t;
     }
-    // The units output o shares with its first and its last sample.
-    TInt mfFirstWeight() const { return (mnFirstEnd < mnStart + mnSrc ? mnFirstEnd : mnStart + mnSrc) - mnStart; }
-    TInt mfLastWeight() const { return mnStart + mnSrc - (mnLastEnd - mnDst); }
-
-    TInt mnStart = 0;  // o nSrc
-    int mnFirst = 0, mnLast = 0;
-
-private:
-    void mfAdvance()
-    {
-        for (; mnFirstEnd <= mnStart; mnFirstEnd += mnDst)
-            ++mnFirst;
-        for (; mnLastEnd < mnStart + mnSrc; mnLastEnd += mnDst)
-            ++mnLast;
-    }
-
-    TInt mnSrc, mnDst;
-    TInt mnFirstEnd, mnLastEnd;  // (mnFirst + 1) nDst, (mnLast + 1) nDst
-};
-
-template <class TInt>
-bool fFillTaps(CResampleTaps& Taps, int nSrc, int nDst)
-{
-    CSpanWalk<TInt> Span(nSrc, nDst);
-    for (int o = 0; o < nDst; ++o, Span.mfNext())
-        if (Span.mnLast - Span.mnFirst + 1 > Taps.mnTaps)
-            Taps.mnTaps = Span.mnLast - Span.mnFirst + 1;
-    const int nTaps = Taps.mnTaps;
-    Taps.mpFirst = new int[static_cast<size_t>(nDst) * (nTaps + 3)];
-    if (!Taps.mpFirst)
-        return false;
-    Taps.mpSkip = Taps.mpFirst + nDst;
-    Taps.mpCount = Taps.mpSkip + nDst;
-    Taps.mpWeights = Taps.mpCount + nDst;
-    CSpanWalk<TInt> Walk(nSrc, nDst);
-    for (int o = 0; o < nDst; ++o, Walk.mfNext())
-    {
-        // The window stays inside the source; the weights shift with it.
-        const int nFirst = Walk.mnFirst < nSrc - nTaps ? Walk.mnFirst : nSrc - nTaps;
-        const int nSkip = Walk.mnFirst - nFirst, nCount = Walk.mnLast - Walk.mnFirst + 1;
-        Taps.mpFirst[o] = nFirst;
-        Taps.mpSkip[o] = nSkip;
-        Taps.mpCount[o] = nCount;
-        int* pWeights = Taps.mpWeights + static_cast<size_t>(o) * nTaps;
-        for (int k = 0; k < nTaps; ++k)
-            pWeights[k] = k < nSkip || k >= nSkip + nCount ? 0 : nDst;
-        pWeights[nSkip] = static_cast<int>(Walk.mfFirstWeight());
-        if (nCount > 1)
-            pWeights[nSkip + nCount - 1] = static_cast<int>(Walk.mfLastWeight());
-    }
-    return true;
+    return a;
 }
 }  // namespace
 
+// Output o starts in source sample first = floor(o nSrc / nDst), at unit
+// r = o nSrc mod nDst of that sample, so its span has
+// floor((r + nSrc - 1) / nDst) + 1 samples; from one output to the next,
+// r grows by nSrc mod nDst (carrying into first) and first by nSrc / nDst.
+// Over all outputs r takes every multiple of gcd(nSrc, nDst) below nDst, so
+// the longest span follows from the largest, nDst - gcd.
 CResampleTaps::CResampleTaps(int nSrc, int nDst)
 {
-    mbReady = (int64_t(nDst) + 1) * (int64_t(nSrc) + 1) < INT_MAX ? fFillTaps<int>(*this, nSrc, nDst)
-                                                                    : fFillTaps<int64_t>(*this, nSrc, nDst);
+    if (nSrc <= 0 || nDst <= 0 || nSrc > MAX_SIDE || nDst > MAX_SIDE)
+        return;
+    const int nSpanQuotient = (nSrc - 1) / nDst, nSpanRemainder = (nSrc - 1) % nDst;
+    mnTaps = nSpanQuotient + 1 + (nSpanRemainder >= fGcd(nSrc, nDst) ? 1 : 0);
+    const int nTaps = mnTaps;
+    mpFirst = new int[static_cast<size_t>(nDst) * (nTaps + 3)];
+    if (!mpFirst)
+        return;
+    mpSkip = mpFirst + nDst;
+    mpCount = mpSkip + nDst;
+    mpWeights = mpCount + nDst;
+    int* pFirst = mpFirst;
+    int* pSkip = mpSkip;
+    int* pCount = mpCount;
+    int* pWeights = mpWeights;
+    const int nStepQuotient = nSrc / nDst, nStepRemainder = nSrc % nDst;
+    int nSpanFirst = 0, r = 0;
+    for (int o = 0; o < nDst; ++o, pWeights += nTaps)
+    {
+        const int nCount = nSpanQuotient + 1 + (r + nSpanRemainder >= nDst ? 1 : 0);
+        // The window stays inside the source; the weights shift with it.
+        const int nFirst = nSpanFirst < nSrc - nTaps ? nSpanFirst : nSrc - nTaps;
+        const int nSkip = nSpanFirst - nFirst;
+        pFirst[o] = nFirst;
+        pSkip[o] = nSkip;
+        pCount[o] = nCount;
+        for (int k = 0; k < nTaps; ++k)
+            pWeights[k] = 0;
+        for (int k = 1; k < nCount - 1; ++k)
+            pWeights[nSkip + k] = nDst;
+        const int nEnd = r + nSrc;  // the output's end, in units from its first sample's start
+        pWeights[nSkip] = (nEnd < nDst ? nEnd : nDst) - r;
+        if (nCount > 1)
+            pWeights[nSkip + nCount - 1] = nEnd - (nCount - 1) * nDst;
+        r += nStepRemainder;
+        const bool bCarry = r >= nDst;
+        r -= bCarry ? nDst : 0;
+        nSpanFirst += nStepQuotient + (bCarry ? 1 : 0);
+    }
+    mbReady = true;
 }
 
 CResampleTaps::~CResampleTaps() { delete[] mpFirst; }

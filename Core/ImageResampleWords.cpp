@@ -11,7 +11,6 @@ namespace
 {
 constexpr int LANES = 8;                    // 16-bit lanes of a register
 constexpr int GROUP_ROWS = 8;               // source rows resampled side by side
-constexpr int COLUMN_LANES = GROUP_ROWS * 4;  // words of one source column of a group
 constexpr int PAIR_LANES = GROUP_ROWS * 8;    // words of two resampled pixels of a group
 
 inline __m128i fLoad(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -105,9 +104,8 @@ public:
         mpCount = mTaps.mpCount;
         mpOrder = mpFirst + nDst;
         mpWeightAt = mpOrder + nDst;
-        mpColumnAt = mpWeightAt + nDst;
-        mpPairAt = mpColumnAt + nDst;
-        mpCountStart = mpPairAt + nDst;
+        mpPlaces = reinterpret_cast<SPlace*>(mpWeightAt + nDst);
+        mpCountStart = mpWeightAt + 3 * nDst;
         int* pNext = mpCountStart + nTaps + 2;  // the next place of each count
         for (int c = 0; c < nTaps + 2; ++c)
             mpCountStart[c] = 0;
@@ -124,8 +122,8 @@ public:
         {
             const int nAt = pNext[mpCount[o]]++;
             mpOrder[nAt] = o;
-            mpColumnAt[nAt] = mpFirst[o] * COLUMN_LANES;
-            mpPairAt[nAt] = (o >> 1) * PAIR_LANES + (o & 1) * 4;
+            mpPlaces[nAt].mnFirstAt = mpFirst[o] * 4;
+            mpPlaces[nAt].mnPairAt = (o >> 1) * PAIR_LANES + (o & 1) * 4;
         }
         int nWeightAt = 0;
         for (int i = 0; i < nDst; ++i)
@@ -151,75 +149,82 @@ public:
     const int* mpCount = nullptr;
     int* mpOrder = nullptr;
     int* mpWeightAt = nullptr;
-    // In the processing order: the first tap's gathered column (in words)
-    // and the output's place among the pixel pairs of a group.
-    int* mpColumnAt = nullptr;
-    int* mpPairAt = nullptr;
+    // In the processing order: the first tap's byte in a source row and the
+    // output's place among the pixel pairs of a group.
+    struct SPlace
+    {
+        int mnFirstAt, mnPairAt;
+    };
+    SPlace* mpPlaces = nullptr;
     int* mpCountStart = nullptr;
 };
 
-// Pixel x of the group's source rows (ppRows, two by two) as COLUMN_LANES
-// words from pColumns[x * COLUMN_LANES] on, two rows a register.
-void fGatherColumns(const uint8_t* const* ppRows, int nWidth, uint16_t* pColumns)
+inline __m128i fLoadPixel(const uint8_t* p)
 {
-    const __m128i nZero = _mm_setzero_si128();
-    for (int r = 0; r < GROUP_ROWS; r += 2)
+    int32_t n;
+    memcpy(&n, p, 4);
+    return _mm_cvtsi32_si128(n);
+}
+
+inline __m128i fLoadPixels2(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// The taps of two source rows (p0, p1 at the first tap) as words, tap k's
+// pixel of both rows in one register, handed to Tap(k, register); kTaps = 0:
+// nTaps of them. Reads no byte past the last tap.
+template <int kTaps, class TTap>
+inline void fRowPairTaps(const uint8_t* p0, const uint8_t* p1, int nTaps, __m128i nZero, const TTap& Tap)
+{
+    if constexpr (kTaps == 2 || kTaps == 3)
     {
-        const uint8_t* p0 = ppRows[r];
-        const uint8_t* p1 = ppRows[r + 1];
-        uint16_t* p = pColumns + r * 4;
-        int x = 0;
-        for (; x + 4 <= nWidth; x += 4, p0 += 16, p1 += 16, p += 4 * COLUMN_LANES)
-        {
-            const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0));
-            const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1));
-            const __m128i nLow = _mm_unpacklo_epi32(n0, n1), nHigh = _mm_unpackhi_epi32(n0, n1);
-            fStore(p, _mm_unpacklo_epi8(nLow, nZero));
-            fStore(p + COLUMN_LANES, _mm_unpackhi_epi8(nLow, nZero));
-            fStore(p + 2 * COLUMN_LANES, _mm_unpacklo_epi8(nHigh, nZero));
-            fStore(p + 3 * COLUMN_LANES, _mm_unpackhi_epi8(nHigh, nZero));
-        }
-        for (; x < nWidth; ++x, p0 += 4, p1 += 4, p += COLUMN_LANES)
-        {
-            int32_t n0, n1;
-            memcpy(&n0, p0, 4);
-            memcpy(&n1, p1, 4);
-            fStore(p, _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(n0), _mm_cvtsi32_si128(n1)), nZero));
-        }
+        const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1));
+        Tap(0, _mm_unpacklo_epi8(n, nZero));
+        Tap(1, _mm_unpackhi_epi8(n, nZero));
+        if constexpr (kTaps == 3)
+            Tap(2, _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)), nZero));
+    }
+    else if constexpr (kTaps == 4)
+    {
+        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0));
+        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1));
+        const __m128i nLow = _mm_unpacklo_epi32(n0, n1), nHigh = _mm_unpackhi_epi32(n0, n1);
+        Tap(0, _mm_unpacklo_epi8(nLow, nZero));
+        Tap(1, _mm_unpackhi_epi8(nLow, nZero));
+        Tap(2, _mm_unpacklo_epi8(nHigh, nZero));
+        Tap(3, _mm_unpackhi_epi8(nHigh, nZero));
+    }
+    else
+    {
+        const int n = kTaps > 0 ? kTaps : nTaps;
+        for (int k = 0; k < n; ++k)
+            Tap(k, _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0 + k * 4), fLoadPixel(p1 + k * 4)), nZero));
     }
 }
 
 // The outputs [nBegin, nEnd) of the processing order, kTaps taps each
-// (kTaps = 0: nTaps), of the group's gathered columns, floored, into the
-// group's resampled rows (pOut: pixel pairs of PAIR_LANES words, row r of a
-// pair at r * 8, the second pixel 4 words on).
+// (kTaps = 0: nTaps), of the group's GROUP_ROWS source rows (pRows, nStride
+// bytes apart), floored, into the group's resampled rows (pOut: pixel pairs
+// of PAIR_LANES words, row r of a pair at r * 8, the second pixel 4 words
+// on).
 template <int kTaps, class TDivide>
-void fResampleGroup(const uint16_t* pColumns, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
+void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
                     const TDivide& DivideIn, uint16_t* pOut)
 {
     const TDivide Divide = DivideIn;
+    const __m128i nZero = _mm_setzero_si128();
     const int n = kTaps > 0 ? kTaps : nTaps;
-    constexpr int kHeld = kTaps > 0 ? kTaps : 1;
-    const int* pColumnAt = Taps.mpColumnAt;
-    const int* pPairAt = Taps.mpPairAt;
+    const CWordTaps::SPlace* pPlaces = Taps.mpPlaces;
     const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
     for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
     {
-        const uint16_t* pColumn = pColumns + pColumnAt[i];
-        uint16_t* p = pOut + pPairAt[i];
-        __m128i anWeights[kHeld];
-        fUnroll<kHeld>([&](auto k) { anWeights[k] = fLoad(pWeights + k * LANES); });
-        // Rows 2h and 2h + 1: words 8h of a gathered column, rows 16h and
-        // 16h + 8 of the pixel pair.
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnPairAt;
+        // Rows 2h and 2h + 1, rows 16h and 16h + 8 of the pixel pair.
         fUnroll<GROUP_ROWS / 2>([&](auto h) {
-            __m128i nSum = _mm_mullo_epi16(anWeights[0], fLoad(pColumn + h * 8));
-            fUnroll<kHeld - 1>([&](auto k) {
-                nSum = _mm_add_epi16(
-                    nSum, _mm_mullo_epi16(anWeights[k + 1], fLoad(pColumn + (k + 1) * COLUMN_LANES + h * 8)));
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            __m128i nSum = nZero;
+            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+                nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), nTap));
             });
-            for (int k = kHeld; k < n; ++k)
-                nSum = _mm_add_epi16(
-                    nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), fLoad(pColumn + k * COLUMN_LANES + h * 8)));
             nSum = Divide(nSum);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 16), nSum);
             _mm_storeh_pd(reinterpret_cast<double*>(p + h * 16 + 8), _mm_castsi128_pd(nSum));
@@ -229,7 +234,8 @@ void fResampleGroup(const uint16_t* pColumns, const CWordTaps& Taps, int nBegin,
 
 // Every output of the axis, by tap count.
 template <class TDivide>
-void fResampleGroupAll(const uint16_t* pColumns, const CWordTaps& Taps, const TDivide& Divide, uint16_t* pOut)
+void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
+                       uint16_t* pOut)
 {
     for (int c = 1; c <= Taps.mTaps.mnTaps; ++c)
     {
@@ -238,11 +244,11 @@ void fResampleGroupAll(const uint16_t* pColumns, const CWordTaps& Taps, const TD
             continue;
         switch (c)
         {
-        case 1: fResampleGroup<1>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        case 2: fResampleGroup<2>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        case 3: fResampleGroup<3>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        case 4: fResampleGroup<4>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        default: fResampleGroup<0>(pColumns, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 1: fResampleGroup<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 2: fResampleGroup<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 3: fResampleGroup<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 4: fResampleGroup<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        default: fResampleGroup<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         }
     }
 }
@@ -274,13 +280,24 @@ void fResampleOutputRow(const uint16_t* const* ppRows, const uint16_t* pWeights,
     };
     int x = 0;
     size_t nAt = 0;
-    for (; x + 4 <= nWidth; x += 4, nAt += 2 * PAIR_LANES)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES)));
-    if (x < nWidth)
+    for (; x + 8 <= nWidth; x += 8, nAt += 4 * PAIR_LANES)
     {
-        uint8_t aBytes[16];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES)));
-        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
+        const __m128i n0 = _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES));
+        const __m128i n1 = _mm_packus_epi16(fPair(nAt + 2 * PAIR_LANES), fPair(nAt + 3 * PAIR_LANES));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4 + 16), n1);
+    }
+    for (; x < nWidth; x += 4, nAt += 2 * PAIR_LANES)
+    {
+        const __m128i n = _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES));
+        if (x + 4 <= nWidth)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n);
+        else
+        {
+            uint8_t aBytes[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), n);
+            memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
+        }
     }
 }
 
@@ -300,11 +317,13 @@ void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeigh
 
 // Rows first, in groups of GROUP_ROWS source rows into a ring of groups of
 // resampled rows (source row y in group slot y / GROUP_ROWS modulo the
-// ring), then every output row from the resampled rows it overlaps.
+// ring), then every output row from the resampled rows it overlaps. A last
+// group short of rows is read from pTailRows, its rows copied there with the
+// last source row repeated.
 template <class TRowDivide, class TColumnDivide>
 void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth, int nSrcHeight,
                const CWordTaps& Columns, const CWordTaps& Rows, const TRowDivide& DivideRow,
-               const TColumnDivide& DivideColumn, uint16_t* pGathered, uint16_t* pRing, int nRing,
+               const TColumnDivide& DivideColumn, uint8_t* pTailRows, uint16_t* pRing, int nRing,
                size_t nGroupWords, const uint16_t** ppRows)
 {
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
@@ -315,11 +334,15 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
         const int nFirst = Rows.mpFirst[y], nCount = Rows.mpCount[y];
         for (; nMade < nFirst + nCount; nMade += GROUP_ROWS)
         {
-            const uint8_t* ppSrcRows[GROUP_ROWS];
-            for (int i = 0; i < GROUP_ROWS; ++i)
-                ppSrcRows[i] = pSrc + nSrcStride * (nMade + i < nSrcHeight ? nMade + i : nSrcHeight - 1);
-            fGatherColumns(ppSrcRows, nSrcWidth, pGathered);
-            fResampleGroupAll(pGathered, Columns, DivideRow, fRow(nMade));
+            const uint8_t* pRows = pSrc + nSrcStride * nMade;
+            if (nMade + GROUP_ROWS > nSrcHeight)
+            {
+                for (int i = 0; i < GROUP_ROWS; ++i)
+                    memcpy(pTailRows + nSrcStride * i,
+                           pSrc + nSrcStride * (nMade + i < nSrcHeight ? nMade + i : nSrcHeight - 1), nSrcStride);
+                pRows = pTailRows;
+            }
+            fResampleGroupAll(pRows, nSrcStride, Columns, DivideRow, fRow(nMade));
         }
         for (int k = 0; k < nCount; ++k)
             ppRows[k] = fRow(nFirst + k);
@@ -341,9 +364,10 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const int nRowTaps = Rows.mTaps.mnTaps;
     const int nRing = (nRowTaps - 1) / GROUP_ROWS + 2;
     const size_t nGroupWords = static_cast<size_t>((nDstWidth + 3) / 4) * 2 * PAIR_LANES;
-    const CWordBuffer Gathered(static_cast<size_t>(nSrcWidth) * COLUMN_LANES), Ring(nGroupWords * nRing);
+    const CWordBuffer Ring(nGroupWords * nRing);
+    uint8_t* pTailRows = nSrcHeight % GROUP_ROWS ? new uint8_t[static_cast<size_t>(nSrcWidth) * 4 * GROUP_ROWS] : nullptr;
     const uint16_t** ppRows = new const uint16_t*[nRowTaps];
-    const bool bReady = Gathered.mp && Ring.mp && ppRows;
+    const bool bReady = Ring.mp && ppRows && (pTailRows || nSrcHeight % GROUP_ROWS == 0);
     if (bReady)
     {
         memset(Ring.mp, 0, nGroupWords * nRing * sizeof(uint16_t));
@@ -353,17 +377,18 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         const CMagicDivider MagicRow(nRowLog, nSrcWidth), MagicColumn(nColumnLog, nSrcHeight);
         if (bRowShift && bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, ShiftColumn,
-                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else if (bRowShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, MagicColumn,
-                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else if (bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, ShiftColumn,
-                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, MagicColumn,
-                      Gathered.mp, Ring.mp, nRing, nGroupWords, ppRows);
+                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
     }
+    delete[] pTailRows;
     delete[] ppRows;
     return bReady;
 }
