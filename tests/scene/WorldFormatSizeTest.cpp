@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <functional>
+#include <vector>
 
+#include "RenderDll/Common/Models/WorldTexelsWide.h"
 #include "tests/scene/WorldFormatTestFixture.h"
 
 namespace
@@ -267,5 +269,48 @@ TEST_F(WorldFormatSizeTest, RescaleMatchesIntegerDivision)
                 }
         EXPECT_EQ(nWrong, 0) << nShift;
     }
+}
+
+// Long runs of texels (eight at a time where the processor allows, and one
+// at a time) give integer division by the largest component for every
+// shift, every pair of components and a third of 0, 255 or in between,
+// texels past the last whole group of eight included.
+TEST_F(WorldFormatSizeTest, TexelRunsRescaleInBothWidths)
+{
+    std::vector<uint8_t> Stored;
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            for (int c : {0, 255, (a * 7 + b * 13) & 0xFF})
+                Stored.insert(Stored.end(), {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c)});
+    Stored.insert(Stored.end(), {200, 3, 90, 7, 250, 1, 0, 0, 0, 128, 64, 255, 33, 66, 99});  // 5 more
+    const int nTexels = static_cast<int>(Stored.size() / 3);
+    std::vector<uint8_t> Texels(Stored.size() / 3 * 4);
+    const bool bWide = gWorldWideTexels;
+    for (bool bUseWide : {false, bWide})
+    {
+        gWorldWideTexels = bUseWide;
+        for (int nShift : {1, 2, 3, 4, 5, 6, 7, 8, 12})
+            for (bool bSwap : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "wide " << bUseWide << " shift " << nShift << " swap " << bSwap);
+                fWorldConvertTexels(Stored.data(), Texels.data(), nTexels, nShift, bSwap);
+                const int nLeft = nShift < 8 ? nShift : 8;
+                int nWrong = 0;
+                for (int t = 0; t < nTexels; ++t)
+                {
+                    const uint8_t* p = &Stored[size_t(t) * 3];
+                    const uint8_t* q = &Texels[size_t(t) * 4];
+                    const int nMax = std::max(p[0], std::max(p[1], p[2]));
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const int nExpected = (nMax << nLeft) > 255 ? p[i] * 255 / nMax : p[i] << nLeft;
+                        nWrong += q[bSwap ? 2 - i : i] != nExpected;
+                    }
+                    nWrong += q[3] != 255;
+                }
+                EXPECT_EQ(nWrong, 0);
+            }
+    }
+    gWorldWideTexels = bWide;
 }
 }  // namespace

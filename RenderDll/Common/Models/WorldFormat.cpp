@@ -4,6 +4,7 @@
 
 #include "Core/HostTable.h"
 #include "Core/ResFile.h"
+#include "RenderDll/Common/Models/WorldTexelsWide.h"
 
 namespace
 {
@@ -350,6 +351,14 @@ void fCopyTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, bool bSwap)
 }
 }  // namespace
 
+bool fWorldHasWideTexels()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool gWorldWideTexels = fWorldHasWideTexels();
+
 void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift)
 {
     if (nShift == 0)
@@ -383,8 +392,11 @@ void fWorldConvertTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, int nSh
         return;
     }
     const int nLeft = nShift < 8 ? nShift : 8;
+    const int nWide = gWorldWideTexels ? fWorldConvertShifted8(pIn, pOut, nTexels, nLeft, bSwap) : 0;
+    pIn += static_cast<size_t>(nWide) * 3;
+    pOut += static_cast<size_t>(nWide) * 4;
     if (bSwap)
-        fConvertShifted<true>(pIn, pOut, nTexels, nLeft);
+        fConvertShifted<true>(pIn, pOut, nTexels - nWide, nLeft);
     else
-        fConvertShifted<false>(pIn, pOut, nTexels, nLeft);
+        fConvertShifted<false>(pIn, pOut, nTexels - nWide, nLeft);
 }
