@@ -2,34 +2,23 @@
 
 #include <cstddef>
 
-namespace
+int CResampleSpans::mfMaxCount(int nSrc, int nDst)
 {
-constexpr int MAX_SIDE = 1 << 29;  // every sum of two lengths or remainders fits an int
-
-int fGcd(int a, int b)
-{
+    int a = nSrc, b = nDst;
     while (b)
     {
         const int t = a % b;
         a = b;
         b = t;
     }
-    return a;
+    return (nSrc - 1) / nDst + 1 + ((nSrc - 1) % nDst >= a ? 1 : 0);
 }
-}  // namespace
 
-// Output o starts in source sample first = floor(o nSrc / nDst), at unit
-// r = o nSrc mod nDst of that sample, so its span has
-// floor((r + nSrc - 1) / nDst) + 1 samples; from one output to the next,
-// r grows by nSrc mod nDst (carrying into first) and first by nSrc / nDst.
-// Over all outputs r takes every multiple of gcd(nSrc, nDst) below nDst, so
-// the longest span follows from the largest, nDst - gcd.
 CResampleTaps::CResampleTaps(int nSrc, int nDst)
 {
-    if (nSrc <= 0 || nDst <= 0 || nSrc > MAX_SIDE || nDst > MAX_SIDE)
+    if (nSrc <= 0 || nDst <= 0 || nSrc > RESAMPLE_TAPS_MAX_SIDE || nDst > RESAMPLE_TAPS_MAX_SIDE)
         return;
-    const int nSpanQuotient = (nSrc - 1) / nDst, nSpanRemainder = (nSrc - 1) % nDst;
-    mnTaps = nSpanQuotient + 1 + (nSpanRemainder >= fGcd(nSrc, nDst) ? 1 : 0);
+    mnTaps = CResampleSpans::mfMaxCount(nSrc, nDst);
     const int nTaps = mnTaps;
     mpFirst = new int[static_cast<size_t>(nDst) * (nTaps + 3)];
     if (!mpFirst)
@@ -37,33 +26,18 @@ CResampleTaps::CResampleTaps(int nSrc, int nDst)
     mpSkip = mpFirst + nDst;
     mpCount = mpSkip + nDst;
     mpWeights = mpCount + nDst;
-    int* pFirst = mpFirst;
-    int* pSkip = mpSkip;
-    int* pCount = mpCount;
     int* pWeights = mpWeights;
-    const int nStepQuotient = nSrc / nDst, nStepRemainder = nSrc % nDst;
-    int nSpanFirst = 0, r = 0;
-    for (int o = 0; o < nDst; ++o, pWeights += nTaps)
+    CResampleSpans Span(nSrc, nDst);
+    for (int o = 0; o < nDst; ++o, pWeights += nTaps, Span.mfNext())
     {
-        const int nCount = nSpanQuotient + 1 + (r + nSpanRemainder >= nDst ? 1 : 0);
         // The window stays inside the source; the weights shift with it.
-        const int nFirst = nSpanFirst < nSrc - nTaps ? nSpanFirst : nSrc - nTaps;
-        const int nSkip = nSpanFirst - nFirst;
-        pFirst[o] = nFirst;
-        pSkip[o] = nSkip;
-        pCount[o] = nCount;
+        const int nFirst = Span.mnFirst < nSrc - nTaps ? Span.mnFirst : nSrc - nTaps;
+        const int nSkip = Span.mnFirst - nFirst;
+        mpFirst[o] = nFirst;
+        mpSkip[o] = nSkip;
+        mpCount[o] = Span.mnCount;
         for (int k = 0; k < nTaps; ++k)
-            pWeights[k] = 0;
-        for (int k = 1; k < nCount - 1; ++k)
-            pWeights[nSkip + k] = nDst;
-        const int nEnd = r + nSrc;  // the output's end, in units from its first sample's start
-        pWeights[nSkip] = (nEnd < nDst ? nEnd : nDst) - r;
-        if (nCount > 1)
-            pWeights[nSkip + nCount - 1] = nEnd - (nCount - 1) * nDst;
-        r += nStepRemainder;
-        const bool bCarry = r >= nDst;
-        r -= bCarry ? nDst : 0;
-        nSpanFirst += nStepQuotient + (bCarry ? 1 : 0);
+            pWeights[k] = k < nSkip || k >= nSkip + Span.mnCount ? 0 : Span.mfWeight(k - nSkip);
     }
     mbReady = true;
 }

@@ -1,11 +1,56 @@
 // The taps of one resampling axis: source sample x covers units
 // [x nDst, (x + 1) nDst), output o covers [o nSrc, (o + 1) nSrc), and the
-// output's sum weighs each source sample by the units the two share. Output o
-// reads mnTaps samples from mpFirst[o] on (the window kept inside the
-// source); of these, mpCount[o] from mpSkip[o] on are its own span, the
-// others weigh 0.
+// output's sum weighs each source sample by the units the two share.
 #pragma once
 
+// Sides up to this keep every sum of two lengths or remainders in an int.
+constexpr int RESAMPLE_TAPS_MAX_SIDE = 1 << 29;
+
+// The span of each output in turn (o = 0, 1, ...): mnCount samples from
+// mnFirst = floor(o nSrc / nDst) on, the first weighing mfFirstWeight(),
+// the last mfLastWeight(), those between nDst. Output o starts at unit
+// mnStart = o nSrc mod nDst of its first sample; from one output to the
+// next mnStart grows by nSrc mod nDst (carrying into mnFirst) and mnFirst by
+// nSrc / nDst.
+class CResampleSpans
+{
+public:
+    CResampleSpans(int nSrc, int nDst)
+        : mnSrc(nSrc), mnDst(nDst), mnSpanQuotient((nSrc - 1) / nDst), mnSpanRemainder((nSrc - 1) % nDst),
+          mnStepQuotient(nSrc / nDst), mnStepRemainder(nSrc % nDst)
+    {
+        mfSpan();
+    }
+    void mfNext()
+    {
+        mnStart += mnStepRemainder;
+        const bool bCarry = mnStart >= mnDst;
+        mnStart -= bCarry ? mnDst : 0;
+        mnFirst += mnStepQuotient + (bCarry ? 1 : 0);
+        mfSpan();
+    }
+    int mfFirstWeight() const { return (mnStart + mnSrc < mnDst ? mnStart + mnSrc : mnDst) - mnStart; }
+    int mfLastWeight() const { return mnStart + mnSrc - (mnCount - 1) * mnDst; }
+    // The units sample mnFirst + k shares with the output.
+    int mfWeight(int k) const
+    {
+        return k == 0 ? mfFirstWeight() : k == mnCount - 1 ? mfLastWeight() : mnDst;
+    }
+    // The longest span: mnStart takes every multiple of gcd(nSrc, nDst)
+    // below nDst, the largest nDst - gcd.
+    static int mfMaxCount(int nSrc, int nDst);
+
+    int mnFirst = 0, mnCount = 0, mnStart = 0;
+
+private:
+    void mfSpan() { mnCount = mnSpanQuotient + 1 + (mnStart + mnSpanRemainder >= mnDst ? 1 : 0); }
+
+    int mnSrc, mnDst, mnSpanQuotient, mnSpanRemainder, mnStepQuotient, mnStepRemainder;
+};
+
+// The spans as a table with one window size: output o reads mnTaps samples
+// from mpFirst[o] on (the window kept inside the source); of these,
+// mpCount[o] from mpSkip[o] on are its own span, the others weigh 0.
 class CResampleTaps
 {
 public:

@@ -95,44 +95,47 @@ class CWordTaps
 {
 public:
     CWordTaps(int nSrc, int nDst)
-        : mTaps(nSrc, nDst), mWeights(static_cast<size_t>(nDst) * mTaps.mnTaps * LANES),
-          mpFirst(new int[static_cast<size_t>(nDst) * 5 + 2 * (mTaps.mnTaps + 2)])
+        : mnTaps(CResampleSpans::mfMaxCount(nSrc, nDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
+          mpFirst(new int[static_cast<size_t>(nDst) * 6 + 3 * (mnTaps + 2)])
     {
-        const int nTaps = mTaps.mnTaps;
-        if (!mTaps.mbReady || !mWeights.mp || !mpFirst)
+        if (!mWeights.mp || !mpFirst)
             return;
-        mpCount = mTaps.mpCount;
-        mpOrder = mpFirst + nDst;
+        mpCount = mpFirst + nDst;
+        mpOrder = mpCount + nDst;
         mpWeightAt = mpOrder + nDst;
         mpPlaces = reinterpret_cast<SPlace*>(mpWeightAt + nDst);
         mpCountStart = mpWeightAt + 3 * nDst;
-        int* pNext = mpCountStart + nTaps + 2;  // the next place of each count
-        for (int c = 0; c < nTaps + 2; ++c)
+        // The next place in the order and the next weight of each count.
+        int* pNextPlace = mpCountStart + mnTaps + 2;
+        int* pNextWeight = pNextPlace + mnTaps + 2;
+        for (int c = 0; c < mnTaps + 2; ++c)
             mpCountStart[c] = 0;
-        for (int o = 0; o < nDst; ++o)
+        CResampleSpans Span(nSrc, nDst);
+        for (int o = 0; o < nDst; ++o, Span.mfNext())
         {
-            mpFirst[o] = mTaps.mpFirst[o] + mTaps.mpSkip[o];
-            ++mpCountStart[mpCount[o] + 1];
-        }
-        for (int c = 1; c < nTaps + 2; ++c)
-            mpCountStart[c] += mpCountStart[c - 1];
-        for (int c = 0; c < nTaps + 2; ++c)
-            pNext[c] = mpCountStart[c];
-        for (int o = 0; o < nDst; ++o)
-        {
-            const int nAt = pNext[mpCount[o]]++;
-            mpOrder[nAt] = o;
-            mpPlaces[nAt].mnFirstAt = mpFirst[o] * 4;
-            mpPlaces[nAt].mnPairAt = (o >> 1) * PAIR_LANES + (o & 1) * 4;
+            mpFirst[o] = Span.mnFirst;
+            mpCount[o] = Span.mnCount;
+            ++mpCountStart[Span.mnCount + 1];
         }
         int nWeightAt = 0;
-        for (int i = 0; i < nDst; ++i)
+        for (int c = 0; c <= mnTaps; ++c)
         {
-            const int o = mpOrder[i];
-            mpWeightAt[o] = nWeightAt;
-            const int* pWeights = mTaps.mpWeights + static_cast<size_t>(o) * nTaps + mTaps.mpSkip[o];
-            for (int k = 0; k < mpCount[o]; ++k, nWeightAt += LANES)
-                fStore(mWeights.mp + nWeightAt, _mm_set1_epi16(static_cast<short>(pWeights[k])));
+            pNextWeight[c] = nWeightAt;
+            nWeightAt += mpCountStart[c + 1] * c * LANES;
+            mpCountStart[c + 1] += mpCountStart[c];
+            pNextPlace[c] = mpCountStart[c];
+        }
+        CResampleSpans Weights(nSrc, nDst);
+        for (int o = 0; o < nDst; ++o, Weights.mfNext())
+        {
+            const int c = Weights.mnCount;
+            const int nAt = pNextPlace[c]++;
+            mpOrder[nAt] = o;
+            mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
+            mpPlaces[nAt].mnPairAt = (o >> 1) * PAIR_LANES + (o & 1) * 4;
+            mpWeightAt[o] = pNextWeight[c];
+            for (int k = 0; k < c; ++k, pNextWeight[c] += LANES)
+                fStore(mWeights.mp + pNextWeight[c], _mm_set1_epi16(static_cast<short>(Weights.mfWeight(k))));
         }
         mbReady = true;
     }
@@ -142,19 +145,20 @@ public:
 
     const uint16_t* mfWeights(int o) const { return mWeights.mp + mpWeightAt[o]; }
 
-    const CResampleTaps mTaps;
-    const CWordBuffer mWeights;
-    bool mbReady = false;
-    int* const mpFirst;
-    const int* mpCount = nullptr;
-    int* mpOrder = nullptr;
-    int* mpWeightAt = nullptr;
     // In the processing order: the first tap's byte in a source row and the
     // output's place among the pixel pairs of a group.
     struct SPlace
     {
         int mnFirstAt, mnPairAt;
     };
+
+    const int mnTaps;  // the longest span
+    const CWordBuffer mWeights;
+    bool mbReady = false;
+    int* const mpFirst;
+    int* mpCount = nullptr;
+    int* mpOrder = nullptr;
+    int* mpWeightAt = nullptr;
     SPlace* mpPlaces = nullptr;
     int* mpCountStart = nullptr;
 };
@@ -237,7 +241,7 @@ template <class TDivide>
 void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
                        uint16_t* pOut)
 {
-    for (int c = 1; c <= Taps.mTaps.mnTaps; ++c)
+    for (int c = 1; c <= Taps.mnTaps; ++c)
     {
         const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
         if (nBegin == nEnd)
@@ -354,14 +358,15 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
 bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                     int nSrcHeight)
 {
-    if (nSrcWidth > RESAMPLE_WORD_MAX_SIDE || nSrcHeight > RESAMPLE_WORD_MAX_SIDE)
+    if (nSrcWidth > RESAMPLE_WORD_MAX_SIDE || nSrcHeight > RESAMPLE_WORD_MAX_SIDE ||
+        nDstWidth > RESAMPLE_TAPS_MAX_SIDE || nDstHeight > RESAMPLE_TAPS_MAX_SIDE)
         return false;
     const CWordTaps Columns(nSrcWidth, nDstWidth), Rows(nSrcHeight, nDstHeight);
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
     // Whole pairs of pixel pairs in every resampled row, and enough groups
     // in the ring for the rows of one output row and the group being made.
-    const int nRowTaps = Rows.mTaps.mnTaps;
+    const int nRowTaps = Rows.mnTaps;
     const int nRing = (nRowTaps - 1) / GROUP_ROWS + 2;
     const size_t nGroupWords = static_cast<size_t>((nDstWidth + 3) / 4) * 2 * PAIR_LANES;
     const CWordBuffer Ring(nGroupWords * nRing);
@@ -370,7 +375,10 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const bool bReady = Ring.mp && ppRows && (pTailRows || nSrcHeight % GROUP_ROWS == 0);
     if (bReady)
     {
-        memset(Ring.mp, 0, nGroupWords * nRing * sizeof(uint16_t));
+        // The pairs past the last pixel are read, never written out.
+        const size_t nUsedWords = static_cast<size_t>(nDstWidth / 2) * PAIR_LANES;
+        for (int g = 0; g < nRing; ++g)
+            memset(Ring.mp + nGroupWords * g + nUsedWords, 0, (nGroupWords - nUsedWords) * sizeof(uint16_t));
         const int nRowLog = fCeilLog2(nSrcWidth), nColumnLog = fCeilLog2(nSrcHeight);
         const bool bRowShift = (1 << nRowLog) == nSrcWidth, bColumnShift = (1 << nColumnLog) == nSrcHeight;
         const CShiftDivider ShiftRow(nRowLog), ShiftColumn(nColumnLog);
