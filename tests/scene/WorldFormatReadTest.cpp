@@ -206,6 +206,71 @@ TEST_F(WorldFormatReadTest, EveryMultiByteFieldGoesThroughTheHostByteOrder)
               0);
 }
 
+// Counts the host's conversions of 32-bit words.
+int gnLongSwaps = 0;
+int32_t fCountedSwapLong(int32_t n)
+{
+    ++gnLongSwaps;
+    return fSwapLong(n);
+}
+
+// Surfaces, indexes, brush sides, leaves and nodes are read by the checks and
+// again by the loaders: their records pass through the host's byte order
+// once, and read the same without memory for the converted copies.
+TEST_F(WorldFormatReadTest, RecordsReadAgainAreConvertedOnce)
+{
+    const SWorldPackDesc Desc = fFullRoom();
+    CWorldMemoryPack Pack(fWorldPackEntries(Desc, true));
+    CSwappingHost Swapping;
+    gHost.mpfLELong = fCountedSwapLong;
+    for (bool bMemory : {true, false})
+    {
+        SCOPED_TRACE(bMemory);
+        SWorldFileEntries Entries;
+        if (!bMemory)
+            mfMemory().mfFailNext(5);
+        ASSERT_TRUE(Pack.mfRead(Entries));
+        fExpectEveryEntry(Entries, Desc);
+        // Each entry read whole once more: conversions only without the copies.
+        const std::function<void()> kReads[] = {
+            [&] {
+                for (int i = 0; i < Entries.mSurfaces.mfCount(); ++i)
+                    EXPECT_EQ(Entries.mSurfaces[i].mnTexInfo, Desc.mSurfaces[i].mnTexInfo);
+            },
+            [&] {
+                for (int i = 0; i < Entries.mIndexes.mfCount(); ++i)
+                    EXPECT_EQ(Entries.mIndexes[i], Desc.mIndexes[i]);
+            },
+            [&] {
+                for (int i = 0; i < Entries.mBrushSides.mfCount(); ++i)
+                    EXPECT_EQ(Entries.mBrushSides[i].mnPlane, Desc.mBrushSides[i].mnPlane);
+            },
+            [&] {
+                for (int i = 0; i < Entries.mLeafs.mfCount(); ++i)
+                    EXPECT_EQ(Entries.mLeafs[i].mnCluster, Desc.mLeafs[i].mnCluster);
+            },
+            [&] {
+                for (int i = 0; i < Entries.mNodes.mfCount(); ++i)
+                    EXPECT_EQ(Entries.mNodes[i].mChildren[1], Desc.mNodes[i].mChildren[1]);
+            },
+        };
+        for (size_t k = 0; k < sizeof(kReads) / sizeof(kReads[0]); ++k)
+        {
+            SCOPED_TRACE(k);
+            gnLongSwaps = 0;
+            kReads[k]();
+            if (bMemory)
+                EXPECT_EQ(gnLongSwaps, 0);
+            else
+                EXPECT_GT(gnLongSwaps, 0);
+        }
+        // The raw bytes stay as stored, in the file's order.
+        int32_t nStoredTexInfo;
+        std::memcpy(&nStoredTexInfo, Entries.mSurfaces.mfRawBytes(), 4);
+        EXPECT_EQ(nStoredTexInfo, fSwapLong(Desc.mSurfaces[0].mnTexInfo));
+    }
+}
+
 TEST_F(WorldFormatReadTest, FullNameFieldsReadWithATerminatingNul)
 {
     SWorldPackDesc Desc = fFullRoom();

@@ -35,14 +35,21 @@ public:
     // Record n, 0 <= n < mfCount().
     T operator[](int n) const
     {
+        if (mpConverted)
+            return mpConverted[n];
         T Record;
         std::memcpy(static_cast<void*>(&Record), mpData + static_cast<size_t>(n) * sizeof(T), sizeof(T));
         TFixUp()(Record);
         return Record;
     }
+    // The entry's bytes as stored.
     const uint8_t* mfRawBytes() const { return mpData; }
+    // Every record already passed through TFixUp, in pConverted (mfCount()
+    // of them, kept by the caller while these records are read).
+    void mfReadConverted(const T* pConverted) { mpConverted = pConverted; }
 
 private:
     const uint8_t* mpData = nullptr;
+    const T* mpConverted = nullptr;
     int mnCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "RenderDll/Common/Models/WorldFileEntries.h"
 
+#include "Core/HostTable.h"
+
 namespace
 {
 // Entries from a pack, or from the caller's source.
@@ -16,6 +18,20 @@ struct SSource
 
 SWorldEntry fPackEntry(const SSource& Pack, const char* szName) { return Pack.mpfSource(Pack.mpContext, szName); }
 }  // namespace
+
+CWorldConvertedRecords::~CWorldConvertedRecords()
+{
+    for (int i = 0; i < mnBlocks; ++i)
+        gHost.mMemory->mfFree(mpBlocks[i]);
+}
+
+void* CWorldConvertedRecords::mfAlloc(int nBytes)
+{
+    void* pBlock = gHost.mMemory->mfAlloc(nBytes, "malloc");
+    if (pBlock)
+        mpBlocks[mnBlocks++] = pBlock;
+    return pBlock;
+}
 
 bool fWorldReadEntries(CResFile& Pack, const char* szModel, SWorldFileEntries& rEntries)
 {
@@ -45,6 +61,7 @@ bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* 
     E.mPlanes = fWorldReadPlanes(fPackEntry(Pack, WORLD_ENTRY_PLANES), szModel);
 
     E.mBrushSides = fWorldReadBrushSides(fPackEntry(Pack, WORLD_ENTRY_BRUSHSIDES), szModel);
+    E.mConverted.mfConvert(E.mBrushSides);
     if (!fWorldCheckBrushSides(E.mBrushSides, E.mPlanes.mfCount(), E.mTexInfos.mfCount(), szModel))
         return false;
 
@@ -57,7 +74,9 @@ bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* 
         return false;
 
     E.mSurfaces = fWorldReadSurfaces(fPackEntry(Pack, WORLD_ENTRY_SURFACES), szModel);
+    E.mConverted.mfConvert(E.mSurfaces);
     E.mIndexes = fWorldReadIndexes(fPackEntry(Pack, WORLD_ENTRY_INDEXES));
+    E.mConverted.mfConvert(E.mIndexes);
     E.mVertexes = fWorldReadVertexes(fPackEntry(Pack, WORLD_ENTRY_VERTEXES));
     SWorldSurfaceRefs Refs;
     Refs.mnTexInfos = E.mTexInfos.mfCount();
@@ -83,10 +102,12 @@ bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* 
         return false;
 
     E.mLeafs = fWorldReadLeafs(fPackEntry(Pack, WORLD_ENTRY_LEAFS), szModel);
+    E.mConverted.mfConvert(E.mLeafs);
     if (!fWorldCheckLeafs(E.mLeafs, E.mLeafFaces.mfCount(), szModel))
         return false;
 
     E.mNodes = fWorldReadNodes(fPackEntry(Pack, WORLD_ENTRY_NODES), szModel);
+    E.mConverted.mfConvert(E.mNodes);
     if (!fWorldCheckNodes(E.mNodes, E.mPlanes.mfCount(), E.mLeafs.mfCount(), szModel))
         return false;
 

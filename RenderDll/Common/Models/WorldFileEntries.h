@@ -4,6 +4,39 @@
 
 #include "RenderDll/Common/Models/WorldFormatChecks.h"
 
+// Blocks of records converted once, for entries read more than once.
+class CWorldConvertedRecords
+{
+public:
+    CWorldConvertedRecords() = default;
+    ~CWorldConvertedRecords();
+    CWorldConvertedRecords(const CWorldConvertedRecords&) = delete;
+    CWorldConvertedRecords& operator=(const CWorldConvertedRecords&) = delete;
+
+    // Converts every record into a "malloc" block of the host's, kept here,
+    // and has rRecords read it; without memory they read as before.
+    template <class T>
+    void mfConvert(TWorldRecords<T>& rRecords)
+    {
+        const int nCount = rRecords.mfCount();
+        if (nCount <= 0 || mnBlocks == MAX_BLOCKS)
+            return;
+        T* pRecords = static_cast<T*>(mfAlloc(nCount * static_cast<int>(sizeof(T))));
+        if (!pRecords)
+            return;
+        for (int i = 0; i < nCount; ++i)
+            pRecords[i] = rRecords[i];
+        rRecords.mfReadConverted(pRecords);
+    }
+
+private:
+    static constexpr int MAX_BLOCKS = 8;
+    void* mfAlloc(int nBytes);
+
+    void* mpBlocks[MAX_BLOCKS] = {};
+    int mnBlocks = 0;
+};
+
 struct SWorldFileEntries
 {
     SWorldFileHeader mHeader = {};
@@ -28,6 +61,7 @@ struct SWorldFileEntries
     SWorldGridLayout mGrid = {};
     TWorldRecords<SWorldFileGridPoint> mGridPoints;
     SWorldEntry mObjects;
+    CWorldConvertedRecords mConverted;
 };
 
 // Where the entries come from: the bytes of an entry by name.
