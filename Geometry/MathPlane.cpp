@@ -1,22 +1,60 @@
+#include <emmintrin.h>
+
 #include "Core/Fatal.h"
 #include "Geometry/MathLib.h"
+
+namespace
+{
+// The table's columns as doubles, for its dot products two rows at a time.
+struct SNormalColumns
+{
+    alignas(16) double mX[NORMAL_TABLE_SIZE];
+    alignas(16) double mY[NORMAL_TABLE_SIZE];
+    alignas(16) double mZ[NORMAL_TABLE_SIZE];
+};
+
+const SNormalColumns& fNormalColumns()
+{
+    static const SNormalColumns Columns = [] {
+        SNormalColumns Made;
+        for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
+        {
+            Made.mX[i] = gNormalTable[i][0];
+            Made.mY[i] = gNormalTable[i][1];
+            Made.mZ[i] = gNormalTable[i][2];
+        }
+        return Made;
+    }();
+    return Columns;
+}
+static_assert(NORMAL_TABLE_SIZE % 2 == 0, "rows are taken two at a time");
+}  // namespace
 
 int NormalToIndex(const float* pVec)
 {
     if (!pVec)
         return 0;
+    // Each dot product as one in doubles rounded to a float: (x + y) + z.
+    const SNormalColumns& Columns = fNormalColumns();
+    const __m128d x = _mm_set1_pd(pVec[0]);
+    const __m128d y = _mm_set1_pd(pVec[1]);
+    const __m128d z = _mm_set1_pd(pVec[2]);
+    alignas(16) float Dots[NORMAL_TABLE_SIZE + 2];
+    for (int i = 0; i < NORMAL_TABLE_SIZE; i += 2)
+    {
+        const __m128d Sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(Columns.mX + i), x),
+                                                  _mm_mul_pd(_mm_load_pd(Columns.mY + i), y)),
+                                       _mm_mul_pd(_mm_load_pd(Columns.mZ + i), z));
+        _mm_storel_pi(reinterpret_cast<__m64*>(Dots + i), _mm_cvtpd_ps(Sum));
+    }
+    // Compared as stored, so equal dot products keep the first row.
     float fBest = 0.0f;
     int nIndex = 0;
     for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
     {
-        const float* pRow = gNormalTable[i];
-        // Compared as stored, so equal dot products keep the first row.
-        const float fDot = static_cast<float>(static_cast<double>(pRow[0]) * pVec[0] +
-                                              static_cast<double>(pRow[1]) * pVec[1] +
-                                              static_cast<double>(pRow[2]) * pVec[2]);
-        if (fDot > fBest)
+        if (Dots[i] > fBest)
         {
-            fBest = fDot;
+            fBest = Dots[i];
             nIndex = i;
         }
     }

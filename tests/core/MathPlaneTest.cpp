@@ -259,3 +259,36 @@ TEST(MathNormalTable, NormalToIndexPicksBestRowFirstOnTies)
     const float Tie[3] = {0, gNormalTable[7][1], gNormalTable[7][2]};
     EXPECT_EQ(NormalToIndex(Tie), 7);
 }
+
+// Vectors of every direction and length: the row of the largest dot product
+// taken in doubles and rounded to a float, the first of equal ones.
+TEST(MathNormalTable, NormalToIndexMatchesTheRowByRowSearch)
+{
+    uint32_t nSeed = 3;
+    auto fNext = [&nSeed] {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return static_cast<float>(static_cast<int>(nSeed >> 8) % 20001 - 10000) / 97.0f;
+    };
+    int nWrong = 0;
+    for (int k = 0; k < 20000; ++k)
+    {
+        float v[3] = {fNext(), fNext(), fNext()};
+        if (k % 7 == 0)
+            v[k % 3] = 0.0f;
+        float fBest = 0.0f;
+        int nExpected = 0;
+        for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
+        {
+            const double fDot = static_cast<double>(gNormalTable[i][0]) * v[0] +
+                                static_cast<double>(gNormalTable[i][1]) * v[1] +
+                                static_cast<double>(gNormalTable[i][2]) * v[2];
+            if (static_cast<float>(fDot) > fBest)
+            {
+                fBest = static_cast<float>(fDot);
+                nExpected = i;
+            }
+        }
+        nWrong += NormalToIndex(v) != nExpected;
+    }
+    EXPECT_EQ(nWrong, 0);
+}
