@@ -133,9 +133,18 @@ public:
             mpOrder[nAt] = o;
             mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
             mpPlaces[nAt].mnPairAt = (o >> 1) * PAIR_LANES + (o & 1) * 4;
-            mpWeightAt[o] = pNextWeight[c];
-            for (int k = 0; k < c; ++k, pNextWeight[c] += LANES)
-                fStore(mWeights.mp + pNextWeight[c], _mm_set1_epi16(static_cast<short>(Weights.mfWeight(k))));
+            const int nWeightAt = pNextWeight[c];
+            pNextWeight[c] = nWeightAt + c * LANES;
+            mpWeightAt[o] = nWeightAt;
+            uint16_t* pWeight = mWeights.mp + nWeightAt;
+            const __m128i nFirst = _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight()));
+            const __m128i nFull = _mm_set1_epi16(static_cast<short>(nDst));
+            const __m128i nLast = _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight()));
+            fStore(pWeight, nFirst);
+            for (int k = 1; k < c - 1; ++k)
+                fStore(pWeight + k * LANES, nFull);
+            if (c > 1)
+                fStore(pWeight + (c - 1) * LANES, nLast);
         }
         mbReady = true;
     }
