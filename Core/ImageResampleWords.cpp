@@ -6,12 +6,23 @@
 #include <type_traits>
 
 #include "Core/ImageResampleTaps.h"
+#include "Core/ImageResampleWordsWide.h"
+
+bool fResampleHasWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool gResampleWideLanes = fResampleHasWideLanes();
 
 namespace
 {
 constexpr int LANES = 8;                    // 16-bit lanes of a register
 constexpr int GROUP_ROWS = 8;               // source rows resampled side by side
-constexpr int PAIR_LANES = GROUP_ROWS * 8;    // words of two resampled pixels of a group
+constexpr int QUAD_LANES = GROUP_ROWS * 16;   // words of four resampled pixels of a group
+
+static_assert(QUAD_LANES == 128, "the wide column step's layout");
 
 inline __m128i fLoad(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void fStore(uint16_t* p, __m128i n) { _mm_store_si128(reinterpret_cast<__m128i*>(p), n); }
@@ -57,13 +68,20 @@ private:
     __m128i mnShift;
 };
 
-// floor(n / d) in every lane, exact for every 16-bit n: the rounding-up
-// reciprocal of Granlund and Montgomery.
+// The rounding-up reciprocal of Granlund and Montgomery for 16-bit
+// dividends: floor(n / d) = (t + ((n - t) >> 1)) >> (l - 1) with
+// t = n * magic >> 16, l the smallest with 2^l >= d.
+int fMagic(int nLog, int nDivisor)
+{
+    return static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nDivisor) / nDivisor + 1);
+}
+
+// floor(n / d) in every lane, exact for every 16-bit n, by fMagic.
 class CMagicDivider
 {
 public:
     explicit CMagicDivider(int nLog, int nDivisor)
-        : mnMagic(_mm_set1_epi16(static_cast<short>((uint32_t(1) << 16) * ((1u << nLog) - nDivisor) / nDivisor + 1))),
+        : mnMagic(_mm_set1_epi16(static_cast<short>(fMagic(nLog, nDivisor)))),
           mnShift1(_mm_cvtsi32_si128(nLog < 1 ? nLog : 1)), mnShift2(_mm_cvtsi32_si128(nLog > 1 ? nLog - 1 : 0))
     {
     }
@@ -103,7 +121,7 @@ public:
         mpCount = mpFirst + nDst;
         mpOrder = mpCount + nDst;
         mpWeightAt = mpOrder + nDst;
-        mpPlaces = reinterpret_cast<SPlace*>(mpWeightAt + nDst);
+        mpPlaces = reinterpret_cast<SResamplePlace*>(mpWeightAt + nDst);
         mpCountStart = mpWeightAt + 3 * nDst;
         // The next place in the order and the next weight of each count.
         int* pNextPlace = mpCountStart + mnTaps + 2;
@@ -132,7 +150,7 @@ public:
             const int nAt = pNextPlace[c]++;
             mpOrder[nAt] = o;
             mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
-            mpPlaces[nAt].mnPairAt = (o >> 1) * PAIR_LANES + (o & 1) * 4;
+            mpPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
             const int nWeightAt = pNextWeight[c];
             pNextWeight[c] = nWeightAt + c * LANES;
             mpWeightAt[o] = nWeightAt;
@@ -154,13 +172,6 @@ public:
 
     const uint16_t* mfWeights(int o) const { return mWeights.mp + mpWeightAt[o]; }
 
-    // In the processing order: the first tap's byte in a source row and the
-    // output's place among the pixel pairs of a group.
-    struct SPlace
-    {
-        int mnFirstAt, mnPairAt;
-    };
-
     const int mnTaps;  // the longest span
     const CWordBuffer mWeights;
     bool mbReady = false;
@@ -168,7 +179,7 @@ public:
     int* mpCount = nullptr;
     int* mpOrder = nullptr;
     int* mpWeightAt = nullptr;
-    SPlace* mpPlaces = nullptr;
+    SResamplePlace* mpPlaces = nullptr;  // in the processing order
     int* mpCountStart = nullptr;
 };
 
@@ -215,9 +226,9 @@ inline void fRowPairTaps(const uint8_t* p0, const uint8_t* p1, int nTaps, __m128
 
 // The outputs [nBegin, nEnd) of the processing order, kTaps taps each
 // (kTaps = 0: nTaps), of the group's GROUP_ROWS source rows (pRows, nStride
-// bytes apart), floored, into the group's resampled rows (pOut: pixel pairs
-// of PAIR_LANES words, row r of a pair at r * 8, the second pixel 4 words
-// on).
+// bytes apart), floored, into the group's resampled rows (pOut: quads of
+// four pixels, QUAD_LANES words each, row r of a quad at r * 16 words, its
+// pixels 4 words apart).
 template <int kTaps, class TDivide>
 void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
                     const TDivide& DivideIn, uint16_t* pOut)
@@ -225,13 +236,13 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
     const TDivide Divide = DivideIn;
     const __m128i nZero = _mm_setzero_si128();
     const int n = kTaps > 0 ? kTaps : nTaps;
-    const CWordTaps::SPlace* pPlaces = Taps.mpPlaces;
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
     const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
     for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
     {
         const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
-        uint16_t* p = pOut + pPlaces[i].mnPairAt;
-        // Rows 2h and 2h + 1, rows 16h and 16h + 8 of the pixel pair.
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        // Rows 2h and 2h + 1, rows 32h and 32h + 16 of the quad.
         fUnroll<GROUP_ROWS / 2>([&](auto h) {
             const uint8_t* p0 = pFirst + nStride * (2 * h);
             __m128i nSum = nZero;
@@ -239,8 +250,8 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
                 nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), nTap));
             });
             nSum = Divide(nSum);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 16), nSum);
-            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 16 + 8), _mm_castsi128_pd(nSum));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), nSum);
+            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(nSum));
         });
     }
 }
@@ -248,13 +259,19 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
 // Every output of the axis, by tap count.
 template <class TDivide>
 void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
-                       uint16_t* pOut)
+                       const SResampleDivisor& Divisor, uint16_t* pOut)
 {
     for (int c = 1; c <= Taps.mnTaps; ++c)
     {
         const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
         if (nBegin == nEnd)
             continue;
+        if (gResampleWideLanes && (c == 2 || c == 3))
+        {
+            fResampleRowsWide(pRows, nStride, Taps.mpPlaces + nBegin, nEnd - nBegin, c,
+                              Taps.mfWeights(Taps.mpOrder[nBegin]), Divisor, pOut);
+            continue;
+        }
         switch (c)
         {
         case 1: fResampleGroup<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
@@ -266,8 +283,8 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
     }
 }
 
-// One output row of nWidth pixels from the resampled rows ppRows[k] (pixel
-// pairs PAIR_LANES words apart, whole pairs of pairs), weighted by
+// One output row of nWidth pixels from the resampled rows ppRows[k] (quads
+// of pixels QUAD_LANES words apart, whole quads), weighted by
 // pWeights[k * LANES]; a fixed tap count (kTaps > 0) keeps rows and weights
 // in registers.
 template <int kTaps, class TDivide>
@@ -293,16 +310,16 @@ void fResampleOutputRow(const uint16_t* const* ppRows, const uint16_t* pWeights,
     };
     int x = 0;
     size_t nAt = 0;
-    for (; x + 8 <= nWidth; x += 8, nAt += 4 * PAIR_LANES)
+    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
     {
-        const __m128i n0 = _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES));
-        const __m128i n1 = _mm_packus_epi16(fPair(nAt + 2 * PAIR_LANES), fPair(nAt + 3 * PAIR_LANES));
+        const __m128i n0 = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
+        const __m128i n1 = _mm_packus_epi16(fPair(nAt + QUAD_LANES), fPair(nAt + QUAD_LANES + LANES));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n0);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4 + 16), n1);
     }
-    for (; x < nWidth; x += 4, nAt += 2 * PAIR_LANES)
+    for (; x < nWidth; x += 4, nAt += QUAD_LANES)
     {
-        const __m128i n = _mm_packus_epi16(fPair(nAt), fPair(nAt + PAIR_LANES));
+        const __m128i n = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
         if (x + 4 <= nWidth)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n);
         else
@@ -336,11 +353,13 @@ void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeigh
 template <class TRowDivide, class TColumnDivide>
 void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth, int nSrcHeight,
                const CWordTaps& Columns, const CWordTaps& Rows, const TRowDivide& DivideRow,
-               const TColumnDivide& DivideColumn, uint8_t* pTailRows, uint16_t* pRing, int nRing,
+               const TColumnDivide& DivideColumn, const SResampleDivisor& RowDivisor,
+               const SResampleDivisor& ColumnDivisor, uint8_t* pTailRows,
+               uint16_t* pRing, int nRing,
                size_t nGroupWords, const uint16_t** ppRows)
 {
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
-    auto fRow = [&](int r) { return pRing + nGroupWords * ((r / GROUP_ROWS) % nRing) + (r % GROUP_ROWS) * 8; };
+    auto fRow = [&](int r) { return pRing + nGroupWords * ((r / GROUP_ROWS) % nRing) + (r % GROUP_ROWS) * 16; };
     int nMade = 0;  // source rows resampled so far (whole groups)
     for (int y = 0; y < nDstHeight; ++y)
     {
@@ -355,11 +374,15 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                            pSrc + nSrcStride * (nMade + i < nSrcHeight ? nMade + i : nSrcHeight - 1), nSrcStride);
                 pRows = pTailRows;
             }
-            fResampleGroupAll(pRows, nSrcStride, Columns, DivideRow, fRow(nMade));
+            fResampleGroupAll(pRows, nSrcStride, Columns, DivideRow, RowDivisor, fRow(nMade));
         }
         for (int k = 0; k < nCount; ++k)
             ppRows[k] = fRow(nFirst + k);
-        fResampleOutputRowAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, DivideColumn, pDst + nDstStride * y);
+        if (gResampleWideLanes)
+            fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
+        else
+            fResampleOutputRowAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, DivideColumn,
+                                  pDst + nDstStride * y);
     }
 }
 }  // namespace
@@ -373,37 +396,41 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const CWordTaps Columns(nSrcWidth, nDstWidth), Rows(nSrcHeight, nDstHeight);
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
-    // Whole pairs of pixel pairs in every resampled row, and enough groups
+    // Whole quads of pixels in every resampled row, and enough groups
     // in the ring for the rows of one output row and the group being made.
     const int nRowTaps = Rows.mnTaps;
     const int nRing = (nRowTaps - 1) / GROUP_ROWS + 2;
-    const size_t nGroupWords = static_cast<size_t>((nDstWidth + 3) / 4) * 2 * PAIR_LANES;
+    const size_t nGroupWords = static_cast<size_t>((nDstWidth + 3) / 4) * QUAD_LANES;
     const CWordBuffer Ring(nGroupWords * nRing);
     uint8_t* pTailRows = nSrcHeight % GROUP_ROWS ? new uint8_t[static_cast<size_t>(nSrcWidth) * 4 * GROUP_ROWS] : nullptr;
     const uint16_t** ppRows = new const uint16_t*[nRowTaps];
     const bool bReady = Ring.mp && ppRows && (pTailRows || nSrcHeight % GROUP_ROWS == 0);
     if (bReady)
     {
-        // The pairs past the last pixel are read, never written out.
-        const size_t nUsedWords = static_cast<size_t>(nDstWidth / 2) * PAIR_LANES;
+        // The quads past the last pixel are read, never written out.
+        const size_t nUsedWords = static_cast<size_t>(nDstWidth / 4) * QUAD_LANES;
         for (int g = 0; g < nRing; ++g)
             memset(Ring.mp + nGroupWords * g + nUsedWords, 0, (nGroupWords - nUsedWords) * sizeof(uint16_t));
         const int nRowLog = fCeilLog2(nSrcWidth), nColumnLog = fCeilLog2(nSrcHeight);
         const bool bRowShift = (1 << nRowLog) == nSrcWidth, bColumnShift = (1 << nColumnLog) == nSrcHeight;
         const CShiftDivider ShiftRow(nRowLog), ShiftColumn(nColumnLog);
         const CMagicDivider MagicRow(nRowLog, nSrcWidth), MagicColumn(nColumnLog, nSrcHeight);
+        const SResampleDivisor RowDivisor = {bRowShift, nRowLog, fMagic(nRowLog, nSrcWidth), nRowLog < 1 ? nRowLog : 1,
+                                             nRowLog > 1 ? nRowLog - 1 : 0};
+        const SResampleDivisor ColumnDivisor = {bColumnShift, nColumnLog, fMagic(nColumnLog, nSrcHeight),
+                                                nColumnLog < 1 ? nColumnLog : 1, nColumnLog > 1 ? nColumnLog - 1 : 0};
         if (bRowShift && bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, ShiftColumn,
-                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
+                      RowDivisor, ColumnDivisor, pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else if (bRowShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, MagicColumn,
-                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
+                      RowDivisor, ColumnDivisor, pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else if (bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, ShiftColumn,
-                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
+                      RowDivisor, ColumnDivisor, pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
         else
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, MagicRow, MagicColumn,
-                      pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
+                      RowDivisor, ColumnDivisor, pTailRows, Ring.mp, nRing, nGroupWords, ppRows);
     }
     delete[] pTailRows;
     delete[] ppRows;

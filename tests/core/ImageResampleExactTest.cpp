@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ImageResample.h"
+#include "Core/ImageResampleWordsWide.h"
 #include "tests/support/TestHost.h"
 
 namespace
@@ -187,12 +188,11 @@ std::vector<uint8_t> fReferencePerPixel(const std::vector<uint8_t>& Src, int nSr
             }
     return Out;
 }
-}  // namespace
 
 // Random images and saturated ones at ratios whole and not, up and down,
 // each axis on its own and both, odd sizes, many taps, and sources on both
 // sides of 257 (the largest side whose weighted sums of bytes fit 16 bits).
-TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums)
+void fCheckEveryPixel()
 {
     CLeakCheck Leaks;
     struct SCase
@@ -222,4 +222,16 @@ TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums)
         txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
         EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
     }
+}
+}  // namespace
+
+TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums) { fCheckEveryPixel(); }
+
+// The same through the narrow lanes where the processor has the wide ones.
+TEST(ImageResampleExact, NarrowLanesGiveTheSameBytes)
+{
+    const bool bWide = gResampleWideLanes;
+    gResampleWideLanes = false;
+    fCheckEveryPixel();
+    gResampleWideLanes = bWide;
 }

@@ -1,0 +1,186 @@
+// The resampler's row and column steps; built with the wide instruction set.
+// Row step: a register holds one tap of four source rows, two rows in each
+// half. Column step: a register holds a row's quad of four pixels, two quads
+// make eight output pixels a step.
+#include "Core/ImageResampleWordsWide.h"
+
+#include <cstring>
+#include <immintrin.h>
+
+namespace
+{
+constexpr int LANES = 8;
+constexpr int QUAD_LANES = 128;
+
+template <bool kShift>
+class CWideDivider
+{
+public:
+    explicit CWideDivider(const SResampleDivisor& Divisor)
+        : mnShift(_mm_cvtsi32_si128(Divisor.mnShift)), mnMagic(_mm256_set1_epi16(static_cast<short>(Divisor.mnMagic))),
+          mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2))
+    {
+    }
+    __m256i operator()(__m256i n) const
+    {
+        if constexpr (kShift)
+            return _mm256_srl_epi16(n, mnShift);
+        const __m256i t = _mm256_mulhi_epu16(n, mnMagic);
+        return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srl_epi16(_mm256_sub_epi16(n, t), mnShift1)), mnShift2);
+    }
+
+private:
+    __m128i mnShift;
+    __m256i mnMagic;
+    __m128i mnShift1, mnShift2;
+};
+
+inline __m128i fLoadPixel(const uint8_t* p)
+{
+    int32_t n;
+    memcpy(&n, p, 4);
+    return _mm_cvtsi32_si128(n);
+}
+
+inline __m128i fLoadPixels2(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+inline __m256i fHalves(__m128i nLow, __m128i nHigh)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(nLow), nHigh, 1);
+}
+
+inline __m256i fWeight(const uint16_t* p)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <int kTaps, bool kShift>
+void fRows(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, const uint16_t* pWeights,
+           const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const CWideDivider<kShift> Divide(Divisor);
+    const __m256i nZero = _mm256_setzero_si256();
+    for (int i = 0; i < nCount; ++i, pWeights += kTaps * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        const __m256i nWeight0 = fWeight(pWeights), nWeight1 = fWeight(pWeights + LANES);
+        // Rows 4q to 4q + 3, at rows 64q + 16r of the quad.
+        for (int q = 0; q < 2; ++q)
+        {
+            const uint8_t* p0 = pFirst + nStride * (4 * q);
+            const uint8_t* p1 = p0 + nStride;
+            const uint8_t* p2 = p1 + nStride;
+            const uint8_t* p3 = p2 + nStride;
+            // Taps 0 and 1 of rows 0, 1 (low half) and 2, 3 (high half).
+            const __m256i nTaps01 = fHalves(_mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1)),
+                                            _mm_unpacklo_epi32(fLoadPixels2(p2), fLoadPixels2(p3)));
+            __m256i nSum = _mm256_add_epi16(_mm256_mullo_epi16(nWeight0, _mm256_unpacklo_epi8(nTaps01, nZero)),
+                                            _mm256_mullo_epi16(nWeight1, _mm256_unpackhi_epi8(nTaps01, nZero)));
+            if constexpr (kTaps == 3)
+            {
+                const __m256i nTaps2 = fHalves(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)),
+                                               _mm_unpacklo_epi32(fLoadPixel(p2 + 8), fLoadPixel(p3 + 8)));
+                nSum = _mm256_add_epi16(nSum, _mm256_mullo_epi16(fWeight(pWeights + 2 * LANES),
+                                                                 _mm256_unpacklo_epi8(nTaps2, nZero)));
+            }
+            nSum = Divide(nSum);
+            const __m128i nLow = _mm256_castsi256_si128(nSum), nHigh = _mm256_extracti128_si256(nSum, 1);
+            uint16_t* pQuad = p + q * 64;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad), nLow);
+            _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 16), _mm_castsi128_pd(nLow));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad + 32), nHigh);
+            _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 48), _mm_castsi128_pd(nHigh));
+        }
+    }
+}
+
+inline __m256i fLoad(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+template <int kTaps, bool kShift>
+void fRow(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+          const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    const CWideDivider<kShift> Divide(Divisor);
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    constexpr int kHeld = kTaps > 0 ? kTaps : 1;
+    const uint16_t* apRows[kHeld];
+    __m256i anWeights[kHeld];
+    for (int k = 0; k < kHeld; ++k)
+    {
+        apRows[k] = ppRows[k];
+        anWeights[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pWeights + k * LANES)));
+    }
+    // The four pixels of quad nAt, floored, as words.
+    auto fQuad = [&](size_t nAt) {
+        __m256i nSum = _mm256_mullo_epi16(anWeights[0], fLoad(apRows[0] + nAt));
+        for (int k = 1; k < kHeld; ++k)
+            nSum = _mm256_add_epi16(nSum, _mm256_mullo_epi16(anWeights[k], fLoad(apRows[k] + nAt)));
+        for (int k = kHeld; k < n; ++k)
+        {
+            const __m256i nWeight =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pWeights + k * LANES)));
+            nSum = _mm256_add_epi16(nSum, _mm256_mullo_epi16(nWeight, fLoad(ppRows[k] + nAt)));
+        }
+        return Divide(nSum);
+    };
+    int x = 0;
+    size_t nAt = 0;
+    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
+    {
+        // Packing works within each half: quads' halves back in order.
+        const __m256i nBytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(fQuad(nAt), fQuad(nAt + QUAD_LANES)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + x * 4), nBytes);
+    }
+    if (x < nWidth)
+    {
+        const __m256i nQuad = fQuad(nAt);
+        const __m128i nBytes = _mm_packus_epi16(_mm256_castsi256_si128(nQuad), _mm256_extracti128_si256(nQuad, 1));
+        uint8_t aBytes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), nBytes);
+        const int nPixels = nWidth - x < 4 ? nWidth - x : 4;
+        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nPixels) * 4);
+        if (x + 4 < nWidth)
+        {
+            const __m256i nNext = fQuad(nAt + QUAD_LANES);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes),
+                             _mm_packus_epi16(_mm256_castsi256_si128(nNext), _mm256_extracti128_si256(nNext, 1)));
+            memcpy(pDst + (x + 4) * 4, aBytes, static_cast<size_t>(nWidth - x - 4) * 4);
+        }
+    }
+}
+
+template <bool kShift>
+void fRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+             const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    switch (nTaps)
+    {
+    case 1: fRow<1, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 2: fRow<2, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 3: fRow<3, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 4: fRow<4, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    default: fRow<0, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    }
+}
+}  // namespace
+
+void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, int nTaps,
+                       const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    if (nTaps == 2)
+        Divisor.mbShift ? fRows<2, true>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut)
+                        : fRows<2, false>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut);
+    else
+        Divisor.mbShift ? fRows<3, true>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut)
+                        : fRows<3, false>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut);
+}
+
+void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                            const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    if (Divisor.mbShift)
+        fRowAny<true>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
+    else
+        fRowAny<false>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
+}

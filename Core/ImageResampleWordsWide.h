@@ -1,0 +1,40 @@
+// The resampler's row and column steps in 16-bit lanes with the wide
+// instruction set (AVX2): the kernels' file alone is built for it, and they
+// run only where gResampleWideLanes holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The processor runs the wide kernel (set when the library loads).
+extern bool gResampleWideLanes;
+bool fResampleHasWideLanes();
+
+// floor(n / d): a shift by mnShift when mbShift, else the rounding-up
+// reciprocal mnMagic with the shifts mnShift1 and mnShift2.
+struct SResampleDivisor
+{
+    bool mbShift;
+    int mnShift, mnMagic, mnShift1, mnShift2;
+};
+
+// An output of the row step: its first tap's byte in a source row and its
+// place among the quads of a group of resampled rows (in words).
+struct SResamplePlace
+{
+    int mnFirstAt, mnQuadAt;
+};
+
+// The outputs pPlaces[0..nCount) of nTaps (2 or 3) taps each, weights from
+// pWeights on (eight lanes a weight, the outputs' in turn), of the eight
+// source rows from pRows on (nStride bytes apart), floored by Divisor, into
+// the group of resampled rows from pOut on (quads of four pixels, 128 words
+// each, row r of a quad at r * 16 words, its pixels 4 words apart).
+void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, int nTaps,
+                       const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut);
+
+// One output row of nWidth pixels from the nTaps resampled rows ppRows[k]
+// (quads of four pixels 128 words apart, whole quads), weighted by
+// pWeights[k * 8] (each weight in eight lanes), floored by Divisor.
+void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                            const SResampleDivisor& Divisor, uint8_t* pDst);
