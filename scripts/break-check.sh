@@ -65,6 +65,8 @@ brk lightmap-unbound-corvane $D3D/D3DStageBind.cpp "$CORVANE/LightmapUnderTextur
 brk lightmap-unbound-miraxel $GL/GLTexBind.cpp "$MIRAXEL/LightmapsOfTwoEffectors" \
     $'    GL_Bind(pTex->mnBind);\n    return 1;\n    GUARDED_END' \
     $'    if (!mnLightmapStage)\n        GL_Bind(pTex->mnBind);\n    return 1;\n    GUARDED_END'
+brk lightmap-unbound-after-empty-style-miraxel $GL/GLTexBind.cpp "$MIRAXEL/EmptyLightStyleRectangle" \
+    $'        if (!bBound)\n            GL_Bind(pTex->mnBind);' '        (void)bBound;'
 brk portal-object-matrix-corvane $D3D/D3DPortals.cpp "$CORVANE/PortalsOfTwoObjects" \
     $'    mfPortalObjectView(pPortal);\n    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);' \
     '    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);'
@@ -76,6 +78,11 @@ brk portal-object-matrix-miraxel $GL/GLPortals.cpp "$MIRAXEL/PortalsOfTwoObjects
 brk portal-rect-object-matrix-miraxel $GL/GLPortals.cpp "$MIRAXEL/PortalsOfTwoObjects" \
     $'        RotateForObject(pObject->mOrigin, pObject->mAxes);\n        pglLoadMatrixf(gCurTransform.mModelView);\n    }\n    else\n        pglLoadMatrixf(gCurView.mTransform.mModelView);' \
     $'        (void)pObject;\n    }\n    pglLoadMatrixf(gCurView.mTransform.mModelView);'
+brk nested-portal-clip-plane-kept-corvane $D3D/D3DPortals.cpp "$CORVANE/MirrorInMirror" \
+    $'    mfPortalObjectView(pPortal);\n    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);' \
+    '    mfPortalObjectView(pPortal);'
+brk outer-portal-view-whole-viewport-corvane $D3D/D3DPortals.cpp "$CORVANE/MirrorInMirror" \
+    $'    if (gCurView.mbPortal)\n        fNarrowViewportToRect(Viewport, gCurView.mClipRect);\n' ''
 brk portal-view-whole-screen-corvane $D3D/D3DFrameRender.cpp "$CORVANE/PortalsOfTwoObjects" \
     'if (gCurView.mbPortal && fNarrowToPortalRect(' 'if (!pView && fNarrowToPortalRect('
 brk portal-view-whole-screen-miraxel $GL/GLView.cpp "$MIRAXEL/PortalsOfTwoObjects" \

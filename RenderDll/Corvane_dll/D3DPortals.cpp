@@ -147,7 +147,7 @@ int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidt
     GUARDED_END("CRender3DD3D::mfGetScreenRect")
 }
 
-bool fNarrowToPortalRect(D3DVIEWPORT7& Viewport, const int16_t* pRect, float* pProjection)
+bool fNarrowViewportToRect(D3DVIEWPORT7& Viewport, const int16_t* pRect)
 {
     const int nLeft = std::max<int>(pRect[0], static_cast<int>(Viewport.dwX));
     const int nTop = std::max<int>(pRect[1], static_cast<int>(Viewport.dwY));
@@ -155,22 +155,32 @@ bool fNarrowToPortalRect(D3DVIEWPORT7& Viewport, const int16_t* pRect, float* pP
     const int nBottom = std::min<int>(pRect[1] + pRect[3], static_cast<int>(Viewport.dwY + Viewport.dwHeight));
     if (nRight <= nLeft || nBottom <= nTop)
         return false;
+    Viewport.dwX = static_cast<DWORD>(nLeft);
+    Viewport.dwY = static_cast<DWORD>(nTop);
+    Viewport.dwWidth = static_cast<DWORD>(nRight - nLeft);
+    Viewport.dwHeight = static_cast<DWORD>(nBottom - nTop);
+    return true;
+}
+
+bool fNarrowToPortalRect(D3DVIEWPORT7& Viewport, const int16_t* pRect, float* pProjection)
+{
+    const D3DVIEWPORT7 Whole = Viewport;
+    if (!fNarrowViewportToRect(Viewport, pRect))
+        return false;
     // Normalised x of the whole viewport to that of the rectangle:
     // x' = x sx + ox (y likewise, with y up), applied in clip space.
-    const float W = static_cast<float>(Viewport.dwWidth), H = static_cast<float>(Viewport.dwHeight);
-    const float w = static_cast<float>(nRight - nLeft), h = static_cast<float>(nBottom - nTop);
-    const float sx = W / w, ox = (2.0f * (static_cast<float>(Viewport.dwX) - nLeft) + W - w) / w;
-    const float sy = H / h, oy = (h - H - 2.0f * (static_cast<float>(Viewport.dwY) - nTop)) / h;
+    const float W = static_cast<float>(Whole.dwWidth), H = static_cast<float>(Whole.dwHeight);
+    const float w = static_cast<float>(Viewport.dwWidth), h = static_cast<float>(Viewport.dwHeight);
+    const float dx = static_cast<float>(Whole.dwX) - static_cast<float>(Viewport.dwX);
+    const float dy = static_cast<float>(Whole.dwY) - static_cast<float>(Viewport.dwY);
+    const float sx = W / w, ox = (2.0f * dx + W - w) / w;
+    const float sy = H / h, oy = (h - H - 2.0f * dy) / h;
     for (int i = 0; i < 4; ++i)
     {
         float* pRow = pProjection + 4 * i;
         pRow[0] = pRow[0] * sx + pRow[3] * ox;
         pRow[1] = pRow[1] * sy + pRow[3] * oy;
     }
-    Viewport.dwX = static_cast<DWORD>(nLeft);
-    Viewport.dwY = static_cast<DWORD>(nTop);
-    Viewport.dwWidth = static_cast<DWORD>(nRight - nLeft);
-    Viewport.dwHeight = static_cast<DWORD>(nBottom - nTop);
     return true;
 }
 
@@ -232,10 +242,14 @@ int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     if (!mDirect3DDevice7)
         return 0;
     // The outer view's viewport and projection again (the nested view had
-    // the portal's rectangle).
+    // the portal's rectangle). An outer view behind a portal itself keeps
+    // the viewport of its own portal's rectangle, which its projection was
+    // narrowed to.
     D3DVIEWPORT7 Viewport = {static_cast<DWORD>(gCurView.mViewport[0]), static_cast<DWORD>(gCurView.mViewport[1]),
                              static_cast<DWORD>(gCurView.mViewport[2]), static_cast<DWORD>(gCurView.mViewport[3]), 0.0f,
                              1.0f};
+    if (gCurView.mbPortal)
+        fNarrowViewportToRect(Viewport, gCurView.mClipRect);
     mDirect3DDevice7->SetViewport(&Viewport);
     D3DMATRIX Projection;
     std::memcpy(&Projection, gCurView.mProjection, sizeof Projection);

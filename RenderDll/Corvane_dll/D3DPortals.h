@@ -12,6 +12,10 @@
 int UnProject(float x, float y, float fDepth, const float* pModelView, const float* pProjection,
               const D3DVIEWPORT7& Viewport, float* pOut);
 
+// Cuts the viewport to the rectangle (x, y, width, height from the top
+// left); false, with nothing changed, when the rectangle misses it.
+bool fNarrowViewportToRect(D3DVIEWPORT7& Viewport, const int16_t* pRect);
+
 // Narrows the viewport of a view behind a portal to the portal's screen
 // rectangle (x, y, width, height from the top left, cut to the viewport)
 // and offsets the projection so that the view lands on the pixels the whole

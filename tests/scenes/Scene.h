@@ -122,6 +122,8 @@ std::vector<SScene> fFaultScenes();
 // Colours of the host's 2D effector quads and sun flares without a world
 // (SceneTableClient.cpp).
 std::vector<SScene> fClientScenes();
+// Portals seen inside another portal's view (SceneTableNested.cpp).
+std::vector<SScene> fNestedScenes();
 
 // Channel-wise helpers of the expected colours.
 constexpr uint32_t fRgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

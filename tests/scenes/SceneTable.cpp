@@ -100,6 +100,8 @@ const std::vector<SScene>& fScenes()
             Scenes.push_back(std::move(Scene));
         for (SScene& Scene : fClientScenes())
             Scenes.push_back(std::move(Scene));
+        for (SScene& Scene : fNestedScenes())
+            Scenes.push_back(std::move(Scene));
         return Scenes;
     }();
     return gScenes;

@@ -484,6 +484,45 @@ SScene fLightStyle()
     return Scene;
 }
 
+// The two-block room, its +x wall (block 1) under a light style whose
+// rectangle is empty (no column of texels). The style's colour changes every
+// frame, so the stage binding block 1 finds the style pending, but the
+// update has no texel to write: block 1 must still be bound as it stands,
+// its static tints unchanged, on every surface of that block.
+SScene fEmptyLightStyleRectangle()
+{
+    SScene Scene;
+    Scene.mszName = "EmptyLightStyleRectangle";
+    Scene.mszWorld = "emptystyle.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
+        Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
+        const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
+        SWorldPackDesc Pack = fTwoBlockRoom(Names);
+        SWorldFileSurface& Wall = Pack.mSurfaces[3];
+        const SWorldFileLightStyle Style = {1, Wall.mnLightmapX, Wall.mnLightmapY, 0, Wall.mnLightmapHeight, 0};
+        Pack.mLightStyles.push_back(Style);
+        // A world without style data loads no style.
+        Pack.mLightStyleData.insert(Pack.mLightStyleData.end(), std::begin(kStyleContribution), std::end(kStyleContribution));
+        Wall.mnLightStyles = 1;
+        Wall.mnFirstLightStyle = 0;
+        Data.mfWorld("emptystyle.zlv", Pack);
+    };
+    auto Lit = [](int k) { return fModulate(SLATE, kTwoBlockTints[k]); };
+    SSceneShot Shot;
+    Shot.mszName = "facing the styled wall";
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
+        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
+    };
+    Shot.mPoints = {{80, 60, Lit(3), "the styled +x wall, block 1"}, {80, 8, Lit(1), "the ceiling, block 1"},
+                    {10, 60, Lit(5), "the +y wall, block 1"},        {80, 112, Lit(0), "the floor, block 0"},
+                    {150, 60, Lit(4), "the -y wall, block 0"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+
 // A fog volume 64 deep over the floor (FogParms Axis 1: its visible side is
 // the top, z = 64; Density 132 gives the distance scale q = 2 / 132^2). The
 // floor, in it, gets a fog layer: the fog colour (each float x 255,
@@ -747,5 +786,5 @@ SScene fDetailPass()
 std::vector<SScene> fWorldScenes()
 {
     return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
-            fLightStyle(), fFogVolume(), fDynamicLightAtANode(), fDetailPass()};
+            fLightStyle(), fEmptyLightStyleRectangle(), fFogVolume(), fDynamicLightAtANode(), fDetailPass()};
 }
