@@ -1,4 +1,5 @@
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "Core/Fatal.h"
 #include "Geometry/MathLib.h"
@@ -28,6 +29,8 @@ const SNormalColumns& fNormalColumns()
     return Columns;
 }
 static_assert(NORMAL_TABLE_SIZE % 2 == 0, "rows are taken two at a time");
+// The dot products of every row, to whole groups of four.
+constexpr int DOTS_SIZE = (NORMAL_TABLE_SIZE + 3) / 4 * 4;
 }  // namespace
 
 int NormalToIndex(const float* pVec)
@@ -39,7 +42,7 @@ int NormalToIndex(const float* pVec)
     const __m128d x = _mm_set1_pd(pVec[0]);
     const __m128d y = _mm_set1_pd(pVec[1]);
     const __m128d z = _mm_set1_pd(pVec[2]);
-    alignas(16) float Dots[NORMAL_TABLE_SIZE + 2];
+    alignas(16) float Dots[DOTS_SIZE] = {};
     for (int i = 0; i < NORMAL_TABLE_SIZE; i += 2)
     {
         const __m128d Sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(Columns.mX + i), x),
@@ -47,17 +50,21 @@ int NormalToIndex(const float* pVec)
                                        _mm_mul_pd(_mm_load_pd(Columns.mZ + i), z));
         _mm_storel_pi(reinterpret_cast<__m64*>(Dots + i), _mm_cvtpd_ps(Sum));
     }
-    // Compared as stored, so equal dot products keep the first row.
-    float fBest = 0.0f;
+    // The largest dot product above 0 (one that is no number never is), then
+    // the first row that has it: the row a search keeping the first of
+    // equal ones finds. The zeros past the table change neither.
+    __m128 Best[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
+    for (int i = 0; i < DOTS_SIZE; i += 4)
+        Best[(i / 4) & 1] = _mm_max_ps(_mm_load_ps(Dots + i), Best[(i / 4) & 1]);
+    __m128 Largest = _mm_max_ps(Best[0], Best[1]);
+    Largest = _mm_max_ps(Largest, _mm_movehl_ps(Largest, Largest));
+    Largest = _mm_max_ss(Largest, _mm_shuffle_ps(Largest, Largest, 1));
+    const float fBest = _mm_cvtss_f32(Largest);
+    if (!(fBest > 0.0f))
+        return 0;
     int nIndex = 0;
-    for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
-    {
-        if (Dots[i] > fBest)
-        {
-            fBest = Dots[i];
-            nIndex = i;
-        }
-    }
+    while (Dots[nIndex] != fBest)
+        ++nIndex;
     return nIndex;
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -269,12 +270,19 @@ TEST(MathNormalTable, NormalToIndexMatchesTheRowByRowSearch)
         nSeed = nSeed * 1103515245u + 12345u;
         return static_cast<float>(static_cast<int>(nSeed >> 8) % 20001 - 10000) / 97.0f;
     };
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNan = std::numeric_limits<float>::quiet_NaN();
+    // Infinite and undefined components too: rows whose products are no
+    // number never win.
+    const float kSpecial[][3] = {{fInf, 0, 0}, {-fInf, 1, 0}, {fNan, 0, 0}, {0, fNan, 1}, {-0.0f, 0, 0}};
     int nWrong = 0;
-    for (int k = 0; k < 20000; ++k)
+    for (int k = 0; k < 20000 + 5; ++k)
     {
         float v[3] = {fNext(), fNext(), fNext()};
         if (k % 7 == 0)
             v[k % 3] = 0.0f;
+        if (k >= 20000)
+            std::memcpy(v, kSpecial[k - 20000], sizeof(v));
         float fBest = 0.0f;
         int nExpected = 0;
         for (int i = 0; i < NORMAL_TABLE_SIZE; ++i)
