@@ -19,10 +19,8 @@ bool gResampleWideLanes = fResampleHasWideLanes();
 namespace
 {
 constexpr int LANES = 8;                    // 16-bit lanes of a register
-constexpr int GROUP_ROWS = 8;               // source rows resampled side by side
+constexpr int GROUP_ROWS = RESAMPLE_GROUP_ROWS;
 constexpr int QUAD_LANES = GROUP_ROWS * 16;   // words of four resampled pixels of a group
-
-static_assert(QUAD_LANES == 128, "the wide column step's layout");
 
 inline __m128i fLoad(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void fStore(uint16_t* p, __m128i n) { _mm_store_si128(reinterpret_cast<__m128i*>(p), n); }

@@ -10,7 +10,7 @@
 namespace
 {
 constexpr int LANES = 8;
-constexpr int QUAD_LANES = 128;
+constexpr int QUAD_LANES = RESAMPLE_GROUP_ROWS * 16;
 
 template <bool kShift>
 class CWideDivider
@@ -66,7 +66,7 @@ void fRows(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, 
         uint16_t* p = pOut + pPlaces[i].mnQuadAt;
         const __m256i nWeight0 = fWeight(pWeights), nWeight1 = fWeight(pWeights + LANES);
         // Rows 4q to 4q + 3, at rows 64q + 16r of the quad.
-        for (int q = 0; q < 2; ++q)
+        for (int q = 0; q < RESAMPLE_GROUP_ROWS / 4; ++q)
         {
             const uint8_t* p0 = pFirst + nStride * (4 * q);
             const uint8_t* p1 = p0 + nStride;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Source rows resampled side by side by the row step.
+constexpr int RESAMPLE_GROUP_ROWS = 16;
+
 // The processor runs the wide kernel (set when the library loads).
 extern bool gResampleWideLanes;
 bool fResampleHasWideLanes();
@@ -26,15 +29,16 @@ struct SResamplePlace
 };
 
 // The outputs pPlaces[0..nCount) of nTaps (2 or 3) taps each, weights from
-// pWeights on (eight lanes a weight, the outputs' in turn), of the eight
-// source rows from pRows on (nStride bytes apart), floored by Divisor, into
-// the group of resampled rows from pOut on (quads of four pixels, 128 words
-// each, row r of a quad at r * 16 words, its pixels 4 words apart).
+// pWeights on (eight lanes a weight, the outputs' in turn), of the
+// RESAMPLE_GROUP_ROWS source rows from pRows on (nStride bytes apart), floored by Divisor, into
+// the group of resampled rows from pOut on (quads of four pixels,
+// RESAMPLE_GROUP_ROWS * 16 words each, row r of a quad at r * 16 words, its
+// pixels 4 words apart).
 void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, int nTaps,
                        const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut);
 
 // One output row of nWidth pixels from the nTaps resampled rows ppRows[k]
-// (quads of four pixels 128 words apart, whole quads), weighted by
+// (quads of four pixels RESAMPLE_GROUP_ROWS * 16 words apart, whole quads), weighted by
 // pWeights[k * 8] (each weight in eight lanes), floored by Divisor.
 void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                             const SResampleDivisor& Divisor, uint8_t* pDst);
