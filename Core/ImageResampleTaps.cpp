@@ -20,12 +20,10 @@ CResampleTaps::CResampleTaps(int nSrc, int nDst)
         return;
     mnTaps = CResampleSpans::mfMaxCount(nSrc, nDst);
     const int nTaps = mnTaps;
-    mpFirst = new int[static_cast<size_t>(nDst) * (nTaps + 3)];
+    mpFirst = new int[static_cast<size_t>(nDst) * (nTaps + 1)];
     if (!mpFirst)
         return;
-    mpSkip = mpFirst + nDst;
-    mpCount = mpSkip + nDst;
-    mpWeights = mpCount + nDst;
+    mpWeights = mpFirst + nDst;
     int* pWeights = mpWeights;
     CResampleSpans Span(nSrc, nDst);
     for (int o = 0; o < nDst; ++o, pWeights += nTaps, Span.mfNext())
@@ -34,8 +32,6 @@ CResampleTaps::CResampleTaps(int nSrc, int nDst)
         const int nFirst = Span.mnFirst < nSrc - nTaps ? Span.mnFirst : nSrc - nTaps;
         const int nSkip = Span.mnFirst - nFirst;
         mpFirst[o] = nFirst;
-        mpSkip[o] = nSkip;
-        mpCount[o] = Span.mnCount;
         for (int k = 0; k < nTaps; ++k)
             pWeights[k] = k < nSkip || k >= nSkip + Span.mnCount ? 0 : Span.mfWeight(k - nSkip);
     }

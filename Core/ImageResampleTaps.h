@@ -49,8 +49,8 @@ private:
 };
 
 // The spans as a table with one window size: output o reads mnTaps samples
-// from mpFirst[o] on (the window kept inside the source); of these,
-// mpCount[o] from mpSkip[o] on are its own span, the others weigh 0.
+// from mpFirst[o] on (the window kept inside the source), weighted by
+// mpWeights[o * mnTaps + k]; the samples outside its own span weigh 0.
 class CResampleTaps
 {
 public:
@@ -59,13 +59,8 @@ public:
     CResampleTaps(const CResampleTaps&) = delete;
     CResampleTaps& operator=(const CResampleTaps&) = delete;
 
-    // Taps of output o: mpWeights[o * mnTaps + k] for sample mpFirst[o] + k.
-    int mfWeight(int o, int k) const { return mpWeights[o * mnTaps + k]; }
-
     bool mbReady = false;  // false when the tables could not be had
     int mnTaps = 1;
     int* mpFirst = nullptr;
-    int* mpSkip = nullptr;
-    int* mpCount = nullptr;
     int* mpWeights = nullptr;
 };
