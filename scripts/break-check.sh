@@ -44,7 +44,7 @@ brk portal-layer-state-miraxel $GL/GLRenderFuncs.cpp "$MIRAXEL/Mirror $MIRAXEL/P
 brk screen-vertex-white-corvane $D3D/D3DRenderFuncs.cpp "$CORVANE/ScreenEffectorColours" \
     'V.mnDiffuse = fDeviceColor(gRBOutColors[i]);' 'V.mnDiffuse = 0xFFFFFFFFu;'
 brk screen-quad-white-corvane $D3D/D3DDraw2D.cpp "$CORVANE/ScreenEffectorColours" \
-    $'    const uint32_t nColor = fD3DPackColor(pColor);\n    float Verts[4][6];\n    fSetQuadVertex(Verts[0], nX, nY' \
+    $'    const uint32_t nColor = fD3DPackClientColor(pColor);\n    float Verts[4][6];\n    fSetQuadVertex(Verts[0], nX, nY' \
     $'    const uint32_t nColor = 0xFFFFFFFFu;\n    float Verts[4][6];\n    fSetQuadVertex(Verts[0], nX, nY'
 brk screen-quad-white-miraxel $GL/GL2D.cpp "$MIRAXEL/ScreenEffectorColours" \
     'fAddEffectorQuad(*this, pEf, Dest, fColorBytes(pColor), ST);' 'fAddEffectorQuad(*this, pEf, Dest, 0xFFFFFFFFu, ST);'
