@@ -36,14 +36,14 @@ inline void fUnroll(const TBody& Body)
     }
 }
 
-// Words from the host allocator, the first on a 16-byte boundary.
+// Words from the host allocator, the first on a cache line (64 bytes).
 class CWordBuffer
 {
 public:
-    explicit CWordBuffer(size_t nWords) : mpBytes(new uint8_t[nWords * 2 + 15])
+    explicit CWordBuffer(size_t nWords) : mpBytes(new uint8_t[nWords * 2 + 63])
     {
         if (mpBytes)
-            mp = reinterpret_cast<uint16_t*>((reinterpret_cast<uintptr_t>(mpBytes) + 15) & ~uintptr_t(15));
+            mp = reinterpret_cast<uint16_t*>((reinterpret_cast<uintptr_t>(mpBytes) + 63) & ~uintptr_t(63));
     }
     ~CWordBuffer() { delete[] mpBytes; }
     CWordBuffer(const CWordBuffer&) = delete;
