@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Core/ResFile.h"
 #include "RenderDll/Common/Models/ModelBspLighting.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/RenderVars.h"
@@ -177,6 +178,41 @@ TEST_F(CWorldPostLoadTest, EveryTexelOfEveryLightmapPageIsConverted)
     }
     gSwapRB = 0;
     mpRenderer->mnOverbright = 0;
+}
+
+// While another handle holds the world's pack, its lighting bytes stay the
+// pack's: the lightmaps are converted into a block of their own.
+TEST_F(CWorldPostLoadTest, LightingOfAPackHeldElsewhereStaysAsStored)
+{
+    mfStartEffectors();
+    constexpr int kPages = 4;
+    SWorldPackDesc Desc = fWorldBoxRoom(*mpRoom);
+    Desc.mLighting.resize(size_t(kPages) * WORLD_LIGHTMAP_BYTES);
+    for (size_t i = 0; i < Desc.mLighting.size(); ++i)
+        Desc.mLighting[i] = static_cast<uint8_t>(i * 37 + (i / WORLD_LIGHTMAP_BYTES) * 101);
+    r_MapOverbrightBits.mnValue = 2;
+    mfWriteWorld("held.zlv", Desc, true);
+    char szPath[1024] = {};
+    gHost.mPaths->mfBuildPath("held.zlv", gHost.mWorldsPath, szPath);
+    CResFile Held(szPath);
+    ASSERT_EQ(Held.Open(RES_MODE_READ), 1);
+    ASSERT_EQ(Held.mfFileRead("SLighting"), static_cast<int>(Desc.mLighting.size()));
+    const uint8_t* pHeld = static_cast<const uint8_t*>(Held.mfFileGetBuf("SLighting"));
+
+    CModelBsp* pWorld = mfLoad("held.zlv");
+    ASSERT_NE(pWorld, nullptr);
+    ASSERT_EQ(pWorld->mnNumLightmaps, kPages);
+    ASSERT_EQ(Held.mfFileGetBuf("SLighting"), pHeld);
+    EXPECT_EQ(TPackBytes(pHeld, pHeld + Desc.mLighting.size()), Desc.mLighting);
+    int nWrong = 0;
+    for (int t = 0; t < kPages * 128 * 128; ++t)
+    {
+        uint8_t Expected[4];
+        fExpectedTexel(&Desc.mLighting[size_t(t) * 3], 2, false, Expected);
+        nWrong += std::memcmp(pWorld->mpLightmaps + size_t(t) * 4, Expected, 4) != 0;
+    }
+    EXPECT_EQ(nWrong, 0);
+    Held.Close();
 }
 
 // False colour and vertex lighting over several pages: every texel of each.
