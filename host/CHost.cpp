@@ -211,6 +211,7 @@ void CHost::mfReset()
     I.mLightStyles.clear();
     I.mLightStyleBindings.clear();
     I.mSolids.clear();
+    I.mOpenSpace.mfClear();
     I.mBoxHandles.clear();
     I.mTraceCalls.clear();
 }

@@ -78,7 +78,8 @@ public:
     // materials, sounds and registered driver records: console cleared (fatal
     // returns, no echo), host variables at their defaults, logs cleared,
     // failure injection off, size-0 reallocations answered with null, clock, key, cursor, editor mode, window, hit and
-    // default material cleared, light styles, boxes and trace calls dropped.
+    // default material cleared, light styles, solid and open boxes, box handles and trace
+    // calls dropped.
     void mfReset();
 
     void mfSetDriverName(const char* szName);  // truncated to the buffer size
@@ -109,6 +110,16 @@ public:
     // record is not written.
     void mfAddSolidBox(const float* pMins, const float* pMaxs, uint32_t nSurfFlags = 0,
                        const CCObject* pOwner = nullptr);
+    // The level's open space (host/CHostOpenSpace.h): once a box of air is
+    // added, the world is solid outside the open boxes, and a trace also
+    // stops where its segment leaves them (at once when it starts outside
+    // them), on the surface of the side it leaves through. pFaceFlags: the
+    // surface flags of the sides -x, +x, -y, +y, -z, +z (null: all 0). The
+    // open space is traced for the segment alone: the trace's mins and maxs
+    // widen only the solid boxes.
+    void mfAddOpenBox(const float* pMins, const float* pMaxs, const uint32_t* pFaceFlags = nullptr);
+    // Drops the solid and the open boxes.
+    void mfClearTraceWorld();
     // Box handles made by mpfBoxHandle (equal boxes share a handle); null
     // for an unknown handle.
     const SHostBox* mfBox(int nHandle) const;

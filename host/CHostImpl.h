@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/CHost.h"
+#include "host/CHostOpenSpace.h"
 
 struct SHostSolid
 {
@@ -48,6 +49,7 @@ struct CHost::SImpl
     THostMap<int, int> mLightStyleBindings;
 
     THostVector<SHostSolid> mSolids;
+    CHostOpenSpace mOpenSpace;
     THostVector<SHostBox> mBoxHandles;  // handle = index
     THostVector<SHostTraceCall> mTraceCalls;
     STraceResult mTraceResult = {};

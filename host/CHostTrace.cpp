@@ -1,4 +1,5 @@
-// World traces of the host: segments against axis-aligned boxes.
+// World traces of the host: segments against axis-aligned solid boxes and
+// the level's open space.
 #include <cstring>
 
 #include "host/CHostImpl.h"
@@ -94,6 +95,20 @@ void CHost::mfAddSolidBox(const float* pMins, const float* pMaxs, uint32_t nSurf
     mpImpl->mSolids.push_back(Solid);
 }
 
+void CHost::mfAddOpenBox(const float* pMins, const float* pMaxs, const uint32_t* pFaceFlags)
+{
+    float Mins[3], Maxs[3];
+    fCopy3(Mins, pMins);
+    fCopy3(Maxs, pMaxs);
+    mpImpl->mOpenSpace.mfAdd(Mins, Maxs, pFaceFlags);
+}
+
+void CHost::mfClearTraceWorld()
+{
+    mpImpl->mSolids.clear();
+    mpImpl->mOpenSpace.mfClear();
+}
+
 const SHostBox* CHost::mfBox(int nHandle) const
 {
     if (nHandle < 0 || nHandle >= static_cast<int>(mpImpl->mBoxHandles.size()))
@@ -147,6 +162,17 @@ STraceResult* CHost::mfTrace(const float* pStart, const float* pMins, const floa
             fCopy3(BestNormal, Normal);
             pBestSurface = &Solid.mSurface;
         }
+    }
+    float fExit;
+    float ExitNormal[3];
+    SHostSurface* pExitSurface;
+    if (!mpImpl->mOpenSpace.mfEmpty() &&
+        mpImpl->mOpenSpace.mfLeaves(Call.mStart, Call.mEnd, fExit, ExitNormal, pExitSurface) &&
+        (fExit < fBest || !pBestSurface))
+    {
+        fBest = fExit;
+        fCopy3(BestNormal, ExitNormal);
+        pBestSurface = pExitSurface;
     }
     fFillResult(mpImpl->mTraceResult, Call.mStart, Call.mEnd, fBest, BestNormal, pBestSurface);
     return &mpImpl->mTraceResult;

@@ -14,6 +14,7 @@
 #include "host/demo/DemoClock.h"
 #include "host/demo/DemoObjects.h"
 #include "host/demo/DemoSlots.h"
+#include "host/demo/DemoTraceWorld.h"
 
 namespace
 {
@@ -177,6 +178,7 @@ void CDemoRun::mfLoadLevel(void* pRenderer)
     mObjects.mfPlace(mLevel, Indices, mHost.mfTable(), 0.0f);
     mObjects.mfPlaceEffects(pRenderer, mLevel);
     mObjects.mfPlaceBrushModels(mLevel, fDemoWorld().mPack, BrushIndices, mHost.mfTable());
+    fDemoAddTraceWorld(mHost, fDemoWorld());
 }
 
 void CDemoRun::mfDraw2D(void* pRenderer, int nFrame)
@@ -442,7 +444,10 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
             Result.mnRenderType = fCallSlot<int>(pRenderer, DEMO_SLOT_GET_RENDER_TYPE);
             Result.mbOpened = fCallSlot<int>(pRenderer, DEMO_SLOT_OPEN, "Demo") != 0;
             if (Result.mbOpened)
+            {
                 CDemoRun(Host, Level, Options, Result).mfPlay(pRenderer);
+                Host.mfClearTraceWorld();
+            }
             else
                 Result.mError = "the driver did not open";
             fCallSlot<void>(pRenderer, DEMO_SLOT_CLOSE, 0);

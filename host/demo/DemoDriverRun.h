@@ -94,7 +94,9 @@ struct SDemoDriverResult
 THostString fDemoDriverName(const char* szLibrary);
 
 // Runs the demo with the host as it is (its data root set, current). The
-// host's console keeps what the driver printed.
+// host's console keeps what the driver printed. While the level plays the
+// host's traces hold it (host/demo/DemoTraceWorld.h); after the run they
+// hold nothing.
 SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemoLevel& Level,
                                  const SDemoOptions& Options);
 

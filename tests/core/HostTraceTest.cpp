@@ -124,3 +124,62 @@ TEST_F(CHostTraceTest, ResultIsTheHostsOwnRecord)
     fResetTestHost();
     EXPECT_TRUE(mfHost().mfTraceCalls().empty());
 }
+
+// The open space: two rooms 100 wide joined by a tunnel 20 long, 20 wide
+// and 50 high, the first room's ceiling a sky surface, a crate on its floor.
+TEST_F(CHostTraceTest, OpenSpaceStopsWhereTheSegmentLeavesIt)
+{
+    const float RoomA[2][3] = {{0, 0, 0}, {100, 100, 100}};
+    const float Tunnel[2][3] = {{100, 40, 0}, {120, 60, 50}};
+    const float RoomB[2][3] = {{120, 0, 0}, {220, 100, 100}};
+    const float Crate[2][3] = {{20, 20, 0}, {30, 30, 10}};
+    const uint32_t SkyCeiling[6] = {0, 0, 0, 0, 0, HSURF_SKY};
+    mfHost().mfAddOpenBox(RoomA[0], RoomA[1], SkyCeiling);
+    mfHost().mfAddOpenBox(Tunnel[0], Tunnel[1]);
+    mfHost().mfAddOpenBox(RoomB[0], RoomB[1]);
+    mfHost().mfAddSolidBox(Crate[0], Crate[1]);
+    struct SCase
+    {
+        const char* mszName;
+        float mStart[3];
+        float mEnd[3];
+        float mfFraction;
+        float mNormal[3];
+        int mnSurface;  // -1 none, else its flags
+    };
+    const SCase kCases[] = {
+        {"to a wall", {50, 50, 50}, {50, 150, 50}, 0.5f, {0, -1, 0}, 0},
+        {"up through the sky", {50, 50, 50}, {50, 50, 150}, 0.5f, {0, 0, -1}, HSURF_SKY},
+        {"down to the floor", {50, 50, 50}, {50, 50, -50}, 0.5f, {0, 0, 1}, 0},
+        {"through the tunnel into the next room", {50, 50, 25}, {200, 50, 25}, 1.0f, {0, 0, 0}, -1},
+        {"above the tunnel", {50, 50, 75}, {200, 50, 75}, 50.0f / 150.0f, {-1, 0, 0}, 0},
+        {"into the tunnel's side", {95, 50, 25}, {115, 70, 25}, 0.5f, {0, -1, 0}, 0},
+        {"back from the next room to the far wall", {200, 50, 25}, {-100, 50, 25}, 200.0f / 300.0f, {1, 0, 0}, 0},
+        {"into the crate before the wall", {5, 25, 5}, {205, 25, 5}, 0.075f, {-1, 0, 0}, 0},
+        {"ends on the wall", {50, 50, 50}, {50, 100, 50}, 1.0f, {0, 0, 0}, -1},
+        {"starts in the solid", {110, 10, 25}, {110, 50, 25}, 0.0f, {0, 0, 0}, 0},
+    };
+    for (const SCase& Case : kCases)
+    {
+        STraceResult* pResult = gHost.mpfTrace(nullptr, Case.mStart, mZero, mZero, Case.mEnd, nullptr, 0x119);
+        EXPECT_NEAR(pResult->mfFraction, Case.mfFraction, 1e-5f) << Case.mszName;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(pResult->mNormal[i], Case.mNormal[i]) << Case.mszName << " axis " << i;
+            const float fEnd = Case.mStart[i] + Case.mfFraction * (Case.mEnd[i] - Case.mStart[i]);
+            EXPECT_NEAR(pResult->mEndPos[i], fEnd, 1e-3f) << Case.mszName << " axis " << i;
+        }
+        const auto* pSurface = static_cast<const SHostSurface*>(pResult->mpSurface);
+        if (Case.mnSurface < 0)
+        {
+            EXPECT_EQ(pSurface, nullptr) << Case.mszName;
+            continue;
+        }
+        ASSERT_NE(pSurface, nullptr) << Case.mszName;
+        EXPECT_EQ(pSurface->mnSurfFlags, uint32_t(Case.mnSurface)) << Case.mszName;
+    }
+    mfHost().mfClearTraceWorld();
+    const float Start[3] = {110, 10, 25}, End[3] = {110, 50, 25};
+    EXPECT_FLOAT_EQ(gHost.mpfTrace(nullptr, Start, mZero, mZero, End, nullptr, 0x119)->mfFraction, 1.0f)
+        << "a host without boxes hits nothing";
+}

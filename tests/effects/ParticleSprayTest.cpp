@@ -237,6 +237,68 @@ TEST_F(CParticleSprayTest, APlaneCollisionStopsThePathAndSpawnsSparks)
     EXPECT_EQ(pSpray->mInfo.mnNumParticles, 1);  // and a new one is emitted
 }
 
+// World collision through the host's trace: the particle's step from 10
+// above its object's origin to 2 below it (the object at x 100) is cut
+// where the host's answer puts the hit, and the sparks start there; the
+// trace skips the spray's own object.
+TEST_F(CParticleSprayTest, AWorldCollisionStopsWhereTheHostTraceHits)
+{
+    const struct
+    {
+        const char* mszWorld;
+        bool mbSolidFloor;  // a solid box whose top is z 4
+        bool mbOpenRoom;    // else an open room whose floor is z 4
+        float mfStopZ;
+        int mnSparks;
+    } kCases[] = {
+        {"a solid box below", true, false, 4.0f, 2},
+        {"the floor of an open room", false, true, 4.0f, 2},
+        {"nothing in the way", false, false, -2.0f, 0},
+    };
+    int nSpray = 0;
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszWorld);
+        mfHost().mfClearTraceWorld();
+        const float SolidMins[3] = {50, -50, -20}, SolidMaxs[3] = {150, 50, 4};
+        const float RoomMins[3] = {50, -50, 4}, RoomMaxs[3] = {150, 50, 100};
+        if (Case.mbSolidFloor)
+            mfHost().mfAddSolidBox(SolidMins, SolidMaxs);
+        if (Case.mbOpenRoom)
+            mfHost().mfAddOpenBox(RoomMins, RoomMaxs);
+        CREParticleSpray* pSpray = mfSpray(R"(
+            TotalParticles = 1 Emits = 1 VarEmits = 0 StartPos (0 0 10)
+            Particle { Pitch = -90 VarPitch = 0 VarYaw = 0 Speed = 12 VarSpeed = 0 Life = 5 VarLife = 0
+                       Force (0 0 0) }
+            Collide 'True' { NumSparks = 2 Sparks { Life = 3 VarLife = 0 } })",
+                                           ("Spray" + std::to_string(nSpray++)).c_str());
+        mfFrame(pSpray);
+        const size_t nCallsBefore = mfHost().mfTraceCalls().size();
+        mfFrame(pSpray);
+        ASSERT_EQ(mfHost().mfTraceCalls().size(), nCallsBefore + 1);
+        const SHostTraceCall& Call = mfHost().mfTraceCalls().back();
+        EXPECT_EQ(Call.mpSkip, &mObject);
+        EXPECT_EQ(Call.mnMask, 0x119);
+        EXPECT_FLOAT_EQ(Call.mStart[2], 10.0f);
+        EXPECT_FLOAT_EQ(Call.mEnd[2], -2.0f);
+        EXPECT_FLOAT_EQ(Call.mEnd[0], 100.0f);
+        const SParticle* pParticle = nullptr;
+        for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
+            if (!p->mbSpark)
+                pParticle = p;
+        ASSERT_NE(pParticle, nullptr);
+        EXPECT_NEAR(pParticle->mPos[2], Case.mfStopZ, 1e-4f);
+        EXPECT_EQ(pParticle->mnLifeLeft, Case.mnSparks ? 0 : 4);
+        EXPECT_EQ(pSpray->mInfo.mnNumSparks, Case.mnSparks);
+        for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
+        {
+            if (p->mbSpark)
+                EXPECT_NEAR(p->mBase[2], 4.0f, 1e-4f);
+        }
+    }
+    mfHost().mfClearTraceWorld();
+}
+
 TEST_F(CParticleSprayTest, CopiesOwnTheirSprayAndRemovalFreesItsOwn)
 {
     CEffectorScript Script;

@@ -285,6 +285,67 @@ SScene fParticleSpray()
     return Scene;
 }
 
+// A spray that collides with the host's world: one particle a frame, born
+// at its object 50 ahead of the eye (without a world) with no speed, 12
+// units wide, falling under a force of 16 a frame; the host's solid box
+// below has its top 20 under the eye. The first particle reaches 16 below
+// at its third step and is stopped on the box's top at its fourth, where the
+// checked (fourth) frame draws it, over z -26 .. -14: y 82 .. 102 on the
+// screen (1.6 pixels a unit). The second particle, 16 below, reaches down
+// to y 95; unstopped, the first would be at -48, off the screen.
+SScene fSprayOnTheHostsFloor()
+{
+    SScene Scene;
+    Scene.mszName = "SprayStopsOnTheHostsFloor";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/falling",
+                        "  ClientEffect 'ParticleSpray'\n  {\n"
+                        "    TotalParticles = 16 Emits = 1 VarEmits = 0\n"
+                        "    Particle {\n"
+                        "      Yaw = 0 VarYaw = 0 Pitch = 0 VarPitch = 0 Speed = 0 VarSpeed = 0\n"
+                        "      Life = 100 VarLife = 0 StartSize = 12 EndSize = 12 Polygons\n"
+                        "      StartColor (1 0.5 0.25 1) VarStartColor (0 0 0 0)\n"
+                        "      EndColor (1 0.5 0.25 1) VarEndColor (0 0 0 0) Force (0 0 -16)\n"
+                        "    }\n"
+                        "    Collide 'True' { NumSparks = 0 }\n  }\n" +
+                            fEfSection("Params", {"Cull = None"}) +
+                            fEfSection("Layer", {"Map = scenes/white", "rgbGen = FromClient"}));
+    };
+    auto pObjects = std::make_shared<SModelObjects>();
+    SSceneShot Shot;
+    Shot.mszName = "four frames";
+    Shot.mnFrames = 4;
+    Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
+        CCObject* pObject = &pObjects->mObjects[0];
+        if (Frame.mnFrame == 0)
+        {
+            std::memset(pObject, 0, sizeof(CCObject));
+            pObject->mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME,
+                                                            "scenes/falling", -1, int(EFK_WorldEffect), 0);
+            pObject->mOrigin[0] = 50;
+            for (int k = 0; k < 3; ++k)
+                pObject->mAxes[k][k] = 1.0f;
+            pObject->mfSpawnTime = Frame.mfTime;
+            const float FloorMins[3] = {0, -50, -60}, FloorMaxs[3] = {100, 50, -20};
+            fTestHost().mfClearTraceWorld();
+            fTestHost().mfAddSolidBox(FloorMins, FloorMaxs);
+        }
+        pObjects->mPointers[0] = pObject;
+        View.mnNumObjects = 1;
+        View.mppObjects = pObjects->mPointers;
+    };
+    Shot.mfBefore = [](SSceneFrame& Frame) {
+        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
+    };
+    Shot.mPoints = {{80, 60, fPacked(kSprayColor), "the particles born last, at the object"},
+                    {80, 99, fPacked(kSprayColor), "the first particle, stopped on the floor"},
+                    {80, 106, BLACK, "below the floor's top"},
+                    {95, 99, BLACK, "beside the stopped particle"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+
 // Animated blended polygons: two objects 100 ahead of the eye, 30 to the
 // left and to the right, 10 below it, each with two quads facing the eye
 // (the second 30 above the first and two frames ahead) that play four
@@ -460,10 +521,51 @@ SScene fSunFlares()
     Scene.mShots = {Shot};
     return Scene;
 }
+// The sun flares of the dark room again, now that the host's traces know the
+// room as open space: the way to the sun leaves it through the ceiling,
+// 128 above the eye. A plain ceiling hides the flares; a ceiling that is a
+// sky surface shows them, where the scene above has them.
+SSceneShot fSunShot(const char* szName, uint32_t nCeilingFlags, std::shared_ptr<SModelObjects> pObjects)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mAngles[0] = -90;
+    Shot.mfView = [pObjects, nCeilingFlags](SViewDef& View, SSceneFrame&) {
+        const SBoxRoomDesc Room;
+        const uint32_t Faces[6] = {0, 0, 0, 0, 0, nCeilingFlags};
+        fTestHost().mfClearTraceWorld();
+        fTestHost().mfAddOpenBox(Room.mMins, Room.mMaxs, Faces);
+        CCObject& Sun = pObjects->mObjects[0];
+        std::memset(&Sun, 0, sizeof(Sun));
+        Sun.mnFlags = COF_SUN;
+        Sun.mOrigin[0] = 400;
+        for (int k = 0; k < 3; ++k)
+            Sun.mAxes[k][k] = 1.0f;
+        pObjects->mPointers[0] = &Sun;
+        View.mnNumObjects = 1;
+        View.mppObjects = pObjects->mPointers;
+    };
+    const uint32_t Flare = nCeilingFlags & HSURF_SKY ? fAddSat(DARK_WALL, fPacked(kSunFlareColour)) : DARK_WALL;
+    Shot.mPoints = {{80, 76, Flare, "where the lower flare shows"},
+                    {80, 44, Flare, "where the upper flare shows"},
+                    {80, 60, DARK_WALL, "the centre"}};
+    return Shot;
+}
+
+SScene fSunFlaresUnderTheHostsCeiling()
+{
+    SScene Scene = fSunFlares();
+    Scene.mszName = "SunFlaresUnderTheHostsCeiling";
+    auto pObjects = std::make_shared<SModelObjects>();
+    Scene.mShots = {fSunShot("a plain ceiling", 0, pObjects), fSunShot("a sky ceiling", HSURF_SKY, pObjects)};
+    return Scene;
+}
 }  // namespace
 
 std::vector<SScene> fEffectScenes()
 {
     return {fPictures2D(),     fScreenEffectorColours(),   fTwoMotionModels(),
-            fParticleSpray(),  fAnimatedBlendedPolygon(), fCoronaFade(), fSunFlares()};
+            fParticleSpray(),  fSprayOnTheHostsFloor(),    fAnimatedBlendedPolygon(),
+            fCoronaFade(),     fSunFlares(),               fSunFlaresUnderTheHostsCeiling()};
 }

@@ -324,10 +324,13 @@ void CREParticleSpray::mfStepParticle(SParticle* p)
                 return;
             STraceResult Trace = {};
             const float Zero[3] = {};
-            gHost.mpfTrace(&Trace, Prev, Zero, Zero, Cur, gRBCurObject, TRACE_MASK);
-            if (!(Trace.mfFraction < TRACE_HIT_FRACTION))
+            // The host answers with a record of its choice, not always the one handed in.
+            const STraceResult* pTrace = gHost.mpfTrace(&Trace, Prev, Zero, Zero, Cur, gRBCurObject, TRACE_MASK);
+            if (!pTrace)
+                pTrace = &Trace;
+            if (!(pTrace->mfFraction < TRACE_HIT_FRACTION))
                 return;
-            t = Trace.mfFraction;
+            t = pTrace->mfFraction;
         }
         if (bCut)
             for (int a = 0; a < 3; ++a)
