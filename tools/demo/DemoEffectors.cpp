@@ -59,15 +59,27 @@ std::string fDemoEffectorScripts(const char* const (&pszFontNames)[3])
     Script.mfEffector("models/sample/body", fMapLayer("models/sample/body"));
     Script.mfEffector("pics/demo", fMapLayer("pics/demo", {"Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)", "NoDepthTest"}));
 
+    // Sparks thrown up from the floor that fall back onto it (the host's
+    // trace finds the floor) and throw off three smaller ones where they land.
     Script.mfEffector("effects/sparks",
                       "  ClientEffect 'ParticleSpray'\n  {\n"
-                      "    TotalParticles = 600 Emits = 8 VarEmits = 3\n"
+                      "    TotalParticles = 800 Emits = 8 VarEmits = 3\n"
                       "    Particle {\n"
                       "      Yaw = 0 VarYaw = 360 Pitch = 75 VarPitch = 12\n"
-                      "      Speed = 3 VarSpeed = 1 Life = 45 VarLife = 10\n"
+                      "      Speed = 3 VarSpeed = 1 Life = 100 VarLife = 10\n"
                       "      StartSize = 3 EndSize = 1 Polygons\n"
                       "      StartColor (1 0.85 0.3 1) EndColor (1 0.2 0 0)\n"
                       "      Force (0 0 -0.09)\n"
+                      "    }\n"
+                      "    Collide 'True' {\n"
+                      "      NumSparks = 3\n"
+                      "      Sparks {\n"
+                      "        Yaw = 0 VarYaw = 360 Pitch = 45 VarPitch = 20\n"
+                      "        Speed = 1.2 VarSpeed = 0.4 Life = 14 VarLife = 4\n"
+                      "        StartSize = 2 EndSize = 0.5 Polygons\n"
+                      "        StartColor (1 0.95 0.6 1) EndColor (1 0.3 0 0)\n"
+                      "        Force (0 0 -0.09)\n"
+                      "      }\n"
                       "    }\n  }\n" +
                           fEfSection("Params", {"Cull = None"}) + fMapLayer("effects/spark", {"Blend (ONE ONE)"}));
     // A burst that keeps going off: a quad facing the eye showing the
