@@ -1,10 +1,11 @@
-// The eye-vector functions (specular alphas, dynamic specular alphas, the
-// environment coordinates) and the deform from the centre against a transcription of their one-vertex
-// arithmetic: the same bits on random batches of every size up to the
-// buffer's, so whole groups of four and the vertices after them are both
-// covered. Batches put vertices at the eye and on lights (zero vectors), a
-// hair from the eye (squared lengths of 0), lights out of range and without range, normals longer than one (powers
-// above the table).
+// The eye-vector functions (diffuse specular colours, specular alphas,
+// dynamic specular alphas, the environment coordinates) and the deform from
+// the centre against a transcription of their one-vertex arithmetic: the
+// same bits on random batches of every size up to the buffer's, so whole
+// groups of four and the vertices after them are both covered. Batches put
+// vertices at the eye and on lights (zero vectors), a hair from the eye
+// (squared lengths of 0), lights out of range and without range, normals
+// longer than one (powers above the table).
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,6 +107,18 @@ int fRefDynamic(int i)
     return static_cast<uint8_t>(n);
 }
 
+// The colour channels of the diffuse specular colours, alpha untouched.
+void fRefDiffuseSpecular(int i, SRBColor* pColor)
+{
+    float E[3], R[3];
+    fRefToEye(i, E);
+    fRefReflect(gRBNormals[i].mXYZ, gSpecularLightDir, R);
+    const float p = fRefDot(E, R);
+    const int n = p >= 0.0f ? fRefTrunc(p * p * p * p * 255.0f) : 0;
+    for (int c = 0; c < 3; ++c)
+        pColor->mC[c] = static_cast<uint8_t>(n);
+}
+
 void fRefEnvironment(int i, float* pS, float* pT)
 {
     float E[3], R[3];
@@ -197,6 +210,15 @@ TEST_F(RenderEvalExact, EyeVectorFunctionsGiveTheOneVertexBits)
         const int n = 1 + b % TEST_MAX_VERTS;
         SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
         mfBatch(b, n);
+
+        SRBColor Colors[TEST_MAX_VERTS];
+        std::memcpy(Colors, gRBOutColors, n * sizeof(SRBColor));
+        fEvalLightingDiffuseSpecular_C(gRBOutColors);
+        for (int i = 0; i < n; ++i)
+        {
+            fRefDiffuseSpecular(i, &Colors[i]);
+            EXPECT_EQ(gRBOutColors[i], Colors[i]) << "diffuse specular, vertex " << i;
+        }
 
         fAlphaGenSpecular_C(gRBOutColors);
         for (int i = 0; i < n; ++i)
