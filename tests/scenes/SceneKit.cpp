@@ -128,3 +128,68 @@ SSceneShot fLook(const char* szName, float fPitch, float fYaw, std::vector<SScen
     Shot.mfBefore = fMarker(Shot.mEye, Shot.mAngles);
     return Shot;
 }
+
+void fPlaceObject(CCObject& Object, float fX, float fY, float fZ)
+{
+    std::memset(&Object, 0, sizeof(Object));
+    Object.mOrigin[0] = fX;
+    Object.mOrigin[1] = fY;
+    Object.mOrigin[2] = fZ;
+    for (int k = 0; k < 3; ++k)
+        Object.mAxes[k][k] = 1.0f;
+}
+
+void fShowObjects(SViewDef& View, SSceneObjects& Objects, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        Objects.mPointers[i] = &Objects.mObjects[i];
+    View.mnNumObjects = nCount;
+    View.mppObjects = Objects.mPointers;
+}
+
+void fPlaceSun(CCObject& Sun)
+{
+    fPlaceObject(Sun, 400, 0, 0);
+    Sun.mnFlags = COF_SUN;
+}
+
+std::string fSunFlaresEffector()
+{
+    return "  SunFlares 'Scene'\n  {\n"
+           "    Flare { Name = scenes/white Location = 0 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
+           "    Flare { Name = scenes/white Location = 2 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
+           "  }\n  CurFlare = Scene\n";
+}
+
+void fAddPlanarQuad(SWorldPackDesc& Pack, const char* szEffector, int32_t nPlane, const float (&Normal)[3],
+                    const float (&Xyz)[4][3], const float (&St)[4][2])
+{
+    SWorldFileTexInfo Info = Pack.mTexInfos.back();
+    fWorldSetName(Info.mszName, szEffector);
+    Pack.mTexInfos.push_back(Info);
+
+    SWorldFileSurface Surface = {};
+    Surface.mnTexInfo = int32_t(Pack.mTexInfos.size() - 1);
+    Surface.mnFog = -1;
+    Surface.mnType = WORLD_SURF_PLANAR;
+    Surface.mnFirstVertex = int32_t(Pack.mVertexes.size());
+    Surface.mnVertexes = 4;
+    Surface.mnFirstIndex = int32_t(Pack.mIndexes.size());
+    Surface.mnIndexes = 6;
+    Surface.mnLightmap = -1;
+    std::memcpy(Surface.mNormal, Normal, sizeof(Surface.mNormal));
+    Surface.mnPlane = nPlane;
+    for (int k = 0; k < 4; ++k)
+    {
+        SWorldFileVertex Vertex = {};
+        std::memcpy(Vertex.mXyz, Xyz[k], sizeof(Vertex.mXyz));
+        Vertex.mSt[0] = St[k][0];
+        Vertex.mSt[1] = St[k][1];
+        std::memcpy(Vertex.mNormal, Normal, sizeof(Vertex.mNormal));
+        Vertex.mColor[0] = Vertex.mColor[1] = Vertex.mColor[2] = Vertex.mColor[3] = 255;
+        Pack.mVertexes.push_back(Vertex);
+    }
+    for (int32_t n : {0, 1, 2, 0, 2, 3})
+        Pack.mIndexes.push_back(n);
+    Pack.mSurfaces.push_back(Surface);
+}

@@ -44,9 +44,37 @@ std::string fFixedColorGen(uint32_t nColor);
 // lightmap (the effectors come from scripts with layers).
 std::string fFlatBody(uint32_t nColor);
 
+// A planar quad without a lightmap appended to the pack, on the plane nPlane
+// and facing Normal: a texture info copied from the pack's last one and
+// named szEffector, four white vertices at Xyz[k] with texture corners
+// St[k], drawn as the triangles 0 1 2 and 0 2 3.
+void fAddPlanarQuad(SWorldPackDesc& Pack, const char* szEffector, int32_t nPlane, const float (&Normal)[3],
+                    const float (&Xyz)[4][3], const float (&St)[4][2]);
+
 // The surface of the box room (0..5 as fBoxRoom numbers them) that a ray
 // from the eye E along D meets first, -1 when none lies ahead.
 int fRoomSurfaceHit(const float* E, const float* D);
 
 // A shot from the room's centre with the marker quad.
 SSceneShot fLook(const char* szName, float fPitch, float fYaw, std::vector<SScenePoint> Points);
+
+// Host objects of a shot and the list its view points at.
+struct SSceneObjects
+{
+    CCObject mObjects[2];
+    CCObject* mPointers[2];
+};
+
+// Clears the object and puts it at (fX, fY, fZ) from the eye, its axes the
+// world's.
+void fPlaceObject(CCObject& Object, float fX, float fY, float fZ);
+
+// The view shows the first nCount objects.
+void fShowObjects(SViewDef& View, SSceneObjects& Objects, int nCount);
+
+// The sun object: 400 along +x of the eye, the sun flagged.
+void fPlaceSun(CCObject& Sun);
+
+// The sun flares effector ("SunFlares"): two flares of scenes/white at
+// locations 0 and 2, scale 0.1, colour (0.5 0.25 1 1).
+std::string fSunFlaresEffector();

@@ -82,24 +82,15 @@ SScene fClientColours()
 constexpr uint32_t FLARE = fRgb(127, 63, 255);
 constexpr uint32_t BLACK = fRgb(0, 0, 0);
 
-struct SSunObject
-{
-    CCObject mSun;
-    CCObject* mpList[1];
-};
-
 SScene fSunFlaresWithoutWorld()
 {
     SScene Scene;
     Scene.mszName = "SunFlaresWithoutWorld";
     Scene.mszWorld = nullptr;
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("SunFlares", "  SunFlares 'Scene'\n  {\n"
-                                     "    Flare { Name = scenes/white Location = 0 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
-                                     "    Flare { Name = scenes/white Location = 2 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
-                                     "  }\n  CurFlare = Scene\n");
+        Data.mfEffector("SunFlares", fSunFlaresEffector());
     };
-    auto pSun = std::make_shared<SSunObject>();
+    auto pSun = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "looking up";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
@@ -108,15 +99,8 @@ SScene fSunFlaresWithoutWorld()
         fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
     };
     Shot.mfView = [pSun](SViewDef& View, SSceneFrame&) {
-        CCObject& Sun = pSun->mSun;
-        std::memset(&Sun, 0, sizeof(Sun));
-        Sun.mnFlags = COF_SUN;
-        Sun.mOrigin[0] = 400;
-        for (int k = 0; k < 3; ++k)
-            Sun.mAxes[k][k] = 1.0f;
-        pSun->mpList[0] = &Sun;
-        View.mnNumObjects = 1;
-        View.mppObjects = pSun->mpList;
+        fPlaceSun(pSun->mObjects[0]);
+        fShowObjects(View, *pSun, 1);
     };
     Shot.mPoints = {{80, 76, FLARE, "the flare 16 below the centre"},
                     {80, 44, FLARE, "the flare 16 above the centre"},

@@ -170,14 +170,7 @@ SScene fScreenEffectorColours()
 constexpr uint32_t MODEL_GREEN = fRgb(0, 255, 0);
 constexpr uint32_t BLACK = fRgb(0, 0, 0);
 
-// Host objects of a shot and the list the view points at.
-struct SModelObjects
-{
-    CCObject mObjects[2];
-    CCObject* mPointers[2];
-};
-
-SSceneShot fModelsShot(const char* szName, bool bBoxLeft, std::shared_ptr<SModelObjects> pObjects)
+SSceneShot fModelsShot(const char* szName, bool bBoxLeft, std::shared_ptr<SSceneObjects> pObjects)
 {
     SSceneShot Shot;
     Shot.mszName = szName;
@@ -191,17 +184,10 @@ SSceneShot fModelsShot(const char* szName, bool bBoxLeft, std::shared_ptr<SModel
         for (int i = 0; i < 2; ++i)
         {
             CCObject& Object = pObjects->mObjects[i];
-            std::memset(&Object, 0, sizeof(Object));
+            fPlaceObject(Object, 100, kY[i], -10);
             Object.mnModel = static_cast<uint8_t>((i == 0) == bBoxLeft ? nBox : nPyramid);
-            Object.mOrigin[0] = 100;
-            Object.mOrigin[1] = kY[i];
-            Object.mOrigin[2] = -10;
-            for (int k = 0; k < 3; ++k)
-                Object.mAxes[k][k] = 1.0f;
-            pObjects->mPointers[i] = &Object;
         }
-        View.mnNumObjects = 2;
-        View.mppObjects = pObjects->mPointers;
+        fShowObjects(View, *pObjects, 2);
     };
     Shot.mfBefore = [](SSceneFrame& Frame) { fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1); };
     Shot.mPoints = {{50, 44, bBoxLeft ? MODEL_GREEN : BLACK, "upper corner of the left object's near face"},
@@ -222,7 +208,7 @@ SScene fTwoMotionModels()
         fMotionWriteModel(Data.mfPath("models/box.zmd"), fMotionSampleModel());
         fMotionWriteModel(Data.mfPath("models/pyramid.zmd"), fMotionSampleLevel());
     };
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     Scene.mShots = {fModelsShot("the box at the left", true, pObjects),
                     fModelsShot("the pyramid at the left", false, pObjects)};
     return Scene;
@@ -235,43 +221,51 @@ SScene fTwoMotionModels()
 // eye without a world: the quads cover x 64 .. 96, y 44 .. 76.
 constexpr float kSprayColor[4] = {1.0f, 0.5f, 0.25f, 1.0f};
 
+// A spray of 16 particles of that colour, one emitted a frame with no
+// speed, nSize units wide, under the force (0 0 nForceZ); Extra goes inside
+// the effect after the particle block. Quads in the layer's vertex colours.
+std::string fSprayEffector(int nSize, int nForceZ, const std::string& Extra)
+{
+    const std::string Size = std::to_string(nSize);
+    return "  ClientEffect 'ParticleSpray'\n  {\n"
+           "    TotalParticles = 16 Emits = 1 VarEmits = 0\n"
+           "    Particle {\n"
+           "      Yaw = 0 VarYaw = 0 Pitch = 0 VarPitch = 0 Speed = 0 VarSpeed = 0\n"
+           "      Life = 100 VarLife = 0 StartSize = " +
+           Size + " EndSize = " + Size +
+           " Polygons\n"
+           "      StartColor (1 0.5 0.25 1) VarStartColor (0 0 0 0)\n"
+           "      EndColor (1 0.5 0.25 1) VarEndColor (0 0 0 0) Force (0 0 " +
+           std::to_string(nForceZ) + ")\n    }\n" + Extra + "  }\n" + fEfSection("Params", {"Cull = None"}) +
+           fEfSection("Layer", {"Map = scenes/white", "rgbGen = FromClient"});
+}
+
+// The spray's object, 50 ahead of the eye, born at this frame with the
+// effector szEffector.
+void fBirthSpray(CCObject& Object, const SSceneFrame& Frame, const char* szEffector)
+{
+    fPlaceObject(Object, 50, 0, 0);
+    Object.mpClientEffect =
+        fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, szEffector, -1, int(EFK_WorldEffect), 0);
+    Object.mfSpawnTime = Frame.mfTime;
+}
+
 SScene fParticleSpray()
 {
     SScene Scene;
     Scene.mszName = "ParticleSpray";
     Scene.mszWorld = nullptr;
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("scenes/spray",
-                        "  ClientEffect 'ParticleSpray'\n  {\n"
-                        "    TotalParticles = 16 Emits = 1 VarEmits = 0\n"
-                        "    Particle {\n"
-                        "      Yaw = 0 VarYaw = 0 Pitch = 0 VarPitch = 0 Speed = 0 VarSpeed = 0\n"
-                        "      Life = 100 VarLife = 0 StartSize = 20 EndSize = 20 Polygons\n"
-                        "      StartColor (1 0.5 0.25 1) VarStartColor (0 0 0 0)\n"
-                        "      EndColor (1 0.5 0.25 1) VarEndColor (0 0 0 0) Force (0 0 0)\n"
-                        "    }\n  }\n" +
-                            fEfSection("Params", {"Cull = None"}) +
-                            fEfSection("Layer", {"Map = scenes/white", "rgbGen = FromClient"}));
+        Data.mfEffector("scenes/spray", fSprayEffector(20, 0, ""));
     };
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "three frames";
     Shot.mnFrames = 3;
     Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
-        CCObject* pObject = &pObjects->mObjects[0];
         if (Frame.mnFrame == 0)
-        {
-            std::memset(pObject, 0, sizeof(CCObject));
-            pObject->mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/spray",
-                                                            -1, int(EFK_WorldEffect), 0);
-            pObject->mOrigin[0] = 50;
-            for (int k = 0; k < 3; ++k)
-                pObject->mAxes[k][k] = 1.0f;
-            pObject->mfSpawnTime = Frame.mfTime;
-        }
-        pObjects->mPointers[0] = pObject;
-        View.mnNumObjects = 1;
-        View.mppObjects = pObjects->mPointers;
+            fBirthSpray(pObjects->mObjects[0], Frame, "scenes/spray");
+        fShowObjects(View, *pObjects, 1);
     };
     Shot.mfBefore = [](SSceneFrame& Frame) {
         fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
@@ -299,41 +293,21 @@ SScene fSprayOnTheHostsFloor()
     Scene.mszName = "SprayStopsOnTheHostsFloor";
     Scene.mszWorld = nullptr;
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("scenes/falling",
-                        "  ClientEffect 'ParticleSpray'\n  {\n"
-                        "    TotalParticles = 16 Emits = 1 VarEmits = 0\n"
-                        "    Particle {\n"
-                        "      Yaw = 0 VarYaw = 0 Pitch = 0 VarPitch = 0 Speed = 0 VarSpeed = 0\n"
-                        "      Life = 100 VarLife = 0 StartSize = 12 EndSize = 12 Polygons\n"
-                        "      StartColor (1 0.5 0.25 1) VarStartColor (0 0 0 0)\n"
-                        "      EndColor (1 0.5 0.25 1) VarEndColor (0 0 0 0) Force (0 0 -16)\n"
-                        "    }\n"
-                        "    Collide 'True' { NumSparks = 0 }\n  }\n" +
-                            fEfSection("Params", {"Cull = None"}) +
-                            fEfSection("Layer", {"Map = scenes/white", "rgbGen = FromClient"}));
+        Data.mfEffector("scenes/falling", fSprayEffector(12, -16, "    Collide 'True' { NumSparks = 0 }\n"));
     };
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "four frames";
     Shot.mnFrames = 4;
     Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
-        CCObject* pObject = &pObjects->mObjects[0];
         if (Frame.mnFrame == 0)
         {
-            std::memset(pObject, 0, sizeof(CCObject));
-            pObject->mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME,
-                                                            "scenes/falling", -1, int(EFK_WorldEffect), 0);
-            pObject->mOrigin[0] = 50;
-            for (int k = 0; k < 3; ++k)
-                pObject->mAxes[k][k] = 1.0f;
-            pObject->mfSpawnTime = Frame.mfTime;
+            fBirthSpray(pObjects->mObjects[0], Frame, "scenes/falling");
             const float FloorMins[3] = {0, -50, -60}, FloorMaxs[3] = {100, 50, -20};
             fTestHost().mfClearTraceWorld();
             fTestHost().mfAddSolidBox(FloorMins, FloorMaxs);
         }
-        pObjects->mPointers[0] = pObject;
-        View.mnNumObjects = 1;
-        View.mppObjects = pObjects->mPointers;
+        fShowObjects(View, *pObjects, 1);
     };
     Shot.mfBefore = [](SSceneFrame& Frame) {
         fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
@@ -356,7 +330,7 @@ SScene fSprayOnTheHostsFloor()
 constexpr uint32_t kAnimFrames[4] = {fRgb(0, 192, 192), fRgb(192, 192, 0), fRgb(192, 192, 192), fRgb(0, 0, 192)};
 constexpr float ANIM_BIRTH = 1.0f;  // the time of the runner's first frame
 
-SSceneShot fAnimShot(const char* szName, int nStep, std::shared_ptr<SModelObjects> pObjects)
+SSceneShot fAnimShot(const char* szName, int nStep, std::shared_ptr<SSceneObjects> pObjects)
 {
     SSceneShot Shot;
     Shot.mszName = szName;
@@ -367,19 +341,12 @@ SSceneShot fAnimShot(const char* szName, int nStep, std::shared_ptr<SModelObject
         for (int i = 0; i < 2; ++i)
         {
             CCObject& Object = pObjects->mObjects[i];
-            std::memset(&Object, 0, sizeof(Object));
-            Object.mOrigin[0] = 100;
-            Object.mOrigin[1] = kLeft[i];
-            Object.mOrigin[2] = -10;
-            for (int k = 0; k < 3; ++k)
-                Object.mAxes[k][k] = 1.0f;
+            fPlaceObject(Object, 100, kLeft[i], -10);
             std::memset(Object.mColor, 255, sizeof(Object.mColor));
             Object.mfSpawnTime = kBirth[i];
             Object.mpClientEffect = pEffect;
-            pObjects->mPointers[i] = &Object;
         }
-        View.mnNumObjects = 2;
-        View.mppObjects = pObjects->mPointers;
+        fShowObjects(View, *pObjects, 2);
     };
     Shot.mfBefore = [](SSceneFrame& Frame) {
         fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
@@ -410,7 +377,7 @@ SScene fAnimatedBlendedPolygon()
         for (int k = 0; k < 4; ++k)
             Data.mfFlatTexture("scenes/anim" + std::to_string(k + 1), 0xFF000000u | kAnimFrames[k]);
     };
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     Scene.mShots = {fAnimShot("at the left object's birth", 0, pObjects),
                     fAnimShot("half a second later", 1, pObjects)};
     return Scene;
@@ -492,26 +459,16 @@ SScene fSunFlares()
         Data.mfEffector("scenes/dark", fEfSection("Layer", {"Map = scenes/dark_texel"}));
         Data.mfFlatTexture("scenes/dark_texel", 0xFF000000u | DARK_WALL);
         Data.mfWorld("dark.zlv", fPlainRoom("scenes/dark"));
-        Data.mfEffector("SunFlares", "  SunFlares 'Scene'\n  {\n"
-                                     "    Flare { Name = scenes/white Location = 0 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
-                                     "    Flare { Name = scenes/white Location = 2 Scale = 0.1 Color (0.5 0.25 1 1) }\n"
-                                     "  }\n  CurFlare = Scene\n");
+        Data.mfEffector("SunFlares", fSunFlaresEffector());
     };
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "looking up";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
     Shot.mAngles[0] = -90;
     Shot.mfView = [pObjects](SViewDef& View, SSceneFrame&) {
-        CCObject& Sun = pObjects->mObjects[0];
-        std::memset(&Sun, 0, sizeof(Sun));
-        Sun.mnFlags = COF_SUN;
-        Sun.mOrigin[0] = 400;
-        for (int k = 0; k < 3; ++k)
-            Sun.mAxes[k][k] = 1.0f;
-        pObjects->mPointers[0] = &Sun;
-        View.mnNumObjects = 1;
-        View.mppObjects = pObjects->mPointers;
+        fPlaceSun(pObjects->mObjects[0]);
+        fShowObjects(View, *pObjects, 1);
     };
     const uint32_t Flare = fAddSat(DARK_WALL, fPacked(kSunFlareColour));
     Shot.mPoints = {{80, 76, Flare, "a flare 16 below the centre"},      {80, 44, Flare, "a flare 16 above the centre"},
@@ -525,7 +482,7 @@ SScene fSunFlares()
 // room as open space: the way to the sun leaves it through the ceiling,
 // 128 above the eye. A plain ceiling hides the flares; a ceiling that is a
 // sky surface shows them, where the scene above has them.
-SSceneShot fSunShot(const char* szName, uint32_t nCeilingFlags, std::shared_ptr<SModelObjects> pObjects)
+SSceneShot fSunShot(const char* szName, uint32_t nCeilingFlags, std::shared_ptr<SSceneObjects> pObjects)
 {
     SSceneShot Shot;
     Shot.mszName = szName;
@@ -536,15 +493,8 @@ SSceneShot fSunShot(const char* szName, uint32_t nCeilingFlags, std::shared_ptr<
         const uint32_t Faces[6] = {0, 0, 0, 0, 0, nCeilingFlags};
         fTestHost().mfClearTraceWorld();
         fTestHost().mfAddOpenBox(Room.mMins, Room.mMaxs, Faces);
-        CCObject& Sun = pObjects->mObjects[0];
-        std::memset(&Sun, 0, sizeof(Sun));
-        Sun.mnFlags = COF_SUN;
-        Sun.mOrigin[0] = 400;
-        for (int k = 0; k < 3; ++k)
-            Sun.mAxes[k][k] = 1.0f;
-        pObjects->mPointers[0] = &Sun;
-        View.mnNumObjects = 1;
-        View.mppObjects = pObjects->mPointers;
+        fPlaceSun(pObjects->mObjects[0]);
+        fShowObjects(View, *pObjects, 1);
     };
     const uint32_t Flare = nCeilingFlags & HSURF_SKY ? fAddSat(DARK_WALL, fPacked(kSunFlareColour)) : DARK_WALL;
     Shot.mPoints = {{80, 76, Flare, "where the lower flare shows"},
@@ -557,7 +507,7 @@ SScene fSunFlaresUnderTheHostsCeiling()
 {
     SScene Scene = fSunFlares();
     Scene.mszName = "SunFlaresUnderTheHostsCeiling";
-    auto pObjects = std::make_shared<SModelObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     Scene.mShots = {fSunShot("a plain ceiling", 0, pObjects), fSunShot("a sky ceiling", HSURF_SKY, pObjects)};
     return Scene;
 }

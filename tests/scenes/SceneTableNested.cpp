@@ -29,45 +29,23 @@ constexpr float INNER_LOW = 80.0f, INNER_HIGH = 176.0f;
 
 void fAddInnerMirror(SWorldPackDesc& Pack)
 {
-    SWorldFileTexInfo Info = Pack.mTexInfos.back();
-    fWorldSetName(Info.mszName, "scenes/inner_mirror");
-    Pack.mTexInfos.push_back(Info);
-
     const float fRoot = std::sqrt(0.5f);
     SWorldFilePlane Plane = {{fRoot, fRoot, 0.0f}, (kInnerCrossing[0] + kInnerCrossing[1]) * fRoot, 3};
     Pack.mPlanes.push_back(Plane);
-
-    SWorldFileSurface Surface = {};
-    Surface.mnTexInfo = int32_t(Pack.mTexInfos.size() - 1);
-    Surface.mnFog = -1;
-    Surface.mnType = WORLD_SURF_PLANAR;
-    Surface.mnFirstVertex = int32_t(Pack.mVertexes.size());
-    Surface.mnVertexes = 4;
-    Surface.mnFirstIndex = int32_t(Pack.mIndexes.size());
-    Surface.mnIndexes = 6;
-    Surface.mnLightmap = -1;
-    Surface.mNormal[0] = Surface.mNormal[1] = fRoot;
-    Surface.mnPlane = int32_t(Pack.mPlanes.size() - 1);
     // Clockwise as seen from the side it faces, whose left is +t: top far,
     // top near, bottom near, bottom far.
     const float Corners[4][2] = {{INNER_FAR_T, INNER_HIGH}, {INNER_NEAR_T, INNER_HIGH},
                                  {INNER_NEAR_T, INNER_LOW}, {INNER_FAR_T, INNER_LOW}};
     const float St[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    float Xyz[4][3];
     for (int k = 0; k < 4; ++k)
     {
-        SWorldFileVertex Vertex = {};
-        Vertex.mXyz[0] = kInnerCrossing[0] + Corners[k][0];
-        Vertex.mXyz[1] = kInnerCrossing[1] - Corners[k][0];
-        Vertex.mXyz[2] = Corners[k][1];
-        Vertex.mSt[0] = St[k][0];
-        Vertex.mSt[1] = St[k][1];
-        Vertex.mNormal[0] = Vertex.mNormal[1] = fRoot;
-        Vertex.mColor[0] = Vertex.mColor[1] = Vertex.mColor[2] = Vertex.mColor[3] = 255;
-        Pack.mVertexes.push_back(Vertex);
+        Xyz[k][0] = kInnerCrossing[0] + Corners[k][0];
+        Xyz[k][1] = kInnerCrossing[1] - Corners[k][0];
+        Xyz[k][2] = Corners[k][1];
     }
-    for (int32_t n : {0, 1, 2, 0, 2, 3})
-        Pack.mIndexes.push_back(n);
-    Pack.mSurfaces.push_back(Surface);
+    const float Normal[3] = {fRoot, fRoot, 0.0f};
+    fAddPlanarQuad(Pack, "scenes/inner_mirror", int32_t(Pack.mPlanes.size() - 1), Normal, Xyz, St);
     const float InRoom[3] = {kInnerCrossing[0] - 8.0f, kInnerCrossing[1] + 8.0f, 128.0f};
     fWorldListInLeaf(Pack, InRoom, int32_t(Pack.mSurfaces.size() - 1));
 }

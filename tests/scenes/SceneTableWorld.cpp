@@ -237,36 +237,18 @@ SWorldPackDesc fPortalRoom()
                                   "scenes/wall_-y", "scenes/wall_+y"};
     const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
     SWorldPackDesc Pack = fBoxRoom(Names, Tints);
-    SWorldFileTexInfo Info = Pack.mTexInfos.back();
-    fWorldSetName(Info.mszName, "scenes/portal");
-    Pack.mTexInfos.push_back(Info);
-
-    SWorldFileSurface Surface = {};
-    Surface.mnTexInfo = int32_t(Pack.mTexInfos.size() - 1);
-    Surface.mnFog = -1;
-    Surface.mnType = WORLD_SURF_PLANAR;
-    Surface.mnFirstVertex = int32_t(Pack.mVertexes.size());
-    Surface.mnVertexes = 4;
-    Surface.mnFirstIndex = int32_t(Pack.mIndexes.size());
-    Surface.mnIndexes = 6;
-    Surface.mnLightmap = -1;
-    Surface.mNormal[0] = -1.0f;
-    Surface.mnPlane = fWorldAxialPlane(Pack, 0, -1.0f, 0.0f);
     const float(*Corners)[2] = fWorldQuadCorners(-1.0f);
+    float Xyz[4][3], St[4][2];
     for (int k = 0; k < 4; ++k)
     {
-        SWorldFileVertex Vertex = {};
-        Vertex.mXyz[1] = Corners[k][0] == 0 ? -PORTAL_HALF : PORTAL_HALF;
-        Vertex.mXyz[2] = Corners[k][1] == 0 ? -PORTAL_HALF : PORTAL_HALF;
-        Vertex.mSt[0] = Corners[k][0];
-        Vertex.mSt[1] = Corners[k][1];
-        Vertex.mNormal[0] = -1.0f;
-        Vertex.mColor[0] = Vertex.mColor[1] = Vertex.mColor[2] = Vertex.mColor[3] = 255;
-        Pack.mVertexes.push_back(Vertex);
+        Xyz[k][0] = 0.0f;
+        Xyz[k][1] = Corners[k][0] == 0 ? -PORTAL_HALF : PORTAL_HALF;
+        Xyz[k][2] = Corners[k][1] == 0 ? -PORTAL_HALF : PORTAL_HALF;
+        St[k][0] = Corners[k][0];
+        St[k][1] = Corners[k][1];
     }
-    for (int32_t n : {0, 1, 2, 0, 2, 3})
-        Pack.mIndexes.push_back(n);
-    Pack.mSurfaces.push_back(Surface);
+    const float Normal[3] = {-1.0f, 0.0f, 0.0f};
+    fAddPlanarQuad(Pack, "scenes/portal", fWorldAxialPlane(Pack, 0, -1.0f, 0.0f), Normal, Xyz, St);
 
     SWorldFileModel Brush = {};
     Brush.mMins[1] = Brush.mMins[2] = -PORTAL_HALF;
