@@ -7,6 +7,7 @@
 #include "host/demo/DemoCamera.h"
 #include "host/demo/DemoDriverRun.h"
 #include "host/demo/DemoImage.h"
+#include "tests/support/DemoRunChecks.h"
 #include "tests/support/TestHost.h"
 #include "tools/demo/DemoData.h"
 #include "tools/packs/PackFolder.h"
@@ -140,16 +141,12 @@ protected:
 TEST_F(CDemoShotsTest, MiraxelDrawsTheDemoWithEightBitsAChannel)
 {
     CPackFolder Data;
-    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
-    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    ASSERT_TRUE(fUseDemoData(Data));
     SDemoOptions Options;
     Options.mnFrames = 1;
     Options.mnCaptureEvery = 1;
     const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), RD_MIRAXEL_LIBRARY, fDemoLevel(), Options);
-    EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
-    EXPECT_EQ(Result.mnFatalReports, 0);
-    EXPECT_EQ(Result.mnLiveBlocks, 0);
-    EXPECT_EQ(Result.mnInvalidFrees, 0);
+    fExpectRunLeftNoFault(Result);
     EXPECT_EQ(fTestHost().mfVars().mfFind("vid_colordepth")->mnValue, 32);
     ASSERT_EQ(Result.mCaptures.size(), 1u);
     const SDemoImage& Image = Result.mCaptures[0].mImage;
@@ -168,16 +165,12 @@ TEST_F(CDemoShotsTest, MiraxelDrawsTheDemoWithEightBitsAChannel)
 TEST_F(CDemoShotsTest, EveryNamedCaptureOfMiraxelShowsItsFeature)
 {
     CPackFolder Data;
-    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
-    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    ASSERT_TRUE(fUseDemoData(Data));
     SDemoOptions Options;
     Options.mnCaptureEvery = 0;
     const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), RD_MIRAXEL_LIBRARY, fDemoLevel(), Options);
-    EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
+    fExpectRunLeftNoFault(Result);
     EXPECT_EQ(Result.mnFramesDrawn, fDemoLevel().mCamera.back().mnFrame);
-    EXPECT_EQ(Result.mnFatalReports, 0);
-    EXPECT_EQ(Result.mnLiveBlocks, 0);
-    EXPECT_EQ(Result.mnInvalidFrees, 0);
     ASSERT_EQ(Result.mShots.size(), fDemoLevel().mShots.size());
     for (const SDemoShotResult& Shot : Result.mShots)
     {

@@ -9,6 +9,7 @@
 
 #include "host/demo/DemoCompare.h"
 #include "host/demo/DemoDriverRun.h"
+#include "tests/support/DemoRunChecks.h"
 #include "tests/support/TestHost.h"
 #include "tools/demo/DemoData.h"
 #include "tools/packs/PackFolder.h"
@@ -55,14 +56,6 @@ THostVector<SDemoPicture> fPictures(const SDemoDriverResult& Result)
     return Pictures;
 }
 
-std::string fFatalTexts(const SDemoDriverResult& Result)
-{
-    std::string Text;
-    for (const auto& Fatal : Result.mFatalTexts)
-        Text += "\n  " + std::to_string(Fatal.second) + " x " + Fatal.first.c_str();
-    return Text;
-}
-
 void fExpectCleanRun(const SDemoDriverResult& Result)
 {
     SCOPED_TRACE(Result.mName.c_str());
@@ -80,8 +73,7 @@ void fExpectCleanRun(const SDemoDriverResult& Result)
 TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
 {
     CPackFolder Data;
-    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
-    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    ASSERT_TRUE(fUseDemoData(Data));
 
     const SDemoDriverResult Corvane = mfPlay(RD_CORVANE_LIBRARY);
     const SDemoDriverResult Miraxel = mfPlay(RD_MIRAXEL_LIBRARY);
@@ -108,18 +100,14 @@ TEST_F(CDemoWineTest, BothDriversDrawTheDemoLevelAlike)
 TEST_F(CDemoWineTest, EveryNamedCaptureShowsItsFeatureInBothDrivers)
 {
     CPackFolder Data;
-    ASSERT_TRUE(fWriteDemoData(Data.mfRoot()));
-    fTestHost().mfSetDataRoot(Data.mfRoot().c_str());
+    ASSERT_TRUE(fUseDemoData(Data));
     SDemoOptions Options;
     Options.mnCaptureEvery = 0;
     for (const char* szLibrary : {RD_CORVANE_LIBRARY, RD_MIRAXEL_LIBRARY})
     {
         const SDemoDriverResult Result = fRunDemoDriver(fTestHost(), szLibrary, fDemoLevel(), Options);
         SCOPED_TRACE(Result.mName.c_str());
-        EXPECT_TRUE(Result.mError.empty()) << Result.mError.c_str();
-        EXPECT_EQ(Result.mnFatalReports, 0) << fFatalTexts(Result);
-        EXPECT_EQ(Result.mnLiveBlocks, 0);
-        EXPECT_EQ(Result.mnInvalidFrees, 0);
+        fExpectRunLeftNoFault(Result);
         ASSERT_EQ(Result.mShots.size(), fDemoLevel().mShots.size());
         for (const SDemoShotResult& Shot : Result.mShots)
             EXPECT_TRUE(Shot.mbCaptured && Shot.mbProven) << Shot.mpShot->mszName;
