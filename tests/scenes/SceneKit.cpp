@@ -15,6 +15,9 @@ namespace
 {
 constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
 constexpr int SLOT_ADD_POLYGON = 65;
+
+const char* const kMirrorRoomNames[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
+                                         "scenes/wall_-y", "scenes/wall_+y"};
 }  // namespace
 
 void fAddQuad(void* pRenderer, const char* szEffector, const float (&Corners)[4][3], uint32_t nColor)
@@ -192,4 +195,29 @@ void fAddPlanarQuad(SWorldPackDesc& Pack, const char* szEffector, int32_t nPlane
     for (int32_t n : {0, 1, 2, 0, 2, 3})
         Pack.mIndexes.push_back(n);
     Pack.mSurfaces.push_back(Surface);
+}
+
+void fWriteMirrorRoomEffectors(CSceneData& Data, const uint32_t (&Colors)[6], int nTintAlpha)
+{
+    for (int k = 0; k < 6; ++k)
+        if (k != 3)
+            Data.mfEffector(kMirrorRoomNames[k], fFlatBody(Colors[k]));
+    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
+                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
+    Data.mfFlatTexture("scenes/tint", uint32_t(nTintAlpha) << 24 | WHITE);
+}
+
+SWorldPackDesc fMirrorRoom()
+{
+    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
+    return fBoxRoom(kMirrorRoomNames, Tints);
+}
+
+uint32_t fMirrorRoomSeenAt(const uint32_t (&Colors)[6], int x, int y)
+{
+    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
+    const float D[3] = {-1.0f, l, u};
+    const float t = 256.0f - ROOM_CENTRE[0];  // from the eye's image to the mirror
+    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
+    return Colors[fRoomSurfaceHit(AtMirror, D)];
 }

@@ -78,3 +78,19 @@ void fPlaceSun(CCObject& Sun);
 // The sun flares effector ("SunFlares"): two flares of scenes/white at
 // locations 0 and 2, scale 0.1, colour (0.5 0.25 1 1).
 std::string fSunFlaresEffector();
+
+// The mirror room's effectors: the box room's +x wall the mirror
+// "scenes/mirror", a portal under the white texture "scenes/tint" at alpha
+// nTintAlpha blended over the view behind it; every other surface k the
+// flat colour Colors[k].
+void fWriteMirrorRoomEffectors(CSceneData& Data, const uint32_t (&Colors)[6], int nTintAlpha);
+
+// The mirror room's world: the box room under white lightmaps, its
+// surfaces those effectors.
+SWorldPackDesc fMirrorRoom();
+
+// The room's colour (Colors as the mirror room's) that the mirror shows at
+// the pixel (x, y) of a view from the room's centre along +x: the ray from
+// the eye's image (512, 0, 128) along -x, continued past the mirror
+// (x = 256).
+uint32_t fMirrorRoomSeenAt(const uint32_t (&Colors)[6], int x, int y);

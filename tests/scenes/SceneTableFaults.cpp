@@ -27,34 +27,19 @@ constexpr float kFarGlowPoint[3] = {-128.0f, 0.0f, 128.0f};
 
 void fWriteFarGlowRoom(CSceneData& Data)
 {
-    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
-                                  "scenes/wall_-y", "scenes/wall_+y"};
-    for (int k = 0; k < 6; ++k)
-        if (k != 3)
-            Data.mfEffector(Names[k], fFlatBody(kFarGlowRoom[k]));
-    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
-                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
-    Data.mfFlatTexture("scenes/tint", uint32_t(FAR_GLOW_MIRROR_ALPHA) << 24 | WHITE);
+    fWriteMirrorRoomEffectors(Data, kFarGlowRoom, FAR_GLOW_MIRROR_ALPHA);
     Data.mfEffector("scenes/far_glow", "  Orient '1' { X (0 0 0) }\n"
                                        "  ClientEffect 'PolyBlend' { Scale = -4 Orients (1) }\n" +
                                            fEfSection("Params", {"Cull = None"}) +
                                            fEfSection("Layer", {"Map = scenes/far_glow", "Blend (ONE ONE)"}));
     Data.mfFlatTexture("scenes/far_glow", 0xFF000000u | FAR_GLOW);
-    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
-    Data.mfWorld("far_glow.zlv", fBoxRoom(Names, Tints));
+    Data.mfWorld("far_glow.zlv", fMirrorRoom());
 }
 
 // The room's colour the mirror shows at a pixel of a view from the room's
 // centre along +x: the ray from the eye's image (512, 0, 128) along -x,
 // continued past the mirror (x = 256).
-uint32_t fFarGlowMirroredAt(int x, int y)
-{
-    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
-    const float D[3] = {-1.0f, l, u};
-    const float t = 256.0f - ROOM_CENTRE[0];
-    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
-    return kFarGlowRoom[fRoomSurfaceHit(AtMirror, D)];
-}
+uint32_t fFarGlowMirroredAt(int x, int y) { return fMirrorRoomSeenAt(kFarGlowRoom, x, y); }
 
 uint32_t fUnderFarGlowTint(uint32_t nColor) { return fMix(WHITE, nColor, FAR_GLOW_MIRROR_ALPHA / 255.0f); }
 

@@ -35,14 +35,7 @@ const char* const kBlendEffectors[2] = {"scenes/glow", "scenes/panel"};
 
 void fWriteGlowRoom(CSceneData& Data)
 {
-    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
-                                  "scenes/wall_-y", "scenes/wall_+y"};
-    for (int k = 0; k < 6; ++k)
-        if (k != 3)
-            Data.mfEffector(Names[k], fFlatBody(kGlowRoom[k]));
-    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
-                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
-    Data.mfFlatTexture("scenes/tint", uint32_t(GLOW_MIRROR_ALPHA) << 24 | WHITE);
+    fWriteMirrorRoomEffectors(Data, kGlowRoom, GLOW_MIRROR_ALPHA);
     const std::string Rest = fEfSection("Params", {"Cull = None"}) +
                              fEfSection("Layer", {"Map = scenes/glow_halves", "Blend (ONE ONE)"});
     Data.mfEffector("scenes/glow", "  Orient '1' { X (0 0 0) }\n"
@@ -53,21 +46,13 @@ void fWriteGlowRoom(CSceneData& Data)
     for (int n = 0; n < 64; ++n)
         Texels.push_back(0xFF000000u | (n < 32 ? GLOW_TOP : GLOW_BOTTOM));
     Data.mfTexture("scenes/glow_halves", 8, 8, Texels);
-    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
-    Data.mfWorld("glow.zlv", fBoxRoom(Names, Tints));
+    Data.mfWorld("glow.zlv", fMirrorRoom());
 }
 
 // The room's colour that the mirror shows at a pixel: the ray from the eye
 // reflected in the plane x = 256, that is from the eye's image (512 - x, y,
 // z) looking along -x, continued past the mirror.
-uint32_t fMirroredRoomAt(int x, int y)
-{
-    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
-    const float D[3] = {-1.0f, l, u};
-    const float t = 256.0f - ROOM_CENTRE[0];  // from the eye's image to the mirror
-    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
-    return kGlowRoom[fRoomSurfaceHit(AtMirror, D)];
-}
+uint32_t fMirroredRoomAt(int x, int y) { return fMirrorRoomSeenAt(kGlowRoom, x, y); }
 
 uint32_t fUnderTint(uint32_t nColor) { return fMix(WHITE, nColor, GLOW_MIRROR_ALPHA / 255.0f); }
 

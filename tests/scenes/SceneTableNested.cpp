@@ -52,19 +52,11 @@ void fAddInnerMirror(SWorldPackDesc& Pack)
 
 void fWriteNestedRoom(CSceneData& Data)
 {
-    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
-                                  "scenes/wall_-y", "scenes/wall_+y"};
-    for (int k = 0; k < 6; ++k)
-        if (k != 3)
-            Data.mfEffector(Names[k], fFlatBody(kNestedRoom[k]));
-    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
-                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
-    Data.mfFlatTexture("scenes/tint", uint32_t(NESTED_TINT_ALPHA) << 24 | WHITE);
+    fWriteMirrorRoomEffectors(Data, kNestedRoom, NESTED_TINT_ALPHA);
     Data.mfEffector("scenes/inner_mirror", fEfSection("Params", {"Sort = Portal"}) +
                                                fEfSection("Layer", {"Map = scenes/inner_mirror"}));
     Data.mfFlatTexture("scenes/inner_mirror", 0xFF000000u | INNER_MIRROR);
-    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
-    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldPackDesc Pack = fMirrorRoom();
     fAddInnerMirror(Pack);
     Data.mfWorld("nested.zlv", Pack);
 }
@@ -73,14 +65,7 @@ uint32_t fUnderTint(uint32_t nColor) { return fMix(WHITE, nColor, NESTED_TINT_AL
 
 // The room A shows at a pixel: the ray from the eye continued past A with
 // its x turned round.
-uint32_t fRoomInA(int x, int y)
-{
-    const float l = (80.0f - float(x)) / 80.0f, u = (60.0f - float(y)) / 80.0f;
-    const float t = 256.0f - ROOM_CENTRE[0];
-    const float AtMirror[3] = {256.0f, ROOM_CENTRE[1] + t * l, ROOM_CENTRE[2] + t * u};
-    const float D[3] = {-1.0f, l, u};
-    return kNestedRoom[fRoomSurfaceHit(AtMirror, D)];
-}
+uint32_t fRoomInA(int x, int y) { return fMirrorRoomSeenAt(kNestedRoom, x, y); }
 
 // Mirror B inside mirror A: A's view keeps, by its clip plane, only what
 // lies in front of A, and B's own view, drawn over A's view, is drawn in B's

@@ -145,16 +145,8 @@ constexpr int MIRROR_TINT_ALPHA = 64;
 
 void fWriteMirrorRoom(CSceneData& Data)
 {
-    const char* const Names[6] = {"scenes/floor", "scenes/ceiling", "scenes/wall_-x", "scenes/mirror",
-                                  "scenes/wall_-y", "scenes/wall_+y"};
-    for (int k = 0; k < 6; ++k)
-        if (k != 3)
-            Data.mfEffector(Names[k], fFlatBody(kMirrorRoom[k]));
-    Data.mfEffector("scenes/mirror", fEfSection("Params", {"Sort = Portal"}) +
-                                         fEfSection("Layer", {"Map = scenes/tint", "Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)"}));
-    Data.mfFlatTexture("scenes/tint", uint32_t(MIRROR_TINT_ALPHA) << 24 | WHITE);
-    const uint32_t Tints[6] = {WHITE, WHITE, WHITE, WHITE, WHITE, WHITE};
-    Data.mfWorld("mirror.zlv", fBoxRoom(Names, Tints));
+    fWriteMirrorRoomEffectors(Data, kMirrorRoom, MIRROR_TINT_ALPHA);
+    Data.mfWorld("mirror.zlv", fMirrorRoom());
 }
 
 SScene fMirror()
