@@ -150,6 +150,15 @@ void fShowObjects(SViewDef& View, SSceneObjects& Objects, int nCount)
     View.mppObjects = Objects.mPointers;
 }
 
+void fBirthEffectObject(CCObject& Object, const SSceneFrame& Frame, const char* szEffector, const float (&Origin)[3])
+{
+    fPlaceObject(Object, Origin[0], Origin[1], Origin[2]);
+    Object.mpClientEffect =
+        fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, szEffector, -1, int(EFK_WorldEffect), 0);
+    std::memset(Object.mColor, 255, sizeof(Object.mColor));
+    Object.mfSpawnTime = Frame.mfTime;
+}
+
 void fPlaceSun(CCObject& Sun)
 {
     fPlaceObject(Sun, 400, 0, 0);

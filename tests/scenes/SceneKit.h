@@ -72,6 +72,10 @@ void fPlaceObject(CCObject& Object, float fX, float fY, float fZ);
 // The view shows the first nCount objects.
 void fShowObjects(SViewDef& View, SSceneObjects& Objects, int nCount);
 
+// A world-effect object of the effector szEffector at Origin from the eye
+// (its axes the world's), white, born at this frame.
+void fBirthEffectObject(CCObject& Object, const SSceneFrame& Frame, const char* szEffector, const float (&Origin)[3]);
+
 // The sun object: 400 along +x of the eye, the sun flagged.
 void fPlaceSun(CCObject& Sun);
 

@@ -4,16 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"
 #include "tests/scenes/SceneKit.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 
 namespace
 {
-constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
-
 // The room of the far glow: the +x wall a mirror under a white tint at
 // alpha 64, the other surfaces each in its own colour.
 constexpr uint32_t kFarGlowRoom[6] = {fRgb(90, 90, 90), fRgb(60, 60, 160), fRgb(170, 60, 40),
@@ -43,12 +39,6 @@ uint32_t fFarGlowMirroredAt(int x, int y) { return fMirrorRoomSeenAt(kFarGlowRoo
 
 uint32_t fUnderFarGlowTint(uint32_t nColor) { return fMix(WHITE, nColor, FAR_GLOW_MIRROR_ALPHA / 255.0f); }
 
-struct SFarGlowObject
-{
-    CCObject mObject;
-    CCObject* mpList[1] = {&mObject};
-};
-
 // A distance-scaled glow seen in a mirror is sized by its distance from the
 // main view's eye, also while the view behind the mirror draws it: 128 from
 // the eye, half size 51.2. The mirror shows it at the screen centre, 640
@@ -61,22 +51,13 @@ SScene fFarGlowInMirror()
     Scene.mszName = "DistanceScaledGlowInMirror";
     Scene.mszWorld = "far_glow.zlv";
     Scene.mfWrite = fWriteFarGlowRoom;
-    auto pGlow = std::make_shared<SFarGlowObject>();
+    auto pGlow = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "the mirror with the glow behind the eye";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
     Shot.mfView = [pGlow](SViewDef& View, SSceneFrame& Frame) {
-        CCObject& Object = pGlow->mObject;
-        std::memset(&Object, 0, sizeof(Object));
-        Object.mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/far_glow", -1,
-                                                      int(EFK_WorldEffect), 0);
-        std::memcpy(Object.mOrigin, kFarGlowPoint, sizeof(kFarGlowPoint));
-        for (int k = 0; k < 3; ++k)
-            Object.mAxes[k][k] = 1.0f;
-        std::memset(Object.mColor, 255, sizeof(Object.mColor));
-        Object.mfSpawnTime = Frame.mfTime;
-        View.mnNumObjects = 1;
-        View.mppObjects = pGlow->mpList;
+        fBirthEffectObject(pGlow->mObjects[0], Frame, "scenes/far_glow", kFarGlowPoint);
+        fShowObjects(View, *pGlow, 1);
     };
     auto Glowing = [](int x, int y) { return fUnderFarGlowTint(fAddSat(fFarGlowMirroredAt(x, y), FAR_GLOW)); };
     auto Plain = [](int x, int y) { return fUnderFarGlowTint(fFarGlowMirroredAt(x, y)); };

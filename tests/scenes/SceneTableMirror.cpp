@@ -6,16 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "host/DriverLoader.h"
 #include "tests/scenes/Scene.h"
 #include "tests/scenes/SceneKit.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 
 namespace
 {
-constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
-
 // The glow room: the +x wall a mirror under a white tint at alpha 64, the
 // other surfaces each in its own colour.
 constexpr uint32_t kGlowRoom[6] = {fRgb(110, 110, 110), fRgb(200, 190, 40), fRgb(200, 40, 40),
@@ -56,14 +52,6 @@ uint32_t fMirroredRoomAt(int x, int y) { return fMirrorRoomSeenAt(kGlowRoom, x, 
 
 uint32_t fUnderTint(uint32_t nColor) { return fMix(WHITE, nColor, GLOW_MIRROR_ALPHA / 255.0f); }
 
-// The host objects carrying the glow and the panel, made once for the
-// table.
-struct SBlendObjects
-{
-    CCObject mObjects[2];
-    CCObject* mpList[2] = {&mObjects[0], &mObjects[1]};
-};
-
 // The quads seen directly and in the mirror, 256 ahead (pixels 20 .. 140
 // across, 20 .. 100 down: the room behind the eye under the tint).
 // Directly the glow covers pixels -4 .. 36 across, 40 .. 80 down, the panel
@@ -81,26 +69,15 @@ SScene fBlendedPolygonInMirror()
     Scene.mszName = "BlendedPolygonInMirror";
     Scene.mszWorld = "glow.zlv";
     Scene.mfWrite = fWriteGlowRoom;
-    auto pObjects = std::make_shared<SBlendObjects>();
+    auto pObjects = std::make_shared<SSceneObjects>();
     SSceneShot Shot;
     Shot.mszName = "two quads before the mirror";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
     Shot.mnFrames = 2;
     Shot.mfView = [pObjects](SViewDef& View, SSceneFrame& Frame) {
         for (int i = 0; i < 2; ++i)
-        {
-            CCObject& Object = pObjects->mObjects[i];
-            std::memset(&Object, 0, sizeof(Object));
-            Object.mpClientEffect = fCallSlot<SEffector*>(Frame.mpRenderer, SLOT_EFFECTOR_FOR_NAME, kBlendEffectors[i], -1,
-                                                          int(EFK_WorldEffect), 0);
-            std::memcpy(Object.mOrigin, kBlendPoints[i], sizeof(kBlendPoints[i]));
-            for (int k = 0; k < 3; ++k)
-                Object.mAxes[k][k] = 1.0f;
-            std::memset(Object.mColor, 255, sizeof(Object.mColor));
-            Object.mfSpawnTime = Frame.mfTime;
-        }
-        View.mnNumObjects = 2;
-        View.mppObjects = pObjects->mpList;
+            fBirthEffectObject(pObjects->mObjects[i], Frame, kBlendEffectors[i], kBlendPoints[i]);
+        fShowObjects(View, *pObjects, 2);
     };
     auto Direct = [](int x, int y, uint32_t nGlow) { return fAddSat(fUnderTint(fMirroredRoomAt(x, y)), nGlow); };
     auto Mirrored = [](int x, int y, uint32_t nGlow) { return fUnderTint(fAddSat(fMirroredRoomAt(x, y), nGlow)); };
