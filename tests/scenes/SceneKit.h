@@ -14,6 +14,10 @@
 constexpr float ROOM_CENTRE[3] = {0.0f, 0.0f, 128.0f};
 constexpr uint32_t WHITE = 0xFFFFFF;
 
+// Every surface of the box room in the one effector "scenes/lit".
+constexpr const char* LIT_ROOM_NAMES[6] = {"scenes/lit", "scenes/lit", "scenes/lit",
+                                           "scenes/lit", "scenes/lit", "scenes/lit"};
+
 // The box room (x -256 .. 256, y -192 .. 192, z 0 .. 256) without patch or
 // light style, its surfaces 0..5 (floor, ceiling, walls -x, +x, -y, +y)
 // each with its own texture info named by Effectors[k], every lightmap

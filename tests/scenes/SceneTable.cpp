@@ -18,8 +18,7 @@ void fWriteLitRoom(CSceneData& Data)
 {
     Data.mfEffector("scenes/lit", fLitBody("scenes/stone"));
     Data.mfFlatTexture("scenes/stone", 0xFF000000u | STONE);
-    const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
-    Data.mfWorld("lit.zlv", fBoxRoom(Names, kRoomTints));
+    Data.mfWorld("lit.zlv", fBoxRoom(LIT_ROOM_NAMES, kRoomTints));
 }
 
 SScene fLightmapUnderTexture()

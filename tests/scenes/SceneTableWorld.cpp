@@ -29,9 +29,9 @@ constexpr uint32_t SLATE = fRgb(180, 200, 220);
 constexpr uint32_t kTwoBlockTints[6] = {fRgb(255, 128, 64), fRgb(64, 128, 255), fRgb(255, 255, 64),
                                         fRgb(64, 255, 128), fRgb(255, 64, 255), fRgb(128, 64, 255)};
 
-SWorldPackDesc fTwoBlockRoom(const char* const (&Names)[6])
+SWorldPackDesc fTwoBlockRoom()
 {
-    SWorldPackDesc Pack = fBoxRoom(Names, kTwoBlockTints);
+    SWorldPackDesc Pack = fBoxRoom(LIT_ROOM_NAMES, kTwoBlockTints);
     Pack.mLighting.resize(size_t(2) * WORLD_LIGHTMAP_BYTES, 0);
     for (int k = 1; k < 6; k += 2)
     {
@@ -49,16 +49,21 @@ SWorldPackDesc fTwoBlockRoom(const char* const (&Names)[6])
     return Pack;
 }
 
+// The room's effector "scenes/lit": the slate texture under the lightmap.
+void fWriteLitSlate(CSceneData& Data)
+{
+    Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
+    Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
+}
+
 SScene fLightmapsOfTwoEffectors()
 {
     SScene Scene;
     Scene.mszName = "LightmapsOfTwoEffectors";
     Scene.mszWorld = "twoblocks.zlv";
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
-        Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
-        const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
-        Data.mfWorld("twoblocks.zlv", fTwoBlockRoom(Names));
+        fWriteLitSlate(Data);
+        Data.mfWorld("twoblocks.zlv", fTwoBlockRoom());
     };
     auto Lit = [](int k) { return fModulate(SLATE, kTwoBlockTints[k]); };
     // Facing +x: the +x wall (block 1) ahead, floor (0) below, ceiling (1)
@@ -369,9 +374,8 @@ SScene fMultitextureCoordinates()
     Scene.mszName = "MultitextureCoordinates";
     Scene.mszWorld = "halves.zlv";
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
+        fWriteLitSlate(Data);
         Data.mfEffector("scenes/halves", fLitBody("scenes/halves"));
-        Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
         std::vector<uint32_t> Texels;
         for (int n = 0; n < 64; ++n)
             Texels.push_back(0xFF000000u | (n % 8 < 4 ? HALF_LEFT : HALF_RIGHT));
@@ -420,9 +424,8 @@ uint32_t fStyledTexel(const float* pColor)
 
 SWorldPackDesc fStyledFloorRoom()
 {
-    const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
     const uint32_t Tints[6] = {fRgb(kStyleStatic[0], kStyleStatic[1], kStyleStatic[2]), WHITE, WHITE, WHITE, WHITE, WHITE};
-    SWorldPackDesc Pack = fBoxRoom(Names, Tints);
+    SWorldPackDesc Pack = fBoxRoom(LIT_ROOM_NAMES, Tints);
     SWorldFileSurface& Floor = Pack.mSurfaces[0];
     const SWorldFileLightStyle Style = {1, Floor.mnLightmapX, Floor.mnLightmapY, Floor.mnLightmapWidth,
                                         Floor.mnLightmapHeight, int32_t(Pack.mLightStyleData.size())};
@@ -469,10 +472,8 @@ SScene fEmptyLightStyleRectangle()
     Scene.mszName = "EmptyLightStyleRectangle";
     Scene.mszWorld = "emptystyle.zlv";
     Scene.mfWrite = [](CSceneData& Data) {
-        Data.mfEffector("scenes/lit", fLitBody("scenes/slate"));
-        Data.mfFlatTexture("scenes/slate", 0xFF000000u | SLATE);
-        const char* const Names[6] = {"scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit", "scenes/lit"};
-        SWorldPackDesc Pack = fTwoBlockRoom(Names);
+        fWriteLitSlate(Data);
+        SWorldPackDesc Pack = fTwoBlockRoom();
         SWorldFileSurface& Wall = Pack.mSurfaces[3];
         const SWorldFileLightStyle Style = {1, Wall.mnLightmapX, Wall.mnLightmapY, 0, Wall.mnLightmapHeight, 0};
         Pack.mLightStyles.push_back(Style);
