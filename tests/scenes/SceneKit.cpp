@@ -13,6 +13,7 @@
 
 namespace
 {
+constexpr int SLOT_CLEAR_SCREEN = 22;
 constexpr int SLOT_EFFECTOR_FOR_NAME = 61;
 constexpr int SLOT_ADD_POLYGON = 65;
 
@@ -130,6 +131,16 @@ SSceneShot fLook(const char* szName, float fPitch, float fYaw, std::vector<SScen
     Shot.mPoints = std::move(Points);
     Shot.mfBefore = fMarker(Shot.mEye, Shot.mAngles);
     return Shot;
+}
+
+void fClearToBlack(SSceneFrame& Frame)
+{
+    fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
+}
+
+void fClearBackdrop(void* pRenderer)
+{
+    fCallSlot<void>(pRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 64 / 255.0f, 1.0f, 1);
 }
 
 void fPlaceObject(CCObject& Object, float fX, float fY, float fZ)

@@ -32,6 +32,13 @@ SWorldPackDesc fBoxRoom(const char* const (&Effectors)[6], const uint32_t (&Tint
 // vertices the colour nColor (0xAARRGGBB).
 void fAddQuad(void* pRenderer, const char* szEffector, const float (&Corners)[4][3], uint32_t nColor = 0xFFFFFFFF);
 
+// Clears the screen to black (slot 22), as a shot's first step.
+void fClearToBlack(SSceneFrame& Frame);
+
+// The 2D background every 2D scene clears to first (slot 22).
+constexpr uint32_t BACKDROP = fRgb(0, 0, 64);
+void fClearBackdrop(void* pRenderer);
+
 // A view whose world gives no render item draws nothing, not even its
 // sky: a small white marker quad ("scenes/marker") 50 ahead of the eye, at
 // the pixel (8, 7).

@@ -17,15 +17,12 @@ namespace
 {
 enum
 {
-    SLOT_CLEAR_SCREEN = 22,
     SLOT_DRAW_PIC_BY_NAME = 33,
     SLOT_DRAW_EF = 35,
     SLOT_DRAW_PARTIAL_EF = 38,
     SLOT_FLUSH_REND_ITEMS = 41,
     SLOT_EFFECTOR_FOR_NAME = 61,
 };
-
-constexpr uint32_t BACKDROP = fRgb(0, 0, 64);
 
 // Colours whose red and blue differ, as four floats, and the bytes the
 // drivers make of them (each x 255, truncated).
@@ -53,7 +50,7 @@ SScene fClientColours()
     Shot.mszName = "three quads";
     Shot.mfAfter = [](SSceneFrame& Frame) {
         void* pRenderer = Frame.mpRenderer;
-        fCallSlot<void>(pRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 64 / 255.0f, 1.0f, 1);
+        fClearBackdrop(pRenderer);
         SEffector* pEf = fCallSlot<SEffector*>(pRenderer, SLOT_EFFECTOR_FOR_NAME, "scenes/client", -1,
                                                int(EFK_Screen), 0);
         fCallSlot<int>(pRenderer, SLOT_DRAW_EF, pEf, 10, 10, 40, 40, const_cast<float*>(kRed));
@@ -95,9 +92,7 @@ SScene fSunFlaresWithoutWorld()
     Shot.mszName = "looking up";
     std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
     Shot.mAngles[0] = -90;
-    Shot.mfBefore = [](SSceneFrame& Frame) {
-        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
-    };
+    Shot.mfBefore = fClearToBlack;
     Shot.mfView = [pSun](SViewDef& View, SSceneFrame&) {
         fPlaceSun(pSun->mObjects[0]);
         fShowObjects(View, *pSun, 1);

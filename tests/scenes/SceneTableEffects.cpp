@@ -24,7 +24,6 @@ enum
 {
     SLOT_PRINT_TEXT = 2,
     SLOT_LOAD_MODEL = 20,
-    SLOT_CLEAR_SCREEN = 22,
     SLOT_DRAW_PIC_BY_NAME = 33,
     SLOT_DRAW_EF = 35,
     SLOT_DRAW_PIC_PART_BY_NAME = 36,
@@ -32,14 +31,7 @@ enum
     SLOT_EFFECTOR_FOR_NAME = 61,
 };
 
-// The 2D background every 2D scene clears to first (slot 22).
-constexpr uint32_t BACKDROP = fRgb(0, 0, 64);
 constexpr uint32_t WHITE_TEXT = fRgb(255, 255, 255);
-
-void fClearBackdrop(void* pRenderer)
-{
-    fCallSlot<void>(pRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 64 / 255.0f, 1.0f, 1);
-}
 
 // An 8 x 8 texture of four 4 x 4 quadrants, top left, top right, bottom
 // left, bottom right, rows from the top.
@@ -189,7 +181,7 @@ SSceneShot fModelsShot(const char* szName, bool bBoxLeft, std::shared_ptr<SScene
         }
         fShowObjects(View, *pObjects, 2);
     };
-    Shot.mfBefore = [](SSceneFrame& Frame) { fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1); };
+    Shot.mfBefore = fClearToBlack;
     Shot.mPoints = {{50, 44, bBoxLeft ? MODEL_GREEN : BLACK, "upper corner of the left object's near face"},
                     {56, 56, MODEL_GREEN, "the left object's middle"},
                     {98, 44, bBoxLeft ? BLACK : MODEL_GREEN, "upper corner of the right object's near face"},
@@ -267,9 +259,7 @@ SScene fParticleSpray()
             fBirthSpray(pObjects->mObjects[0], Frame, "scenes/spray");
         fShowObjects(View, *pObjects, 1);
     };
-    Shot.mfBefore = [](SSceneFrame& Frame) {
-        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
-    };
+    Shot.mfBefore = fClearToBlack;
     Shot.mPoints = {{80, 60, fPacked(kSprayColor), "the particles' quad, its centre"},
                     {68, 48, fPacked(kSprayColor), "near its upper left corner"},
                     {92, 72, fPacked(kSprayColor), "near its lower right corner"},
@@ -309,9 +299,7 @@ SScene fSprayOnTheHostsFloor()
         }
         fShowObjects(View, *pObjects, 1);
     };
-    Shot.mfBefore = [](SSceneFrame& Frame) {
-        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
-    };
+    Shot.mfBefore = fClearToBlack;
     Shot.mPoints = {{80, 60, fPacked(kSprayColor), "the particles born last, at the object"},
                     {80, 99, fPacked(kSprayColor), "the first particle, stopped on the floor"},
                     {80, 106, BLACK, "below the floor's top"},
@@ -348,9 +336,7 @@ SSceneShot fAnimShot(const char* szName, int nStep, std::shared_ptr<SSceneObject
         }
         fShowObjects(View, *pObjects, 2);
     };
-    Shot.mfBefore = [](SSceneFrame& Frame) {
-        fCallSlot<void>(Frame.mpRenderer, SLOT_CLEAR_SCREEN, 0.0f, 0.0f, 0.0f, 1.0f, 1);
-    };
+    Shot.mfBefore = fClearToBlack;
     // Ages in half seconds: nStep for the left object, nStep + 2 for the
     // right one.
     auto Frame = [nStep](int nAge, int nQuad) { return kAnimFrames[(nStep + nAge + 2 * nQuad) % 4]; };
