@@ -18,15 +18,15 @@ namespace
 {
 // Mean absolute difference per channel (0 to 255) allowed between the two
 // drivers' pictures of one frame. The drivers draw the same render items
-// with the same effectors, but not the same pixels: in a window Corvane
-// keeps textures and lightmaps in the device's 16-bit formats (4444 with
-// alpha, 565 without) where Miraxel uploads three or four 8-bit components;
-// the fog volume is drawn by fog layers in both (the demo sets no table or
-// GL fog through slot 17); Miraxel limits the view behind a mirror to the mirror's screen
-// rectangle (a scissor) where Corvane's clip rectangle limits nothing, so
-// what Corvane's nested view draws beside the mirror stays wherever the
-// outer view has nothing nearer; and the two rasterisers fill edges and
-// filter texels each by their own rules.
+// with the same effectors, but not the same pixels: Direct3D samples a pixel
+// at its integer coordinates and OpenGL at its middle, so Corvane's picture
+// lies half a pixel right of and below Miraxel's; in a window Corvane keeps
+// textures and lightmaps in the device's 16-bit formats (4444 with alpha,
+// 565 without) where Miraxel uploads 8-bit components; and Corvane measures
+// a portal's screen rectangle by the device's extents, which Wine's
+// Direct3D does not gather, so its view behind the crate's portal is drawn
+// over the whole screen and stays wherever the room drawn after it has
+// nothing nearer.
 constexpr double MAX_CHANNEL_DIFF = 12.0;
 
 constexpr int DEMO_TEST_FRAMES = 3;
