@@ -93,6 +93,17 @@ private:
     __m128i mnMagic, mnShift1, mnShift2;
 };
 
+int fGcd(int a, int b)
+{
+    while (b)
+    {
+        const int n = a % b;
+        a = b;
+        b = n;
+    }
+    return a;
+}
+
 // The smallest l with 2^l >= n.
 int fCeilLog2(int n)
 {
@@ -110,8 +121,11 @@ int fCeilLog2(int n)
 class CWordTaps
 {
 public:
-    CWordTaps(int nSrc, int nDst)
-        : mnTaps(CResampleSpans::mfMaxCount(nSrc, nDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
+    // The axis of nSrc samples to nDst outputs in its reduced units
+    // (nUnitSrc = nSrc / gcd, nUnitDst = nDst / gcd): the same spans, every
+    // weight divided by the gcd.
+    CWordTaps(int nUnitSrc, int nUnitDst, int nDst)
+        : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
           mpFirst(new int[static_cast<size_t>(nDst) * 6 + 3 * (mnTaps + 2)])
     {
         if (!mWeights.mp || !mpFirst)
@@ -126,7 +140,7 @@ public:
         int* pNextWeight = pNextPlace + mnTaps + 2;
         for (int c = 0; c < mnTaps + 2; ++c)
             mpCountStart[c] = 0;
-        CResampleSpans Span(nSrc, nDst);
+        CResampleSpans Span(nUnitSrc, nUnitDst);
         for (int o = 0; o < nDst; ++o, Span.mfNext())
         {
             mpFirst[o] = Span.mnFirst;
@@ -141,7 +155,7 @@ public:
             mpCountStart[c + 1] += mpCountStart[c];
             pNextPlace[c] = mpCountStart[c];
         }
-        CResampleSpans Weights(nSrc, nDst);
+        CResampleSpans Weights(nUnitSrc, nUnitDst);
         for (int o = 0; o < nDst; ++o, Weights.mfNext())
         {
             const int c = Weights.mnCount;
@@ -154,7 +168,7 @@ public:
             mpWeightAt[o] = nWeightAt;
             uint16_t* pWeight = mWeights.mp + nWeightAt;
             const __m128i nFirst = _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight()));
-            const __m128i nFull = _mm_set1_epi16(static_cast<short>(nDst));
+            const __m128i nFull = _mm_set1_epi16(static_cast<short>(nUnitDst));
             const __m128i nLast = _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight()));
             fStore(pWeight, nFirst);
             for (int k = 1; k < c - 1; ++k)
@@ -388,10 +402,16 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
 bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                     int nSrcHeight)
 {
-    if (nSrcWidth > RESAMPLE_WORD_MAX_SIDE || nSrcHeight > RESAMPLE_WORD_MAX_SIDE ||
-        nDstWidth > RESAMPLE_TAPS_MAX_SIDE || nDstHeight > RESAMPLE_TAPS_MAX_SIDE)
+    if (nDstWidth > RESAMPLE_TAPS_MAX_SIDE || nDstHeight > RESAMPLE_TAPS_MAX_SIDE)
         return false;
-    const CWordTaps Columns(nSrcWidth, nDstWidth), Rows(nSrcHeight, nDstHeight);
+    // Each axis in its reduced units: the sums and their divisors shrink by
+    // the gcd of the sides, the floored quotients stay the same.
+    const int nWidthGcd = fGcd(nSrcWidth, nDstWidth), nHeightGcd = fGcd(nSrcHeight, nDstHeight);
+    const int nUnitWidth = nSrcWidth / nWidthGcd, nUnitHeight = nSrcHeight / nHeightGcd;
+    if (nUnitWidth > RESAMPLE_WORD_MAX_SIDE || nUnitHeight > RESAMPLE_WORD_MAX_SIDE)
+        return false;
+    const CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth),
+        Rows(nUnitHeight, nDstHeight / nHeightGcd, nDstHeight);
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
     // Whole quads of pixels in every resampled row, and enough groups
@@ -409,13 +429,13 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         const size_t nUsedWords = static_cast<size_t>(nDstWidth / 4) * QUAD_LANES;
         for (int g = 0; g < nRing; ++g)
             memset(Ring.mp + nGroupWords * g + nUsedWords, 0, (nGroupWords - nUsedWords) * sizeof(uint16_t));
-        const int nRowLog = fCeilLog2(nSrcWidth), nColumnLog = fCeilLog2(nSrcHeight);
-        const bool bRowShift = (1 << nRowLog) == nSrcWidth, bColumnShift = (1 << nColumnLog) == nSrcHeight;
+        const int nRowLog = fCeilLog2(nUnitWidth), nColumnLog = fCeilLog2(nUnitHeight);
+        const bool bRowShift = (1 << nRowLog) == nUnitWidth, bColumnShift = (1 << nColumnLog) == nUnitHeight;
         const CShiftDivider ShiftRow(nRowLog), ShiftColumn(nColumnLog);
-        const CMagicDivider MagicRow(nRowLog, nSrcWidth), MagicColumn(nColumnLog, nSrcHeight);
-        const SResampleDivisor RowDivisor = {bRowShift, nRowLog, fMagic(nRowLog, nSrcWidth), nRowLog < 1 ? nRowLog : 1,
-                                             nRowLog > 1 ? nRowLog - 1 : 0};
-        const SResampleDivisor ColumnDivisor = {bColumnShift, nColumnLog, fMagic(nColumnLog, nSrcHeight),
+        const CMagicDivider MagicRow(nRowLog, nUnitWidth), MagicColumn(nColumnLog, nUnitHeight);
+        const SResampleDivisor RowDivisor = {bRowShift, nRowLog, fMagic(nRowLog, nUnitWidth),
+                                             nRowLog < 1 ? nRowLog : 1, nRowLog > 1 ? nRowLog - 1 : 0};
+        const SResampleDivisor ColumnDivisor = {bColumnShift, nColumnLog, fMagic(nColumnLog, nUnitHeight),
                                                 nColumnLog < 1 ? nColumnLog : 1, nColumnLog > 1 ? nColumnLog - 1 : 0};
         if (bRowShift && bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, ShiftColumn,

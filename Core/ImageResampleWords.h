@@ -1,7 +1,8 @@
 // The resampler's general path for small sources, in 16-bit integer lanes:
 // each output sample the sum of the source samples it overlaps weighted by
 // the units of overlap, floored after division by the source length, rows
-// first, then columns over the resampled rows. With a source side of at most
+// first, then columns over the resampled rows. Each axis is counted in units
+// reduced by the gcd of its sides; with a reduced source side of at most
 // RESAMPLE_WORD_MAX_SIDE every such sum (at most 255 x side) fits 16 bits,
 // so the bytes are those of the integer walk.
 #pragma once
@@ -10,7 +11,8 @@
 
 constexpr int RESAMPLE_WORD_MAX_SIDE = 257;
 
-// False (nothing written) when a source side is above RESAMPLE_WORD_MAX_SIDE
-// or the working buffers cannot be had.
+// False (nothing written) when a source side over the gcd of its axis's
+// sides is above RESAMPLE_WORD_MAX_SIDE or the working buffers cannot be
+// had.
 bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                     int nSrcHeight);

@@ -30,20 +30,20 @@ std::vector<uint8_t> fSmoothRGB(int nSide, int nComponents)
     return Samples;
 }
 
-void fResample(benchmark::State& State, int nDstSide)
+void fResample(benchmark::State& State, int nSrcSide, int nDstSide)
 {
-    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(kSide) * kSide * 4, 7);
+    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(nSrcSide) * nSrcSide * 4, 7);
     std::vector<uint8_t> Dst(static_cast<size_t>(nDstSide) * nDstSide * 4);
     for (auto _ : State)
     {
-        txImgResample(Dst.data(), nDstSide, nDstSide, Src.data(), kSide, kSide);
+        txImgResample(Dst.data(), nDstSide, nDstSide, Src.data(), nSrcSide, nSrcSide);
         benchmark::DoNotOptimize(Dst.data());
     }
 }
 
-void fSourceCopy(benchmark::State& State)
+void fSourceCopy(benchmark::State& State, int nSide)
 {
-    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(kSide) * kSide * 4, 7);
+    const std::vector<uint8_t> Src = fBenchPattern(static_cast<size_t>(nSide) * nSide * 4, 7);
     std::vector<uint8_t> Dst(Src.size());
     for (auto _ : State)
         fBenchMemcpy(Dst.data(), Src.data(), Src.size());
@@ -143,15 +143,20 @@ void fLibPng(benchmark::State& State)
 }
 
 const bool gRegistered = [] {
-    benchmark::RegisterBenchmark("image copy 256x256 [floor]", fSourceCopy);
+    benchmark::RegisterBenchmark("image copy 256x256 [floor]", fSourceCopy, kSide);
     // Every ratio within 10x a copy of the source: halving, doubling and one
     // that is no whole number either way.
     for (const int nSide : {128, 512, 200})
     {
         const std::string Name = "resample 256 to " + std::to_string(nSide);
-        benchmark::RegisterBenchmark(Name.c_str(), fResample, nSide);
+        benchmark::RegisterBenchmark(Name.c_str(), fResample, kSide, nSide);
         fBenchRatio(Name.c_str(), "image copy 256x256 [floor]", 10.0);
     }
+    // A source past the sides whose sums of bytes fit 16 bits, to a side
+    // that is no whole ratio of it.
+    benchmark::RegisterBenchmark("image copy 512x512 [floor]", fSourceCopy, 512);
+    benchmark::RegisterBenchmark("resample 512 to 400", fResample, 512, 400);
+    fBenchRatio("resample 512 to 400", "image copy 512x512 [floor]", 10.0);
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");

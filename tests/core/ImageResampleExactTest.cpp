@@ -191,7 +191,8 @@ std::vector<uint8_t> fReferencePerPixel(const std::vector<uint8_t>& Src, int nSr
 
 // Random images and saturated ones at ratios whole and not, up and down,
 // each axis on its own and both, odd sizes, many taps, and sources on both
-// sides of 257 (the largest side whose weighted sums of bytes fit 16 bits).
+// sides of 257 (the largest side whose weighted sums of bytes fit 16 bits),
+// before and after dividing each axis by the gcd of its sides.
 void fCheckEveryPixel()
 {
     CLeakCheck Leaks;
@@ -209,6 +210,10 @@ void fCheckEveryPixel()
         {257, 257, 255, 129, false}, {258, 31, 200, 17, false}, {31, 258, 17, 200, false},   // the 16-bit limit
         {257, 20, 131, 9, true},     {20, 257, 9, 131, true},   {258, 20, 131, 9, true},     // largest sums
         {33, 17, 12, 10, true},
+        // Sources past 257 whose sides share a factor with the outputs'.
+        {512, 512, 400, 400, false}, {300, 24, 200, 10, false},  {24, 300, 10, 200, false},
+        {512, 40, 384, 25, true},    {40, 512, 25, 384, true},   {300, 300, 250, 180, true},
+        {600, 18, 514, 6, false},    {18, 600, 6, 514, true},    {514, 514, 257, 771, false},
     };
     for (const SCase& Case : kCases)
     {
