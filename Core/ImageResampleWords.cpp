@@ -7,14 +7,9 @@
 
 #include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
+#include "Core/WideLanes.h"
 
-bool fResampleHasWideLanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool gResampleWideLanes = fResampleHasWideLanes();
+bool gResampleWideLanes = fHasWideLanes();
 
 namespace
 {

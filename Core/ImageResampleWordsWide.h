@@ -11,7 +11,6 @@ constexpr int RESAMPLE_GROUP_ROWS = 16;
 
 // The processor runs the wide kernel (set when the library loads).
 extern bool gResampleWideLanes;
-bool fResampleHasWideLanes();
 
 // floor(n / d): a shift by mnShift when mbShift, else the rounding-up
 // reciprocal mnMagic with the shifts mnShift1 and mnShift2.

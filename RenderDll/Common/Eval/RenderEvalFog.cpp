@@ -7,17 +7,12 @@
 
 #include <cstring>
 
+#include "Core/WideLanes.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
 #include "RenderDll/Common/Eval/RenderEvalMath.h"
 
-bool fRBHasWideLanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool gRBWideLanes = fRBHasWideLanes();
+bool gRBWideLanes = fHasWideLanes();
 
 namespace
 {

@@ -105,4 +105,3 @@ int fRBModulateRGBAsByFog8(SRBColor* pOut, const float* pFog, int nVerts);
 // The processor and system run the eight-lane forms (set when the library
 // loads); the fog colour functions then take eight vertices at a time.
 extern bool gRBWideLanes;
-bool fRBHasWideLanes();

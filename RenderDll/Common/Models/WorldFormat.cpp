@@ -4,6 +4,7 @@
 
 #include "Core/HostTable.h"
 #include "Core/ResFile.h"
+#include "Core/WideLanes.h"
 #include "RenderDll/Common/Models/WorldTexelsWide.h"
 
 namespace
@@ -351,13 +352,7 @@ void fCopyTexels(const uint8_t* pIn, uint8_t* pOut, int nTexels, bool bSwap)
 }
 }  // namespace
 
-bool fWorldHasWideTexels()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool gWorldWideTexels = fWorldHasWideTexels();
+bool gWorldWideTexels = fHasWideLanes();
 
 void fWorldShiftColors(uint8_t* pRgb, int nCount, int nStride, int nShift)
 {

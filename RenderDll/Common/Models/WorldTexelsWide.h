@@ -7,7 +7,6 @@
 
 // The processor runs the eight-texel kernel (set when the library loads).
 extern bool gWorldWideTexels;
-bool fWorldHasWideTexels();
 
 // The whole groups of eight of nTexels stored RGB texels into RGBA, each
 // component shifted left by nLeft (1 to 8) and the colour rescaled by 255
