@@ -1,6 +1,7 @@
 #include "bench/BenchHost.h"
 
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,24 @@ void fBenchMemcpy(void* pDst, const void* pSrc, size_t nBytes)
     memcpy(pDst, pSrc, nBytes);
     benchmark::DoNotOptimize(pDst);
     benchmark::ClobberMemory();
+}
+
+const char CBenchTurns::kFloorCounter[] = "floor s";
+const char CBenchTurns::kFigureCounter[] = "figure s";
+
+CBenchTurns::CBenchTurns(benchmark::State& State) : mState(State) {}
+
+CBenchTurns::~CBenchTurns()
+{
+    mState.counters[kFloorCounter] = benchmark::Counter(mfFloorSeconds, benchmark::Counter::kAvgIterations);
+    mState.counters[kFigureCounter] = benchmark::Counter(mfFigureSeconds, benchmark::Counter::kAvgIterations);
+}
+
+double CBenchTurns::mfThreadSeconds()
+{
+    timespec Now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
 }
 
 // The benchmark programs keep the run-time's global allocation (the benchmark

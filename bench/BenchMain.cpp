@@ -1,9 +1,10 @@
 // Runs every benchmark, then prints the ratios the benchmarks asked for
 // (fBenchRatio): each figure against a floor measured in the same run, with
 // its target; with repetitions (--benchmark_repetitions), the least time of
-// each. With RD_BENCH_RATIOS set, the rows are also appended to that
-// file (tab-separated), from which ./run bench prints one table of every
-// program's ratios.
+// each. A figure timed in turns with its floor (CBenchTurns) keeps the pair
+// of one repetition. With RD_BENCH_RATIOS set, the rows are also appended to
+// that file (tab-separated), from which ./run bench prints one table of
+// every program's ratios.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -47,12 +48,13 @@ public:
         for (const Run& R : Runs)
             if (R.run_type == Run::RT_Iteration && !R.error_occurred)
             {
-                // The least of the repetitions: the run the load of the
-                // machine disturbed least.
-                const double fTime = R.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
-                const auto p = mTimes.find(R.benchmark_name());
-                if (p == mTimes.end() || fTime < p->second)
-                    mTimes[R.benchmark_name()] = fTime;
+                const auto pFigure = R.counters.find(CBenchTurns::kFigureCounter);
+                const auto pFloor = R.counters.find(CBenchTurns::kFloorCounter);
+                if (pFigure != R.counters.end() && pFloor != R.counters.end())
+                    mfKeepLeastTurns(R.benchmark_name(), pFigure->second.value, pFloor->second.value);
+                else
+                    mfKeepLeast(R.benchmark_name(),
+                                R.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(R.time_unit));
             }
     }
 
@@ -65,18 +67,20 @@ public:
         printf("  %-46s %9s %7s %5s  %s\n", "what", "ratio", "target", "", "floor");
         for (const SRatio& Ratio : fRatios())
         {
-            const auto pTime = mTimes.find(Ratio.mName);
-            const auto pFloor = mTimes.find(Ratio.mFloor);
-            if (pTime == mTimes.end() || pFloor == mTimes.end() || pFloor->second <= 0)
+            const double* pTime = fFound(mTimes, Ratio.mName);
+            const double* pFloor = fFound(mTurnFloors, Ratio.mName);
+            if (!pFloor)
+                pFloor = fFound(mTimes, Ratio.mFloor);
+            if (!pTime || !pFloor || *pFloor <= 0)
                 continue;
-            const double fRatio = pTime->second / pFloor->second;
+            const double fRatio = *pTime / *pFloor;
             const char* szMet = Ratio.mfTarget <= 0.0 ? "" : fRatio <= Ratio.mfTarget ? "ok" : "OVER";
             const std::string Target = fTargetText(Ratio.mfTarget);
             printf("  %-46s %8.2fx %7s %5s  %s\n", Ratio.mName.c_str(), fRatio, Target.c_str(), szMet,
                    Ratio.mFloor.c_str());
             if (pTable)
                 fprintf(pTable, "%s\t%.2fx\t%s\t%s\t%s\t%.3g\t%.3g\n", Ratio.mName.c_str(), fRatio, Target.c_str(),
-                        szMet, Ratio.mFloor.c_str(), pTime->second * 1e6, pFloor->second * 1e6);
+                        szMet, Ratio.mFloor.c_str(), *pTime * 1e6, *pFloor * 1e6);
         }
         if (pTable)
             fclose(pTable);
@@ -84,7 +88,34 @@ public:
     }
 
 private:
-    std::map<std::string, double> mTimes;  // seconds
+    // The least of the repetitions: the run the load of the machine
+    // disturbed least.
+    void mfKeepLeast(const std::string& Name, double fSeconds)
+    {
+        const double* pTime = fFound(mTimes, Name);
+        if (!pTime || fSeconds < *pTime)
+            mTimes[Name] = fSeconds;
+    }
+
+    // Of a figure timed in turns with its floor, the repetition whose two
+    // times together are least, kept as a pair: both saw the same machine.
+    void mfKeepLeastTurns(const std::string& Name, double fFigure, double fFloor)
+    {
+        const double* pTime = fFound(mTimes, Name);
+        if (pTime && *pTime + mTurnFloors[Name] <= fFigure + fFloor)
+            return;
+        mTimes[Name] = fFigure;
+        mTurnFloors[Name] = fFloor;
+    }
+
+    static const double* fFound(const std::map<std::string, double>& Times, const std::string& Name)
+    {
+        const auto p = Times.find(Name);
+        return p == Times.end() ? nullptr : &p->second;
+    }
+
+    std::map<std::string, double> mTimes;       // seconds
+    std::map<std::string, double> mTurnFloors;  // seconds, of floors timed in turns with their figure
 };
 }  // namespace
 
