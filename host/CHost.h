@@ -123,7 +123,9 @@ public:
     // Box handles made by mpfBoxHandle (equal boxes share a handle); null
     // for an unknown handle.
     const SHostBox* mfBox(int nHandle) const;
+    // The trace calls made since the host was reset or the record cleared.
     const THostVector<SHostTraceCall>& mfTraceCalls() const;
+    void mfClearTraceCalls();  // the boxes stay
     SHostHit*& mfHitPointer();
 
     // The table's services, for the plain functions that reach this host.

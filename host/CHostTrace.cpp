@@ -118,6 +118,8 @@ const SHostBox* CHost::mfBox(int nHandle) const
 
 const THostVector<SHostTraceCall>& CHost::mfTraceCalls() const { return mpImpl->mTraceCalls; }
 
+void CHost::mfClearTraceCalls() { mpImpl->mTraceCalls.clear(); }
+
 int CHost::mfBoxHandle(const float* pMins, const float* pMaxs)
 {
     SHostBox Box;

@@ -322,6 +322,7 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
     fPumpMessages();
 
     const float fTime = float(nFrame - 1) * mOptions.mfFrameSeconds;
+    mHost.mfClearTraceCalls();  // a long run would keep every frame's traces
     mHost.mfSetTime(fTime);
     fUpdateLightStyles(mHost, fTime, mLightStyles);
     mfStartDriverSpan();

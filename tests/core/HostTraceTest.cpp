@@ -110,6 +110,12 @@ TEST_F(CHostTraceTest, BoxHandlesAreSharedByEqualBoxesAndTracedAlone)
     EXPECT_FLOAT_EQ(pResult->mNormal[0], -1.0f);
     EXPECT_FLOAT_EQ(gHost.mpfTraceBox(nullptr, Start, End, mZero, mZero, 42, -1)->mfFraction, 1.0f);
     EXPECT_TRUE(mfHost().mfTraceCalls().back().mbBoxTrace);
+
+    mfHost().mfClearTraceCalls();
+    EXPECT_TRUE(mfHost().mfTraceCalls().empty());
+    EXPECT_FLOAT_EQ(gHost.mpfTraceBox(nullptr, Start, End, mZero, mZero, nBox, -1)->mfFraction, 0.45f)
+        << "the record is cleared, not the boxes";
+    EXPECT_EQ(mfHost().mfTraceCalls().size(), 1u);
 }
 
 TEST_F(CHostTraceTest, ResultIsTheHostsOwnRecord)
