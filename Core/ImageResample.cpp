@@ -5,7 +5,6 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "Core/ImageResampleSeparable.h"
 #include "Core/ImageResampleWords.h"
 
 namespace
@@ -318,12 +317,11 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
     GUARDED_BEGIN
     if (!pDst || !pSrc || nDstWidth <= 0 || nDstHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
-    // A side without a whole ratio goes the separable way when it can: in
-    // 16-bit lanes for small sources, else in float lanes.
+    // A side without a whole ratio goes the separable way in integer lanes
+    // when its sides over their gcd are small enough (see fResampleWords).
     const bool bWholeX = fWholeRatio(nSrcWidth, nDstWidth) || fWholeRatio(nDstWidth, nSrcWidth);
     const bool bWholeY = fWholeRatio(nSrcHeight, nDstHeight) || fWholeRatio(nDstHeight, nSrcHeight);
-    if (!(bWholeX && bWholeY) && (fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight) ||
-                                  fResampleSeparable(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight)))
+    if (!(bWholeX && bWholeY) && fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
         return;
     // Column accumulators (four channels a column, side by side) and the
     // resampled row.

@@ -1,5 +1,6 @@
 #include "Core/ImageResampleWords.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
@@ -67,6 +68,15 @@ private:
 int fMagic(int nLog, int nDivisor)
 {
     return static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nDivisor) / nDivisor + 1);
+}
+
+// The least float not below 1 / d.
+float fInverseAbove(int nDivisor)
+{
+    float f = 1.0f / static_cast<float>(nDivisor);
+    while (static_cast<double>(f) * nDivisor < 1.0)
+        f = std::nextafter(f, 1.0f);
+    return f;
 }
 
 // floor(n / d) in every lane, exact for every 16-bit n, by fMagic.
@@ -263,6 +273,59 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
     }
 }
 
+// floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
+inline __m128i fDivideLong(__m128i nSum, __m128 fInverse)
+{
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(nSum), fInverse));
+}
+
+// Weights k and k + 1 (or 0 past nTaps) side by side in every pair of lanes.
+inline __m128i fWeightPair(const uint16_t* pWeights, int k, int nTaps)
+{
+    return _mm_unpacklo_epi16(fLoad(pWeights + k * LANES),
+                              k + 1 < nTaps ? fLoad(pWeights + (k + 1) * LANES) : _mm_setzero_si128());
+}
+
+// fResampleGroup with the sums in 32-bit lanes: taps k and k + 1 of a
+// channel side by side, multiplied and added in one step.
+template <int kTaps>
+void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
+                        const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const __m128 fInverse = _mm_set1_ps(Divisor.mfInverse);
+    const __m128i nZero = _mm_setzero_si128();
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
+    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            // Row 2h in nSum0, 2h + 1 in nSum1; an even tap waits in nHeld
+            // for the next.
+            __m128i nSum0 = nZero, nSum1 = nZero, nHeld = nZero;
+            auto fAdd = [&](int k, __m128i nOdd) {
+                const __m128i nWeight = fWeightPair(pWeights, k, n);
+                nSum0 = _mm_add_epi32(nSum0, _mm_madd_epi16(_mm_unpacklo_epi16(nHeld, nOdd), nWeight));
+                nSum1 = _mm_add_epi32(nSum1, _mm_madd_epi16(_mm_unpackhi_epi16(nHeld, nOdd), nWeight));
+            };
+            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+                if (k & 1)
+                    fAdd(k - 1, nTap);
+                else
+                    nHeld = nTap;
+            });
+            if (n & 1)
+                fAdd(n - 1, nZero);
+            const __m128i nSum = _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), nSum);
+            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(nSum));
+        });
+    }
+}
+
 // Every output of the axis, by tap count.
 template <class TDivide>
 void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
@@ -279,6 +342,18 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
                               Taps.mfWeights(Taps.mpOrder[nBegin]), Divisor, pOut);
             continue;
         }
+        if (Divisor.mbLong)
+        {
+            switch (c)
+            {
+            case 1: fResampleGroupLong<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            case 2: fResampleGroupLong<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            case 3: fResampleGroupLong<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            case 4: fResampleGroupLong<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            default: fResampleGroupLong<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            }
+            continue;
+        }
         switch (c)
         {
         case 1: fResampleGroup<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
@@ -286,6 +361,34 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         case 3: fResampleGroup<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         case 4: fResampleGroup<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         default: fResampleGroup<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        }
+    }
+}
+
+// The pixel pairs of one output row in turn (fPair(nAt): two pixels as
+// words, floored; a quad of four at nAt and nAt + LANES), as bytes.
+template <class TPair>
+void fStoreOutputRow(int nWidth, uint8_t* pDst, const TPair& fPair)
+{
+    int x = 0;
+    size_t nAt = 0;
+    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
+    {
+        const __m128i n0 = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
+        const __m128i n1 = _mm_packus_epi16(fPair(nAt + QUAD_LANES), fPair(nAt + QUAD_LANES + LANES));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4 + 16), n1);
+    }
+    for (; x < nWidth; x += 4, nAt += QUAD_LANES)
+    {
+        const __m128i n = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
+        if (x + 4 <= nWidth)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n);
+        else
+        {
+            uint8_t aBytes[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), n);
+            memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
         }
     }
 }
@@ -315,26 +418,47 @@ void fResampleOutputRow(const uint16_t* const* ppRows, const uint16_t* pWeights,
             nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), fLoad(ppRows[k] + nAt)));
         return Divide(nSum);
     };
-    int x = 0;
-    size_t nAt = 0;
-    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
+    fStoreOutputRow(nWidth, pDst, fPair);
+}
+
+// fResampleOutputRow with the sums in 32-bit lanes, two rows' words side by
+// side.
+template <int kTaps>
+void fResampleOutputRowLong(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                            const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    const __m128 fInverse = _mm_set1_ps(Divisor.mfInverse);
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    constexpr int kHeld = kTaps > 0 ? (kTaps + 1) / 2 : 1;  // weight pairs kept in registers
+    __m128i anWeights[kHeld];
+    fUnroll<kHeld>([&](auto k) { anWeights[k] = fWeightPair(pWeights, 2 * k, n); });
+    // Rows k and k + 1 (or a zero row) at nAt: pixel 0 to nSum0, 1 to nSum1.
+    auto fAddPair = [&](int k, __m128i nWeight, size_t nAt, __m128i& nSum0, __m128i& nSum1) {
+        const __m128i n0 = fLoad(ppRows[k] + nAt);
+        const __m128i n1 = k + 1 < n ? fLoad(ppRows[k + 1] + nAt) : _mm_setzero_si128();
+        nSum0 = _mm_add_epi32(nSum0, _mm_madd_epi16(_mm_unpacklo_epi16(n0, n1), nWeight));
+        nSum1 = _mm_add_epi32(nSum1, _mm_madd_epi16(_mm_unpackhi_epi16(n0, n1), nWeight));
+    };
+    auto fPair = [&](size_t nAt) {
+        __m128i nSum0 = _mm_setzero_si128(), nSum1 = _mm_setzero_si128();
+        fUnroll<kHeld>([&](auto k) { fAddPair(2 * k, anWeights[k], nAt, nSum0, nSum1); });
+        for (int k = 2 * kHeld; k < n; k += 2)
+            fAddPair(k, fWeightPair(pWeights, k, n), nAt, nSum0, nSum1);
+        return _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+    };
+    fStoreOutputRow(nWidth, pDst, fPair);
+}
+
+void fResampleOutputRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                               const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    switch (nTaps)
     {
-        const __m128i n0 = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
-        const __m128i n1 = _mm_packus_epi16(fPair(nAt + QUAD_LANES), fPair(nAt + QUAD_LANES + LANES));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4 + 16), n1);
-    }
-    for (; x < nWidth; x += 4, nAt += QUAD_LANES)
-    {
-        const __m128i n = _mm_packus_epi16(fPair(nAt), fPair(nAt + LANES));
-        if (x + 4 <= nWidth)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n);
-        else
-        {
-            uint8_t aBytes[16];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), n);
-            memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
-        }
+    case 1: fResampleOutputRowLong<1>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 2: fResampleOutputRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 3: fResampleOutputRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 4: fResampleOutputRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    default: fResampleOutputRowLong<0>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     }
 }
 
@@ -387,6 +511,9 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
             ppRows[k] = fRow(nFirst + k);
         if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
+        else if (ColumnDivisor.mbLong)
+            fResampleOutputRowLongAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor,
+                                      pDst + nDstStride * y);
         else
             fResampleOutputRowAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, DivideColumn,
                                   pDst + nDstStride * y);
@@ -403,7 +530,7 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     // the gcd of the sides, the floored quotients stay the same.
     const int nWidthGcd = fGcd(nSrcWidth, nDstWidth), nHeightGcd = fGcd(nSrcHeight, nDstHeight);
     const int nUnitWidth = nSrcWidth / nWidthGcd, nUnitHeight = nSrcHeight / nHeightGcd;
-    if (nUnitWidth > RESAMPLE_WORD_MAX_SIDE || nUnitHeight > RESAMPLE_WORD_MAX_SIDE)
+    if (nUnitWidth > RESAMPLE_LONG_MAX_SIDE || nUnitHeight > RESAMPLE_LONG_MAX_SIDE)
         return false;
     const CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth),
         Rows(nUnitHeight, nDstHeight / nHeightGcd, nDstHeight);
@@ -428,10 +555,20 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         const bool bRowShift = (1 << nRowLog) == nUnitWidth, bColumnShift = (1 << nColumnLog) == nUnitHeight;
         const CShiftDivider ShiftRow(nRowLog), ShiftColumn(nColumnLog);
         const CMagicDivider MagicRow(nRowLog, nUnitWidth), MagicColumn(nColumnLog, nUnitHeight);
-        const SResampleDivisor RowDivisor = {bRowShift, nRowLog, fMagic(nRowLog, nUnitWidth),
-                                             nRowLog < 1 ? nRowLog : 1, nRowLog > 1 ? nRowLog - 1 : 0};
-        const SResampleDivisor ColumnDivisor = {bColumnShift, nColumnLog, fMagic(nColumnLog, nUnitHeight),
-                                                nColumnLog < 1 ? nColumnLog : 1, nColumnLog > 1 ? nColumnLog - 1 : 0};
+        const SResampleDivisor RowDivisor = {bRowShift,
+                                             nRowLog,
+                                             fMagic(nRowLog, nUnitWidth),
+                                             nRowLog < 1 ? nRowLog : 1,
+                                             nRowLog > 1 ? nRowLog - 1 : 0,
+                                             nUnitWidth > RESAMPLE_WORD_MAX_SIDE,
+                                             fInverseAbove(nUnitWidth)};
+        const SResampleDivisor ColumnDivisor = {bColumnShift,
+                                                nColumnLog,
+                                                fMagic(nColumnLog, nUnitHeight),
+                                                nColumnLog < 1 ? nColumnLog : 1,
+                                                nColumnLog > 1 ? nColumnLog - 1 : 0,
+                                                nUnitHeight > RESAMPLE_WORD_MAX_SIDE,
+                                                fInverseAbove(nUnitHeight)};
         if (bRowShift && bColumnShift)
             fResample(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight, Columns, Rows, ShiftRow, ShiftColumn,
                       RowDivisor, ColumnDivisor, pTailRows, Ring.mp, nRing, nGroupWords, ppRows);

@@ -1,7 +1,7 @@
 // The resampler's row and column steps; built with the wide instruction set.
 // Row step: a register holds one tap of four source rows, two rows in each
 // half. Column step: a register holds a row's quad of four pixels, two quads
-// make eight output pixels a step.
+// make eight output pixels a step. Sums past 16 bits go in 32-bit lanes.
 #include "Core/ImageResampleWordsWide.h"
 
 #include <cstring>
@@ -54,6 +54,17 @@ inline __m256i fWeight(const uint16_t* p)
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
+// The pixels of rows 0 and 1 (low half), 2 and 3 (high half) of one output,
+// as words, to their rows of a quad (16 words apart).
+inline void fStoreRows(uint16_t* pQuad, __m256i nRows)
+{
+    const __m128i nLow = _mm256_castsi256_si128(nRows), nHigh = _mm256_extracti128_si256(nRows, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad), nLow);
+    _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 16), _mm_castsi128_pd(nLow));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad + 32), nHigh);
+    _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 48), _mm_castsi128_pd(nHigh));
+}
+
 template <int kTaps, bool kShift>
 void fRows(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, const uint16_t* pWeights,
            const SResampleDivisor& Divisor, uint16_t* pOut)
@@ -84,18 +95,100 @@ void fRows(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, 
                 nSum = _mm256_add_epi16(nSum, _mm256_mullo_epi16(fWeight(pWeights + 2 * LANES),
                                                                  _mm256_unpacklo_epi8(nTaps2, nZero)));
             }
-            nSum = Divide(nSum);
-            const __m128i nLow = _mm256_castsi256_si128(nSum), nHigh = _mm256_extracti128_si256(nSum, 1);
-            uint16_t* pQuad = p + q * 64;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad), nLow);
-            _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 16), _mm_castsi128_pd(nLow));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pQuad + 32), nHigh);
-            _mm_storeh_pd(reinterpret_cast<double*>(pQuad + 48), _mm_castsi128_pd(nHigh));
+            fStoreRows(p + q * 64, Divide(nSum));
+        }
+    }
+}
+
+// floor(n / d) of 32-bit sums by the divisor's inverse.
+inline __m256i fDivideLong(__m256i nSum, __m256 fInverse)
+{
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(nSum), fInverse));
+}
+
+// Weights k and k + 1 (or 0) side by side in every pair of lanes.
+inline __m256i fWeightPair(const uint16_t* pWeights, int k, int nTaps)
+{
+    const __m256i nFirst = fWeight(pWeights + k * LANES);
+    return _mm256_unpacklo_epi16(nFirst, k + 1 < nTaps ? fWeight(pWeights + (k + 1) * LANES) : _mm256_setzero_si256());
+}
+
+// fRows with the sums in 32-bit lanes: each tap pair of a row's channel
+// side by side, multiplied and added in one step.
+template <int kTaps>
+void fRowsLong(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount,
+               const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const __m256 fInverse = _mm256_set1_ps(Divisor.mfInverse);
+    // Bytes [r0 t0, r1 t0, r0 t1, r1 t1] of a half to the words of row 0's
+    // (or row 1's) taps 0 and 1 channel by channel; tap 2 [r0, r1] to the
+    // words of row 0's (row 1's) channels, a zero word after each.
+    const __m256i nPairs0 = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 8, -1, 1, -1, 9, -1, 2, -1, 10, -1, 3, -1, 11, -1));
+    const __m256i nPairs1 = _mm256_broadcastsi128_si256(_mm_setr_epi8(4, -1, 12, -1, 5, -1, 13, -1, 6, -1, 14, -1, 7, -1, 15, -1));
+    const __m256i nSingle0 = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1));
+    const __m256i nSingle1 = _mm256_broadcastsi128_si256(_mm_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1));
+    for (int i = 0; i < nCount; ++i, pWeights += kTaps * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        const __m256i nWeight01 = fWeightPair(pWeights, 0, 2);
+        const __m256i nWeight2 = kTaps == 3 ? fWeight(pWeights + 2 * LANES) : _mm256_setzero_si256();
+        for (int q = 0; q < RESAMPLE_GROUP_ROWS / 4; ++q)
+        {
+            const uint8_t* p0 = pFirst + nStride * (4 * q);
+            const uint8_t* p1 = p0 + nStride;
+            const uint8_t* p2 = p1 + nStride;
+            const uint8_t* p3 = p2 + nStride;
+            const __m256i nTaps01 = fHalves(_mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1)),
+                                            _mm_unpacklo_epi32(fLoadPixels2(p2), fLoadPixels2(p3)));
+            // Rows 0 and 2 (nSum0), 1 and 3 (nSum1), a half each.
+            __m256i nSum0 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs0), nWeight01);
+            __m256i nSum1 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs1), nWeight01);
+            if constexpr (kTaps == 3)
+            {
+                const __m256i nTaps2 = fHalves(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)),
+                                               _mm_unpacklo_epi32(fLoadPixel(p2 + 8), fLoadPixel(p3 + 8)));
+                nSum0 = _mm256_add_epi32(nSum0, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle0), nWeight2));
+                nSum1 = _mm256_add_epi32(nSum1, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle1), nWeight2));
+            }
+            fStoreRows(p + q * 64,
+                       _mm256_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse)));
         }
     }
 }
 
 inline __m256i fLoad(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// The quads of one output row in turn (fQuad(nAt): its four pixels as words,
+// floored), as bytes.
+template <class TQuad>
+void fStoreOutputRow(int nWidth, uint8_t* pDst, const TQuad& fQuad)
+{
+    int x = 0;
+    size_t nAt = 0;
+    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
+    {
+        // Packing works within each half: quads' halves back in order.
+        const __m256i nBytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(fQuad(nAt), fQuad(nAt + QUAD_LANES)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + x * 4), nBytes);
+    }
+    if (x < nWidth)
+    {
+        const __m256i nQuad = fQuad(nAt);
+        const __m128i nBytes = _mm_packus_epi16(_mm256_castsi256_si128(nQuad), _mm256_extracti128_si256(nQuad, 1));
+        uint8_t aBytes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), nBytes);
+        const int nPixels = nWidth - x < 4 ? nWidth - x : 4;
+        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nPixels) * 4);
+        if (x + 4 < nWidth)
+        {
+            const __m256i nNext = fQuad(nAt + QUAD_LANES);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes),
+                             _mm_packus_epi16(_mm256_castsi256_si128(nNext), _mm256_extracti128_si256(nNext, 1)));
+            memcpy(pDst + (x + 4) * 4, aBytes, static_cast<size_t>(nWidth - x - 4) * 4);
+        }
+    }
+}
 
 template <int kTaps, bool kShift>
 void fRow(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
@@ -124,29 +217,49 @@ void fRow(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, in
         }
         return Divide(nSum);
     };
-    int x = 0;
-    size_t nAt = 0;
-    for (; x + 8 <= nWidth; x += 8, nAt += 2 * QUAD_LANES)
+    fStoreOutputRow(nWidth, pDst, fQuad);
+}
+
+// fRow with the sums in 32-bit lanes, two rows' words side by side.
+template <int kTaps>
+void fRowLong(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+              const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    const __m256 fInverse = _mm256_set1_ps(Divisor.mfInverse);
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    constexpr int kHeld = kTaps > 0 ? (kTaps + 1) / 2 : 1;  // weight pairs kept in registers
+    __m256i anWeights[kHeld];
+    for (int k = 0; k < kHeld; ++k)
+        anWeights[k] = fWeightPair(pWeights, 2 * k, n);
+    // Rows k and k + 1 (or a zero row) at quad nAt: pixels 0 and 2 to nSum0,
+    // 1 and 3 to nSum1.
+    auto fAddPair = [&](int k, __m256i nWeight, size_t nAt, __m256i& nSum0, __m256i& nSum1) {
+        const __m256i n0 = fLoad(ppRows[k] + nAt);
+        const __m256i n1 = k + 1 < n ? fLoad(ppRows[k + 1] + nAt) : _mm256_setzero_si256();
+        nSum0 = _mm256_add_epi32(nSum0, _mm256_madd_epi16(_mm256_unpacklo_epi16(n0, n1), nWeight));
+        nSum1 = _mm256_add_epi32(nSum1, _mm256_madd_epi16(_mm256_unpackhi_epi16(n0, n1), nWeight));
+    };
+    auto fQuad = [&](size_t nAt) {
+        __m256i nSum0 = _mm256_setzero_si256(), nSum1 = _mm256_setzero_si256();
+        for (int k = 0; k < kHeld; ++k)
+            fAddPair(2 * k, anWeights[k], nAt, nSum0, nSum1);
+        for (int k = 2 * kHeld; k < n; k += 2)
+            fAddPair(k, fWeightPair(pWeights, k, n), nAt, nSum0, nSum1);
+        return _mm256_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+    };
+    fStoreOutputRow(nWidth, pDst, fQuad);
+}
+
+void fRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                 const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    switch (nTaps)
     {
-        // Packing works within each half: quads' halves back in order.
-        const __m256i nBytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(fQuad(nAt), fQuad(nAt + QUAD_LANES)), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + x * 4), nBytes);
-    }
-    if (x < nWidth)
-    {
-        const __m256i nQuad = fQuad(nAt);
-        const __m128i nBytes = _mm_packus_epi16(_mm256_castsi256_si128(nQuad), _mm256_extracti128_si256(nQuad, 1));
-        uint8_t aBytes[16];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), nBytes);
-        const int nPixels = nWidth - x < 4 ? nWidth - x : 4;
-        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nPixels) * 4);
-        if (x + 4 < nWidth)
-        {
-            const __m256i nNext = fQuad(nAt + QUAD_LANES);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes),
-                             _mm_packus_epi16(_mm256_castsi256_si128(nNext), _mm256_extracti128_si256(nNext, 1)));
-            memcpy(pDst + (x + 4) * 4, aBytes, static_cast<size_t>(nWidth - x - 4) * 4);
-        }
+    case 1: fRowLong<1>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 2: fRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 3: fRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 4: fRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    default: fRowLong<0>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     }
 }
 
@@ -168,7 +281,10 @@ void fRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps,
 void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, int nTaps,
                        const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut)
 {
-    if (nTaps == 2)
+    if (Divisor.mbLong)
+        nTaps == 2 ? fRowsLong<2>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut)
+                   : fRowsLong<3>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut);
+    else if (nTaps == 2)
         Divisor.mbShift ? fRows<2, true>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut)
                         : fRows<2, false>(pRows, nStride, pPlaces, nCount, pWeights, Divisor, pOut);
     else
@@ -179,7 +295,9 @@ void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlac
 void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                             const SResampleDivisor& Divisor, uint8_t* pDst)
 {
-    if (Divisor.mbShift)
+    if (Divisor.mbLong)
+        fRowLongAny(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
+    else if (Divisor.mbShift)
         fRowAny<true>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
     else
         fRowAny<false>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);

@@ -12,13 +12,22 @@ constexpr int RESAMPLE_GROUP_ROWS = 16;
 // The processor runs the wide kernel (set when the library loads).
 extern bool gResampleWideLanes;
 
-// floor(n / d): a shift by mnShift when mbShift, else the rounding-up
-// reciprocal mnMagic with the shifts mnShift1 and mnShift2.
+// floor(n / d) of 16-bit sums: a shift by mnShift when mbShift, else the
+// rounding-up reciprocal mnMagic with the shifts mnShift1 and mnShift2. An
+// axis whose sums need more than 16 bits (mbLong) sums in 32-bit lanes and
+// takes floor(n * mfInverse) in single precision, mfInverse the least float
+// not below 1 / d: exact for every sum up to 255 d with d up to
+// RESAMPLE_LONG_MAX_SIDE.
 struct SResampleDivisor
 {
     bool mbShift;
     int mnShift, mnMagic, mnShift1, mnShift2;
+    bool mbLong;
+    float mfInverse;
 };
+
+// The largest reduced source side whose sums the 32-bit lanes take.
+constexpr int RESAMPLE_LONG_MAX_SIDE = 4096;
 
 // An output of the row step: its first tap's byte in a source row and its
 // place among the quads of a group of resampled rows (in words).

@@ -152,11 +152,19 @@ const bool gRegistered = [] {
         benchmark::RegisterBenchmark(Name.c_str(), fResample, kSide, nSide);
         fBenchRatio(Name.c_str(), "image copy 256x256 [floor]", 10.0);
     }
-    // A source past the sides whose sums of bytes fit 16 bits, to a side
-    // that is no whole ratio of it.
+    // Sources past the sides whose sums of bytes fit 16 bits, to sides that
+    // are no whole ratio of them: sharing a factor with the source's side
+    // (512 to 400) and not (512 to 401, 300 to 299).
     benchmark::RegisterBenchmark("image copy 512x512 [floor]", fSourceCopy, 512);
-    benchmark::RegisterBenchmark("resample 512 to 400", fResample, 512, 400);
-    fBenchRatio("resample 512 to 400", "image copy 512x512 [floor]", 10.0);
+    for (const int nSide : {400, 401})
+    {
+        const std::string Name = "resample 512 to " + std::to_string(nSide);
+        benchmark::RegisterBenchmark(Name.c_str(), fResample, 512, nSide);
+        fBenchRatio(Name.c_str(), "image copy 512x512 [floor]", 10.0);
+    }
+    benchmark::RegisterBenchmark("image copy 300x300 [floor]", fSourceCopy, 300);
+    benchmark::RegisterBenchmark("resample 300 to 299", fResample, 300, 299);
+    fBenchRatio("resample 300 to 299", "image copy 300x300 [floor]", 10.0);
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");

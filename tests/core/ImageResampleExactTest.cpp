@@ -192,7 +192,8 @@ std::vector<uint8_t> fReferencePerPixel(const std::vector<uint8_t>& Src, int nSr
 // Random images and saturated ones at ratios whole and not, up and down,
 // each axis on its own and both, odd sizes, many taps, and sources on both
 // sides of 257 (the largest side whose weighted sums of bytes fit 16 bits),
-// before and after dividing each axis by the gcd of its sides.
+// before and after dividing each axis by the gcd of its sides, up to 4096
+// after it.
 void fCheckEveryPixel()
 {
     CLeakCheck Leaks;
@@ -214,6 +215,13 @@ void fCheckEveryPixel()
         {512, 512, 400, 400, false}, {300, 24, 200, 10, false},  {24, 300, 10, 200, false},
         {512, 40, 384, 25, true},    {40, 512, 25, 384, true},   {300, 300, 250, 180, true},
         {600, 18, 514, 6, false},    {18, 600, 6, 514, true},    {514, 514, 257, 771, false},
+        // Sources whose sides over that gcd are still past 257: sums past
+        // 16 bits, down and up, one axis or both, up to 4096 over the gcd.
+        {512, 512, 401, 401, false}, {300, 300, 299, 299, false}, {299, 300, 300, 301, false},
+        {300, 20, 299, 7, true},     {20, 300, 7, 299, true},     {512, 300, 401, 299, true},
+        {1021, 24, 1000, 10, false}, {24, 1021, 10, 1000, true},  {263, 263, 1000, 701, false},
+        {4096, 2, 3, 1, true},       {2, 4096, 1, 3, true},       {4095, 3, 7, 2, false},
+        {258, 9, 5, 257, false},     {9, 258, 257, 5, true},      {1000, 6, 999, 1001, true},
     };
     for (const SCase& Case : kCases)
     {
