@@ -69,7 +69,7 @@ void fFreePatchCollide(SPatchCollide* pCollide);
 struct SWinding
 {
     int32_t mnNumPoints;
-    float mPoints[1][3];  // room for as many points as the block was made with
+    float mPoints[][3];  // as many points as the block was made with room for
 };
 
 // The working grid of one build: points at [column][row].

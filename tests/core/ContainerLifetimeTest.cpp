@@ -46,7 +46,7 @@ TEST_P(ContainerLifetimeTest, GrowEmptyAndFreeLeaveNothingLive)
 
         TString Name("renderer");
         Name = "a longer renderer name";
-        Name = *Name + 2;
+        Name = Name(2);
 
         TMap<uint32_t, uint32_t> Pool;
         for (uint32_t i = 0; i < 200; ++i)

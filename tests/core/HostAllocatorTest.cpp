@@ -249,7 +249,12 @@ namespace
 {
 int gNeverGiven;
 
-void fDeleteNeverGiven() { ::operator delete(&gNeverGiven); }
+void fDeleteNeverGiven()
+{
+    // Read through a volatile so the compiler does not flag the deliberate bad free.
+    int* volatile pNeverGiven = &gNeverGiven;
+    ::operator delete(pNeverGiven);
+}
 void fDeleteTwice()
 {
     int* p = new int(2);

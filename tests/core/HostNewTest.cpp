@@ -145,9 +145,11 @@ TEST_F(CHostNewTest, AFailingReleaseIsTracedAsDeleteAndStops)
 {
     CThrowingMemory Throwing;
     int nProbe = 0;
+    // Read through a volatile so the compiler does not flag the deliberate bad free.
+    int* volatile pProbe = &nProbe;
     fWithMemory(&Throwing, [&] {
-        ::operator delete(&nProbe);
-        ::operator delete[](&nProbe);
+        ::operator delete(pProbe);
+        ::operator delete[](pProbe);
     });
     EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 2);
     EXPECT_TRUE(mfConsole().mfContains(eConsoleTrace, "delete"));

@@ -78,11 +78,12 @@ inline std::vector<uint8_t> fPalettePattern(int nEntries)
 // Pseudo-random bytes, the same for the same seed.
 inline std::vector<uint8_t> fNoiseBytes(size_t nSize, uint32_t nSeed)
 {
-    std::vector<uint8_t> Bytes(nSize);
-    for (uint8_t& b : Bytes)
+    std::vector<uint8_t> Bytes;
+    Bytes.reserve(nSize);
+    for (size_t i = 0; i < nSize; ++i)
     {
         nSeed = nSeed * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(nSeed >> 16);
+        Bytes.push_back(static_cast<uint8_t>(nSeed >> 16));
     }
     return Bytes;
 }

@@ -59,7 +59,9 @@ TEST_F(CCorvaneSelectionTest, DevicePartChoosesTheDevice)
         for (size_t i = 0; i < Tried.size(); ++i)
             EXPECT_EQ(Tried[i], Case.mTried[i]);
         if (Case.mszExtraLine)
+        {
             EXPECT_TRUE(mfLogged(Case.mszExtraLine));
+        }
         EXPECT_TRUE(mfLogged("DirectDraw drivers detected:\n"));
         EXPECT_TRUE(mfLogged("   display (Primary Display Driver)\n"));
         EXPECT_TRUE(mfLogged("   addon.dll (3D Add-on Accelerator)\n"));

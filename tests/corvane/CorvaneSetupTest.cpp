@@ -59,7 +59,9 @@ TEST_F(CCorvaneSetupTest, DeviceTypeFollowsTheVariable)
         EXPECT_EQ(mfOpen("Corvane"), Case.mnResult);
         EXPECT_TRUE(mfLogged(Case.mszLine));
         if (Case.mnResult)
+        {
             EXPECT_EQ(mpRenderer->mbHardware, Case.mbHardware);
+        }
         mpRenderer->mfClose(1);
         EXPECT_EQ(fStandinLiveObjects(), 0);
     }

@@ -90,7 +90,9 @@ TEST_F(CD3DPoolsSetupTest, BumpDeviceHasAThirdStageAndLimitsFollowTheDevice)
             const STexPool* pPool = mfPool(PF_0565, nSide, nStage);
             EXPECT_EQ(pPool != nullptr, nSide >= 8 && nSide <= 64);
             if (pPool && nStage == 2)
+            {
                 EXPECT_EQ(pPool->SpareLimit, 16);
+            }
         }
 }
 

@@ -294,7 +294,9 @@ TEST_F(CEffectorSystemSectionsTest, TexProceduresAreCreatedByClassAndName)
         EXPECT_EQ(CTexProcedure::mProcs.mnUse, 2);
         EXPECT_EQ(mfWarnings(), Case.mszMessage ? 1u : 0u);
         if (Case.mszMessage)
+        {
             EXPECT_TRUE(mfLogged(Case.mszMessage));
+        }
     }
     mfConsole().mfClear();
     mfCompileBody("TexProcedure\n{\n}\n");

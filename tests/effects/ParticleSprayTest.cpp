@@ -232,7 +232,9 @@ TEST_F(CParticleSprayTest, APlaneCollisionStopsThePathAndSpawnsSparks)
     EXPECT_NEAR(gParticleImpact[2], 0.1f, 1e-4f);
     for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
         if (p->mbSpark)
+        {
             EXPECT_NEAR(p->mBase[2], 0.1f, 1e-4f);
+        }
     mfFrame(pSpray);  // the hit particle goes back to its pool
     EXPECT_EQ(pSpray->mInfo.mnNumParticles, 1);  // and a new one is emitted
 }
@@ -293,7 +295,9 @@ TEST_F(CParticleSprayTest, AWorldCollisionStopsWhereTheHostTraceHits)
         for (const SParticle* p = pSpray->mInfo.mpActive; p; p = p->mpNext)
         {
             if (p->mbSpark)
+            {
                 EXPECT_NEAR(p->mBase[2], 4.0f, 1e-4f);
+            }
         }
     }
     mfHost().mfClearTraceWorld();

@@ -242,17 +242,15 @@ TEST_F(CPolyBlendTest, AnimBlendRowsCoverTheFirstFourLayersAndEmptyAtEachBatch)
     // Five layers of one texture each: the fifth has no row, its quads are
     // not chained (and nothing is written past the four rows).
     CREPolyBlend* pBlend = mfBlend("Orients (0)", "AnimPolyBlend");
-    SEfLayer Layers[MAX_EF_LAYERS] = {};
+    SEffector Effector = {};
     STexPic* Textures[5];
     for (int l = 0; l < 5; ++l)
     {
-        Layers[l].mnInUse = 1;
+        Effector.mLayers[l].mnInUse = 1;
         Textures[l] = mpRenderer->mfLoadTexture(("layer" + std::to_string(l)).c_str(), 0, 0);
-        Layers[l].mStages[0].mpTexture = Textures[l];
+        Effector.mLayers[l].mStages[0].mpTexture = Textures[l];
     }
-    SEffector Effector = {};
     Effector.mnNumLayers = 5;
-    std::memcpy(Effector.mLayers, Layers, sizeof(Layers));
     mpRenderer->mfRB_BeginEffector(&Effector, nullptr);
     gRBEffectObject = &mObject;
     EXPECT_EQ(pBlend->mfDraw(), 4);

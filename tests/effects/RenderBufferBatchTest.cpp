@@ -166,16 +166,20 @@ TEST_F(RenderBufferOverflow, ElementTooLargeForTheBufferAppendsNothing)
     EXPECT_EQ(1, mfFatalCount());
 }
 
-using RenderBufferBatch = CRenderBufferTest;
+class RenderBufferBatch : public CRenderBufferTest
+{
+protected:
+    // Lives until the fixture's tear-down has cleared the globals pointing at it.
+    SWorldFog mFogs[2] = {};
+};
 
 TEST_F(RenderBufferBatch, BeginWithoutFogUsesTheEffectorsLayers)
 {
-    SWorldFog Fogs[2] = {};
-    gWorldFogs = Fogs;
+    gWorldFogs = mFogs;
     gNumWorldFogs = 2;
     uint16_t ExtIndices[3] = {};
     mpEffector->mnNumLayers = 2;
-    for (SWorldFog* pFog : {static_cast<SWorldFog*>(nullptr), &Fogs[0]})
+    for (SWorldFog* pFog : {static_cast<SWorldFog*>(nullptr), &mFogs[0]})
     {
         gRBNumVerts = 4;
         gRBNumIndices = 6;

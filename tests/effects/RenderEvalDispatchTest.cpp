@@ -246,7 +246,9 @@ TEST_F(RenderEvalDispatch, RgbGenCodesReachTheirSlots)
         ASSERT_EQ((std::vector<int>{c.mnSlot}), fSlots()) << "rgbGen " << c.mnRgbGen;
         EXPECT_EQ(gRBOutColors, gSlotCalls[0].mpOut);
         if (c.mnRgbGen == ERGB_Wave)
+        {
             EXPECT_EQ(&Layer.mRgbWave, gSlotCalls[0].mpParam);
+        }
     }
 }
 
@@ -346,7 +348,9 @@ TEST_F(RenderEvalDispatch, AlphaGenCodes)
             EXPECT_EQ(c.mnSlot, Alpha[0].mnSlot);
             EXPECT_EQ(gRBOutColors, Alpha[0].mpOut);
             if (c.mnAlphaGen == EALPHA_Wave)
+            {
                 EXPECT_EQ(&Layer.mAlphaWave, Alpha[0].mpParam);
+            }
             if (c.mnAlphaGen == EALPHA_VertDecay || c.mnAlphaGen == EALPHA_TimeDecay)
             {
                 EXPECT_EQ(200.0f, Alpha[0].mfA);

@@ -133,7 +133,9 @@ TEST_F(CGLBuildDefaultTest, ProceduresAndEffectorsGoOnlyWithAFullFree)
     {
         SCOPED_TRACE(Case.mszHow);
         if (!mpRenderer->mbOpened)
+        {
             ASSERT_EQ(mpRenderer->mfOpen("Game"), 1);
+        }
         ASSERT_NE(gEfManager.mpDefaultEffector, nullptr);
         ASSERT_NE(CTexProcedure::mfAlloc(PROC_Unknown), nullptr);
         const int nProcedures = CTexProcedure::mProcs.mnUse;

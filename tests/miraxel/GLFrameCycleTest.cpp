@@ -227,8 +227,10 @@ TEST_F(CGLFrameCycleTest, OverdrawNeedsStencilBitsAndNoShadows)
                 EXPECT_FALSE(r_MeasureOverdraw.mnFlags & CVF_MODIFIED);
             }
             else if (nGranted >= 4)
+            {
                 // Every pixel of the window was drawn once.
                 EXPECT_FLOAT_EQ(mpRenderer->mOverdrawSum, static_cast<float>(W * H));
+            }
             r_MeasureOverdraw.mnValue = 0;
         }
     });

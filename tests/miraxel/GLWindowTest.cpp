@@ -113,7 +113,7 @@ TEST_P(CGLFullScreenTest, ModeFallbacks)
     mfSet("vid_height", "600");
     mfSet("vid_colordepth", Case.mszColorDepth);
     ASSERT_EQ(mpRenderer->mfSetMode(), 1);
-    EXPECT_EQ(mfVars().mfFind("vid_fullscreen")->mnFlags & CVF_MODIFIED, Case.mbFullScreen ? 0u : CVF_MODIFIED);
+    EXPECT_EQ(mfVars().mfFind("vid_fullscreen")->mnFlags & CVF_MODIFIED, Case.mbFullScreen ? 0u : uint32_t(CVF_MODIFIED));
 
     const auto& Requests = fStandinGdiModeRequests();
     ASSERT_EQ(Requests.size(), Case.mRequests.size());

@@ -287,7 +287,9 @@ TEST_F(CMiraxelLibraryTest, ExtensionPassFollowsTheStringTheLibraryAndTheVariabl
         else
             EXPECT_EQ(pwglSwapIntervalEXT, nullptr);
         if (std::strcmp(Case.mszName, "no extension pass") == 0)
+        {
             EXPECT_NE(pglLockArraysEXT, nullptr);  // exported by name: bound by the core pass
+        }
         mpRenderer->mfFreeLibrary();
         mfExpectAllZero();
         for (const auto& Var : Case.mVars)

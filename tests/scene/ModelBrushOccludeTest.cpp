@@ -139,7 +139,9 @@ TEST_F(CModelBrushOccludeTest, PlanarFacesNeedTheViewMoreThanTheEdgeInFront)
         mfOcclude(pCrate, 0);
         ASSERT_EQ(gNumRendItems, Case.mnItems);
         if (Case.mnItems)
+        {
             EXPECT_EQ(gRendItems[0].mpElement, Face.mpElement);
+        }
     }
 }
 
@@ -170,7 +172,9 @@ TEST_F(CModelBrushOccludeTest, CurvedPatchesFollowRCurves)
         mfOcclude(pPatch, 0);
         ASSERT_EQ(gNumRendItems, nCurves);
         if (nCurves)
+        {
             EXPECT_EQ(gRendItems[0].mpElement, Surface.mpElement);
+        }
     }
     r_Curves.mnValue = nSaved;
 }

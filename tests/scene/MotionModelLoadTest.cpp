@@ -208,7 +208,9 @@ TEST_F(CMotionLoadTest, AliasesOfCutBonesAnswerAsMissingInEverySlot)
         float Frame[12];
         EXPECT_EQ(fCallSlot<int>(pModel, 9, &State, Case.mszAlias, Frame), nBone >= 0 ? 1 : 0);
         if (nBone < 0)
+        {
             EXPECT_EQ(fCallSlot<int>(pModel, 18, nBone), -1);
+        }
     }
 }
 

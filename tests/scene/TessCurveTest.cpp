@@ -125,7 +125,9 @@ TEST_F(CTessTest, DeviationAboveTheThresholdIsSplit)
         EXPECT_EQ(pCurve->mnHeight, 2);
         const float fDev = fLift / 2.0f;
         if (Case.mnWidth == 3)
+        {
             EXPECT_NEAR(pCurve->mpColumnErrors[1], 1.0f / fDev, 1e-3f);
+        }
         if (Case.mnWidth == 5)
         {
             EXPECT_NEAR(pCurve->mpColumnErrors[2], 1.0f / fDev, 1e-4f);

@@ -682,12 +682,12 @@ SScene fDynamicLightAtANode()
                              {80, 90, nLit, "the half behind it"},
                              {30, 100, nLit, "the half behind it, left"}});
     Shot.mfBefore = nullptr;
-    auto pLight = std::make_shared<SDynLight>();
-    std::memset(pLight.get(), 0, sizeof(SDynLight));
-    pLight->mOrigin[0] = 20.0f;
-    pLight->mOrigin[2] = 40.0f;
-    std::memcpy(pLight->mColor, kDynLightColor, sizeof(kDynLightColor));
-    pLight->mfRadius = 300.0f;
+    SDynLight Light{};
+    Light.mOrigin[0] = 20.0f;
+    Light.mOrigin[2] = 40.0f;
+    std::memcpy(Light.mColor, kDynLightColor, sizeof(kDynLightColor));
+    Light.mfRadius = 300.0f;
+    auto pLight = std::make_shared<SDynLight>(Light);
     Shot.mfView = [pLight](SViewDef& View, SSceneFrame&) {
         View.mnNumLights = 1;
         View.mpLights = pLight.get();

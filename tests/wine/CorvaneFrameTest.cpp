@@ -176,7 +176,9 @@ TEST_F(CCorvaneFrameTest, LevelsShowTheirColoursInTheRenderTarget)
         {
             // The next level loads after a free that rebuilds what the driver keeps.
             if (szLoaded)
+            {
                 EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 3), 1);
+            }
             ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, Case.mszLevel, 1), nullptr);
             szLoaded = Case.mszLevel;
         }

@@ -12,7 +12,9 @@
 // Calling conventions: one compiler for host and driver, default conventions.
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY  // the GL headers define it too, as nothing on this platform
 #define APIENTRY
+#endif
 #define STDMETHODCALLTYPE
 #define STDAPI extern "C" HRESULT
 
