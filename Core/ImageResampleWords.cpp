@@ -20,6 +20,7 @@ constexpr int QUAD_LANES = GROUP_ROWS * 16;   // words of four resampled pixels 
 
 inline __m128i fLoad(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void fStore(uint16_t* p, __m128i n) { _mm_store_si128(reinterpret_cast<__m128i*>(p), n); }
+inline void fStoreUnaligned(uint16_t* p, __m128i n) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), n); }
 
 // Body(0), ..., Body(kCount - 1), each index a constant.
 template <int kCount, class TBody>
@@ -183,7 +184,77 @@ public:
         }
         mbReady = true;
     }
-    ~CWordTaps() { delete[] mpFirst; }
+    ~CWordTaps()
+    {
+        delete[] mpFirst;
+        delete[] mpQuads;
+    }
+
+    // The outputs as quads (SResampleQuad) of mnTaps (2 or 3) taps each, for
+    // an axis of nSrc samples with 32-bit sums; false (no quads) when a span
+    // is longer, the taps of a quad do not fit its window or the table cannot
+    // be had.
+    bool mfMakeQuads(int nUnitSrc, int nUnitDst, int nSrc, int nDst)
+    {
+        if (mnTaps < 2 || mnTaps > 3 || nSrc < 8)
+            return false;
+        const int nQuads = (nDst + 3) / 4;
+        SResampleQuad* pQuads = new SResampleQuad[static_cast<size_t>(nQuads)];
+        if (!pQuads)
+            return false;
+        CResampleSpans Span(nUnitSrc, nUnitDst);
+        bool bFit = true;
+        for (int q = 0; q < nQuads && bFit; ++q)
+        {
+            SResampleQuad& Quad = pQuads[q];
+            Quad.mnTaps = 2;
+            for (int j = 0; j < 4 && 4 * q + j < nDst; ++j)
+                Quad.mnTaps = mpCount[4 * q + j] > Quad.mnTaps ? mpCount[4 * q + j] : Quad.mnTaps;
+            // Each output's first tap (its taps kept inside the row) and
+            // weights; the pixels past the last output repeat it (they are
+            // never written out).
+            int anFirst[4], anWeights[4][3];
+            for (int j = 0; j < 4; ++j)
+            {
+                if (4 * q + j >= nDst)
+                {
+                    anFirst[j] = anFirst[j - 1];
+                    memcpy(anWeights[j], anWeights[j - 1], sizeof(anWeights[j]));
+                    continue;
+                }
+                anFirst[j] = Span.mnFirst < nSrc - Quad.mnTaps ? Span.mnFirst : nSrc - Quad.mnTaps;
+                const int nSkip = Span.mnFirst - anFirst[j];
+                for (int k = 0; k < 3; ++k)
+                    anWeights[j][k] = k < nSkip || k >= nSkip + Span.mnCount ? 0 : Span.mfWeight(k - nSkip);
+                Span.mfNext();
+            }
+            // The eight pixels from the first output's taps, moved left to
+            // stay inside the row, must hold every tap.
+            const int nWindow = anFirst[0] < nSrc - 8 ? anFirst[0] : nSrc - 8;
+            bFit = anFirst[3] + Quad.mnTaps - nWindow <= 8;
+            Quad.mnWindowAt = nWindow * 4;
+            for (int j = 0; j < 4; ++j)
+            {
+                const int nAt = anFirst[j] - nWindow, nHalf = (j & 2) * 2;
+                Quad.manPick[0][2 * j] = nAt;
+                Quad.manPick[0][2 * j + 1] = nAt + 1;
+                Quad.manPick[1][nHalf + (j & 1)] = nAt + 2 < 8 ? nAt + 2 : 0;
+                Quad.manPick[1][nHalf + (j & 1) + 2] = 0;
+                fStoreUnaligned(Quad.manWeights[j & 1] + nHalf * 2,
+                                _mm_set1_epi32(anWeights[j][0] | anWeights[j][1] << 16));
+                fStoreUnaligned(Quad.manWeights[2 + (j & 1)] + nHalf * 2,
+                                _mm_set1_epi16(static_cast<short>(anWeights[j][2])));
+            }
+        }
+        if (!bFit)
+        {
+            delete[] pQuads;
+            return false;
+        }
+        mpQuads = pQuads;
+        mnQuads = nQuads;
+        return true;
+    }
     CWordTaps(const CWordTaps&) = delete;
     CWordTaps& operator=(const CWordTaps&) = delete;
 
@@ -198,6 +269,8 @@ public:
     int* mpWeightAt = nullptr;
     SResamplePlace* mpPlaces = nullptr;  // in the processing order
     int* mpCountStart = nullptr;
+    SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
+    int mnQuads = 0;
 };
 
 inline __m128i fLoadPixel(const uint8_t* p)
@@ -331,6 +404,11 @@ template <class TDivide>
 void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
                        const SResampleDivisor& Divisor, uint16_t* pOut)
 {
+    if (Taps.mpQuads)
+    {
+        fResampleQuadsWide(pRows, nStride, Taps.mpQuads, Taps.mnQuads, Divisor, pOut);
+        return;
+    }
     for (int c = 1; c <= Taps.mnTaps; ++c)
     {
         const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
@@ -532,10 +610,14 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const int nUnitWidth = nSrcWidth / nWidthGcd, nUnitHeight = nSrcHeight / nHeightGcd;
     if (nUnitWidth > RESAMPLE_LONG_MAX_SIDE || nUnitHeight > RESAMPLE_LONG_MAX_SIDE)
         return false;
-    const CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth),
-        Rows(nUnitHeight, nDstHeight / nHeightGcd, nDstHeight);
+    CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth);
+    const CWordTaps Rows(nUnitHeight, nDstHeight / nHeightGcd, nDstHeight);
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
+    // The wide row step with 32-bit sums takes short spans four outputs at a
+    // time.
+    if (gResampleWideLanes && nUnitWidth > RESAMPLE_WORD_MAX_SIDE)
+        Columns.mfMakeQuads(nUnitWidth, nDstWidth / nWidthGcd, nSrcWidth, nDstWidth);
     // Whole quads of pixels in every resampled row, and enough groups
     // in the ring for the rows of one output row and the group being made.
     const int nRowTaps = Rows.mnTaps;

@@ -157,6 +157,42 @@ void fRowsLong(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlac
     }
 }
 
+// One quad read from its window a row at a time: the row's four pixels of
+// the quad come out in order.
+template <int kTaps>
+void fQuadWindowRows(const uint8_t* pRows, size_t nStride, const SResampleQuad& Quad, __m256 fInverse,
+                     uint16_t* pOut)
+{
+    const __m256i nPairs0 = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
+    const __m256i nPairs1 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1));
+    const __m256i nSingle0 = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1));
+    const __m256i nSingle1 = _mm256_broadcastsi128_si256(_mm_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1));
+    const __m256i nPick01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manPick[0]));
+    const __m256i nPick2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manPick[1]));
+    const __m256i nWeights0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manWeights[0]));
+    const __m256i nWeights1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manWeights[1]));
+    const __m256i nWeights2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manWeights[2]));
+    const __m256i nWeights3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Quad.manWeights[3]));
+    const uint8_t* pWindow = pRows + Quad.mnWindowAt;
+    for (int r = 0; r < RESAMPLE_GROUP_ROWS; ++r, pWindow += nStride, pOut += 16)
+    {
+        const __m256i nWindow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pWindow));
+        const __m256i nTaps01 = _mm256_permutevar8x32_epi32(nWindow, nPick01);
+        // Outputs 0 and 2 (nSum0), 1 and 3 (nSum1).
+        __m256i nSum0 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs0), nWeights0);
+        __m256i nSum1 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs1), nWeights1);
+        if constexpr (kTaps == 3)
+        {
+            const __m256i nTaps2 = _mm256_permutevar8x32_epi32(nWindow, nPick2);
+            nSum0 = _mm256_add_epi32(nSum0, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle0), nWeights2));
+            nSum1 = _mm256_add_epi32(nSum1, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle1), nWeights3));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pOut),
+                           _mm256_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse)));
+    }
+}
+
 inline __m256i fLoad(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // The quads of one output row in turn (fQuad(nAt): its four pixels as words,
@@ -301,4 +337,13 @@ void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeig
         fRowAny<true>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
     else
         fRowAny<false>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
+}
+
+void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
+                        const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const __m256 fInverse = _mm256_set1_ps(Divisor.mfInverse);
+    for (int i = 0; i < nQuads; ++i, pOut += QUAD_LANES)
+        pQuads[i].mnTaps == 2 ? fQuadWindowRows<2>(pRows, nStride, pQuads[i], fInverse, pOut)
+                              : fQuadWindowRows<3>(pRows, nStride, pQuads[i], fInverse, pOut);
 }

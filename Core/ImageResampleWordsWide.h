@@ -36,6 +36,29 @@ struct SResamplePlace
     int mnFirstAt, mnQuadAt;
 };
 
+// Four adjacent outputs of the row step with 32-bit sums (a quad of the
+// resampled rows), all read over mnTaps (2 or 3) taps (zero weights past
+// an output's span) from the eight pixels at byte mnWindowAt of a row: the
+// taps picked by manPick[0] (taps 0 and 1 of outputs 0 and 1, then of 2
+// and 3) and manPick[1] (tap 2 of outputs 0 and 1, two unused, then of 2
+// and 3), weighed by manWeights[0] (taps 0 and 1 side by side, of output 0
+// in the low half, of output 2 in the high half), manWeights[1] (outputs 1
+// and 3), manWeights[2] and [3] (tap 2, likewise).
+struct SResampleQuad
+{
+    uint16_t manWeights[4][16];
+    int manPick[2][8];
+    int mnWindowAt;
+    int mnTaps;
+};
+
+// The quads pQuads[0..nQuads) of the RESAMPLE_GROUP_ROWS source rows from
+// pRows on (nStride bytes apart), floored by Divisor (mbLong), into the
+// group of resampled rows from pOut on, quad q at
+// q * RESAMPLE_GROUP_ROWS * 16 words.
+void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
+                        const SResampleDivisor& Divisor, uint16_t* pOut);
+
 // The outputs pPlaces[0..nCount) of nTaps (2 or 3) taps each, weights from
 // pWeights on (eight lanes a weight, the outputs' in turn), of the
 // RESAMPLE_GROUP_ROWS source rows from pRows on (nStride bytes apart), floored by Divisor, into

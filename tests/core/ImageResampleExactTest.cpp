@@ -222,6 +222,7 @@ void fCheckEveryPixel()
         {1021, 24, 1000, 10, false}, {24, 1021, 10, 1000, true},  {263, 263, 1000, 701, false},
         {4096, 2, 3, 1, true},       {2, 4096, 1, 3, true},       {4095, 3, 7, 2, false},
         {258, 9, 5, 257, false},     {9, 258, 257, 5, true},      {1000, 6, 999, 1001, true},
+        {523, 7, 300, 5, false},     {7, 523, 5, 300, true},
     };
     for (const SCase& Case : kCases)
     {
