@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int TGA_HEADER_SIZE = 18;
 constexpr int TGA_COLOR_TABLE_SIZE = 16384;
 constexpr int TGA_MAX_PACKET_PIXELS = 128;
 

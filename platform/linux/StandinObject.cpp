@@ -34,7 +34,7 @@ void* CStandinObject::operator new(std::size_t nSize)
 void CStandinObject::operator delete(void* p) { std::free(p); }
 
 CStandinObject::CStandinObject(const char* szInterface, const void* pInterface)
-    : mszInterface(szInterface), mpInterface(pInterface), mnLiveIndex(fLive().size())
+    : mszInterface(szInterface), mnLiveIndex(fLive().size())
 {
     fLive().push_back(this);
     fLiveInterfaces().push_back(pInterface);

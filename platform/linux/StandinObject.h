@@ -37,7 +37,6 @@ protected:
 private:
     ULONG mnRefs = 1;
     const char* mszInterface;
-    const void* mpInterface;
     size_t mnLiveIndex;  // place in the registry of live objects
 };
 

@@ -385,6 +385,22 @@ TEST_P(ContainerTUArrayTest, AddItemOfItsOwnElementSurvivesGrowth)
     EXPECT_EQ(*Array(33), 5);
 }
 
+TEST_P(ContainerTUArrayTest, PlacementAddWithoutMemoryConstructsNothing)
+{
+    TUArray<TString> Names;
+    for (int i = 0; i < 33; ++i)
+        new (Names) TString("kept");
+    ASSERT_EQ(Names.ArrayMax, 33);
+    void* pData = Names.Data;
+    mMemory.mfFailNext(1);
+    // The allocation comes before the argument: no string is made either.
+    EXPECT_EQ(new (Names) TString("lost"), nullptr);
+    EXPECT_EQ(Names.Num(), 33);
+    EXPECT_EQ(Names.Data, pData);
+    EXPECT_STREQ(**Names(32), "kept");
+    EXPECT_EQ(mfLeaked(), 34);  // the array and its 33 strings
+}
+
 TEST_P(ContainerTUArrayTest, DestructorOfABrokenArrayReportsAndOnlyFrees)
 {
     void* pText = nullptr;

@@ -145,4 +145,18 @@ TEST_P(ContainerMapTest, BucketsWithoutMemoryKeepTheMapWhole)
         EXPECT_EQ(Map.FindRef(i), static_cast<int32_t>(i) + 100);
 }
 
+TEST_P(ContainerMapTest, PairsWithoutMemoryKeepTheMapWhole)
+{
+    TIntMap Map;
+    for (uint32_t i = 0; i < 33; ++i)
+        Map.Set(i, static_cast<int32_t>(i) + 100);
+    ASSERT_EQ(Map.Pairs.ArrayMax, 33);
+    mMemory.mfFailNext(1);  // the 34th pair needs a larger pair array
+    EXPECT_EQ(Map.Set(33, 133), nullptr);
+    EXPECT_EQ(Map.Pairs.Num(), 33);
+    EXPECT_EQ(Map.FindRef(33), 0);
+    for (uint32_t i = 0; i < 33; ++i)
+        EXPECT_EQ(Map.FindRef(i), static_cast<int32_t>(i) + 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(ZeroRealloc, ContainerMapTest, fBothZeroReallocs(), fZeroReallocName);
