@@ -194,7 +194,7 @@ public:
     // an axis of nSrc samples with 32-bit sums; false (no quads) when a span
     // is longer, the taps of a quad do not fit its window or the table cannot
     // be had.
-    bool mfMakeQuads(int nUnitSrc, int nUnitDst, int nSrc, int nDst)
+    bool mfMakeQuads(int nSrc, int nDst)
     {
         if (mnTaps < 2 || mnTaps > 3 || nSrc < 8)
             return false;
@@ -202,7 +202,6 @@ public:
         SResampleQuad* pQuads = new SResampleQuad[static_cast<size_t>(nQuads)];
         if (!pQuads)
             return false;
-        CResampleSpans Span(nUnitSrc, nUnitDst);
         bool bFit = true;
         for (int q = 0; q < nQuads && bFit; ++q)
         {
@@ -216,17 +215,18 @@ public:
             int anFirst[4], anWeights[4][3];
             for (int j = 0; j < 4; ++j)
             {
-                if (4 * q + j >= nDst)
+                const int o = 4 * q + j;
+                if (o >= nDst)
                 {
                     anFirst[j] = anFirst[j - 1];
                     memcpy(anWeights[j], anWeights[j - 1], sizeof(anWeights[j]));
                     continue;
                 }
-                anFirst[j] = Span.mnFirst < nSrc - Quad.mnTaps ? Span.mnFirst : nSrc - Quad.mnTaps;
-                const int nSkip = Span.mnFirst - anFirst[j];
+                anFirst[j] = mpFirst[o] < nSrc - Quad.mnTaps ? mpFirst[o] : nSrc - Quad.mnTaps;
+                const int nSkip = mpFirst[o] - anFirst[j];
+                const uint16_t* pWeights = mfWeights(o);
                 for (int k = 0; k < 3; ++k)
-                    anWeights[j][k] = k < nSkip || k >= nSkip + Span.mnCount ? 0 : Span.mfWeight(k - nSkip);
-                Span.mfNext();
+                    anWeights[j][k] = k < nSkip || k >= nSkip + mpCount[o] ? 0 : pWeights[(k - nSkip) * LANES];
             }
             // The eight pixels from the first output's taps, moved left to
             // stay inside the row, must hold every tap.
@@ -568,11 +568,16 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                size_t nGroupWords, const uint16_t** ppRows)
 {
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
-    auto fRow = [&](int r) { return pRing + nGroupWords * ((r / GROUP_ROWS) % nRing) + (r % GROUP_ROWS) * 16; };
-    int nMade = 0;  // source rows resampled so far (whole groups)
+    // The groups from the output row's first on, and their slots, followed
+    // without a division.
+    int nGroup = 0, nSlot = 0;
+    auto fNextSlot = [&](int n) { return n + 1 == nRing ? 0 : n + 1; };
+    int nMade = 0, nMadeSlot = 0;  // source rows resampled so far (whole groups), the next one's slot
     for (int y = 0; y < nDstHeight; ++y)
     {
         const int nFirst = Rows.mpFirst[y], nCount = Rows.mpCount[y];
+        for (; nGroup < nFirst / GROUP_ROWS; ++nGroup)
+            nSlot = fNextSlot(nSlot);
         for (; nMade < nFirst + nCount; nMade += GROUP_ROWS)
         {
             const uint8_t* pRows = pSrc + nSrcStride * nMade;
@@ -583,10 +588,15 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                            pSrc + nSrcStride * (nMade + i < nSrcHeight ? nMade + i : nSrcHeight - 1), nSrcStride);
                 pRows = pTailRows;
             }
-            fResampleGroupAll(pRows, nSrcStride, Columns, DivideRow, RowDivisor, fRow(nMade));
+            fResampleGroupAll(pRows, nSrcStride, Columns, DivideRow, RowDivisor, pRing + nGroupWords * nMadeSlot);
+            nMadeSlot = fNextSlot(nMadeSlot);
         }
-        for (int k = 0; k < nCount; ++k)
-            ppRows[k] = fRow(nFirst + k);
+        for (int k = 0, r = nFirst, n = nSlot; k < nCount; ++k, ++r)
+        {
+            if (k > 0 && r % GROUP_ROWS == 0)
+                n = fNextSlot(n);
+            ppRows[k] = pRing + nGroupWords * n + (r % GROUP_ROWS) * 16;
+        }
         if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
         else if (ColumnDivisor.mbLong)
@@ -617,7 +627,7 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     // The wide row step with 32-bit sums takes short spans four outputs at a
     // time.
     if (gResampleWideLanes && nUnitWidth > RESAMPLE_WORD_MAX_SIDE)
-        Columns.mfMakeQuads(nUnitWidth, nDstWidth / nWidthGcd, nSrcWidth, nDstWidth);
+        Columns.mfMakeQuads(nSrcWidth, nDstWidth);
     // Whole quads of pixels in every resampled row, and enough groups
     // in the ring for the rows of one output row and the group being made.
     const int nRowTaps = Rows.mnTaps;

@@ -208,21 +208,13 @@ void fStoreOutputRow(int nWidth, uint8_t* pDst, const TQuad& fQuad)
         const __m256i nBytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(fQuad(nAt), fQuad(nAt + QUAD_LANES)), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + x * 4), nBytes);
     }
-    if (x < nWidth)
+    // The last quads, their pixels past the row left unwritten.
+    for (; x < nWidth; x += 4, nAt += QUAD_LANES)
     {
         const __m256i nQuad = fQuad(nAt);
         const __m128i nBytes = _mm_packus_epi16(_mm256_castsi256_si128(nQuad), _mm256_extracti128_si256(nQuad, 1));
-        uint8_t aBytes[16];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), nBytes);
-        const int nPixels = nWidth - x < 4 ? nWidth - x : 4;
-        memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nPixels) * 4);
-        if (x + 4 < nWidth)
-        {
-            const __m256i nNext = fQuad(nAt + QUAD_LANES);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes),
-                             _mm_packus_epi16(_mm256_castsi256_si128(nNext), _mm256_extracti128_si256(nNext, 1)));
-            memcpy(pDst + (x + 4) * 4, aBytes, static_cast<size_t>(nWidth - x - 4) * 4);
-        }
+        const __m128i nMask = _mm_cmpgt_epi32(_mm_set1_epi32(nWidth - x), _mm_setr_epi32(0, 1, 2, 3));
+        _mm_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, nBytes);
     }
 }
 
