@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/HostRecords.h"
+#include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
 #include "RenderDll/Common/Models/WorldFog.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
@@ -181,6 +182,20 @@ void fAddLoopFloor(const char* szName, const char* szFloor, TfLoop fLoop)
 
 SRBTexCoord* fOutTC() { return gRBOutTexCoords[0]; }
 
+// A fog colour function as the processor runs it, and again in the four
+// lanes that a processor without the wide ones runs ("[four lanes]").
+void fAddFog(const char* szName, int nBytesPerVertex, int nSlot)
+{
+    fAdd(szName, nBytesPerVertex, true, [nSlot](CBatch&) { RB_Func<TfRBColors>(nSlot)(gRBOutColors); });
+    const std::string FourLanes = std::string(szName) + " [four lanes]";
+    fAdd(FourLanes.c_str(), nBytesPerVertex, true, [nSlot](CBatch&) {
+        const bool bWide = gRBWideLanes;
+        gRBWideLanes = false;
+        RB_Func<TfRBColors>(nSlot)(gRBOutColors);
+        gRBWideLanes = bWide;
+    });
+}
+
 const float kLightOrigins[4][3] = {{64, 128, 40}, {192, 128, 40}, {320, 128, 40}, {448, 128, 40}};
 const float kLightRadii[4] = {160000.0f, 160000.0f, 160000.0f, 160000.0f};
 
@@ -245,16 +260,11 @@ const bool gRegistered = [] {
          [](CBatch&) { RB_Func<TfRBColors>(ERBF_RGBGenObject)(gRBOutColors); });
     fAdd("eval rgbGen wave", kColor, true,
          [](CBatch& B) { RB_Func<TfRBColorsWave>(ERBF_RGBGenWave)(gRBOutColors, &B.mWave); });
-    fAdd("eval grey one minus fog", kFog + kColor, true,
-         [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalGreyOneMinusFog)(gRBOutColors); });
-    fAdd("eval colour from fog", kFog + kColor, true,
-         [](CBatch&) { RB_Func<TfRBColors>(ERBF_EvalColorFromFog)(gRBOutColors); });
-    fAdd("eval modulate colours by fog", kFog + kColorRW, true,
-         [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateColorsByFog)(gRBOutColors); });
-    fAdd("eval modulate alphas by fog", kFog + kColorRW, true,
-         [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateAlphasByFog)(gRBOutColors); });
-    fAdd("eval modulate RGBAs by fog", kFog + kColorRW, true,
-         [](CBatch&) { RB_Func<TfRBColors>(ERBF_ModulateRGBAsByFog)(gRBOutColors); });
+    fAddFog("eval grey one minus fog", kFog + kColor, ERBF_EvalGreyOneMinusFog);
+    fAddFog("eval colour from fog", kFog + kColor, ERBF_EvalColorFromFog);
+    fAddFog("eval modulate colours by fog", kFog + kColorRW, ERBF_ModulateColorsByFog);
+    fAddFog("eval modulate alphas by fog", kFog + kColorRW, ERBF_ModulateAlphasByFog);
+    fAddFog("eval modulate RGBAs by fog", kFog + kColorRW, ERBF_ModulateRGBAsByFog);
     const int kDeformRW = 2 * kVertex + kNormal;
     fAdd("eval deform wave", kDeformRW, false,
          [](CBatch& B) { RB_Func<TfRBDeform>(ERBF_WaveDeform)(&B.mDeform); });

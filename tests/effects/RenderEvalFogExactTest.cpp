@@ -2,8 +2,9 @@
 // arithmetic: the same bytes on random batches of every size up to the
 // buffer's, fog values inside and outside 0..1, infinite and not numbers
 // among them (the truncation's out-of-range rule), products of more than 16
-// bits, colours of every byte; in the eight-lane form where the processor
-// has it, and in the four-lane form.
+// bits, colours of every byte; and batches of fog in 0..1 alone, which the
+// modulations take through a shorter form; in the eight-lane form where the
+// processor has it, and in the four-lane form.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,8 +33,22 @@ protected:
         return mnSeed >> 8;
     }
 
+    // Fog in [0, 1] as fCalcFog_C gives it (1 - f in [0, 1] for every
+    // vertex): the ends, the steps next to them and signed zeros among them.
+    float mfUnitFog()
+    {
+        static const float kSpecial[] = {0.0f, -0.0f, 1.0f, 0.5f, 1.0f - 5.9604645e-8f, 5.9604645e-8f, 1e-30f,
+                                         -1e-30f};
+        const uint32_t n = mfNext();
+        if (n % 4 == 0)
+            return kSpecial[(n >> 4) % (sizeof(kSpecial) / sizeof(kSpecial[0]))];
+        return static_cast<float>(n % 1000001) / 1000000.0f;
+    }
+
     float mfFog()
     {
+        if (mbUnitFog)
+            return mfUnitFog();
         static const float kSpecial[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -1e10f, 1e10f, 300.0f, -1000.0f, 1e5f,
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
@@ -84,7 +99,7 @@ protected:
         for (int b = 0; b < 240; ++b)
         {
             const int n = 1 + b % TEST_MAX_VERTS;
-            SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n);
+            SCOPED_TRACE(testing::Message() << "batch " << b << " of " << n << mszForm);
             mfBatch(n);
             auto fClear = [](uint8_t c, float f) { return fRefByte(c * (1.0f - f)); };
 
@@ -137,6 +152,8 @@ protected:
 
     static constexpr SRBColor PAST_BATCH = {{0xA5, 0x5A, 0xC3, 0x3C}};
     SRBColor mIn[TEST_MAX_VERTS] = {};
+    bool mbUnitFog = false;
+    const char* mszForm = "";
     uint32_t mnSeed = 1979;
 };
 }  // namespace
@@ -148,5 +165,18 @@ TEST_F(RenderEvalFogExact, FourLaneFormGivesTheOneVertexBytes)
     const bool bWide = gRBWideLanes;
     gRBWideLanes = false;
     mfCheckBatches();
+    gRBWideLanes = bWide;
+}
+
+TEST_F(RenderEvalFogExact, FogInZeroToOneGivesTheOneVertexBytesInEitherForm)
+{
+    const bool bWide = gRBWideLanes;
+    mbUnitFog = true;
+    for (const bool bForm : {bWide, false})
+    {
+        mszForm = bForm ? ", eight lanes" : ", four lanes";
+        gRBWideLanes = bForm;
+        mfCheckBatches();
+    }
     gRBWideLanes = bWide;
 }

@@ -21,6 +21,7 @@ struct SLanes4
     using TFloats = __m128;
     using TInts = __m128i;
     static constexpr int WIDTH = 4;
+    static constexpr bool PAIRED = true;  // whether fRBFogGroups takes two groups a step
 
     static TFloats fLoad(const float* p) { return _mm_loadu_ps(p); }
     static TInts fLoadInts(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
@@ -31,6 +32,10 @@ struct SLanes4
     static TFloats fSub(TFloats a, TFloats b) { return _mm_sub_ps(a, b); }
     static TFloats fFloats(TInts n) { return _mm_cvtepi32_ps(n); }
     static TInts fTrunc(TFloats f) { return _mm_cvttps_epi32(f); }
+    static TInts fBits(TFloats f) { return _mm_castps_si128(f); }
+    static TInts fSubInts(TInts a, TInts b) { return _mm_sub_epi32(a, b); }
+    // The sign bits of the words, word i's in bit i.
+    static int fSignBits(TInts n) { return _mm_movemask_ps(_mm_castsi128_ps(n)); }
     static TInts fAnd(TInts a, TInts b) { return _mm_and_si128(a, b); }
     static TInts fOr(TInts a, TInts b) { return _mm_or_si128(a, b); }
     template <int n>

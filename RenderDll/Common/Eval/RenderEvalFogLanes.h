@@ -46,14 +46,14 @@ inline typename TLanes::TInts fRBGreyOneMinusFogLanes(typename TLanes::TFloats f
                   L::fOr(L::template fShiftLeft<16>(n), L::fWords(RB_ALPHA_BYTE)));
 }
 
-// trunc(c (1 - f)) of the channels that kChannels selects (bit c: channel
-// c), the others kept. Channel c of the group is byte c of its words.
+// trunc(c u) of the channels that kChannels selects (bit c: channel c) for
+// u = 1 - f in every lane, the others kept. Channel c of the group is byte c
+// of its words.
 template <class TLanes, int kChannels>
-inline typename TLanes::TInts fRBModulateLanes(typename TLanes::TFloats fFog, typename TLanes::TInts nIn)
+inline typename TLanes::TInts fRBModulateAnyLanes(typename TLanes::TFloats fClear, typename TLanes::TInts nIn)
 {
     using L = TLanes;
     using TInts = typename L::TInts;
-    const typename L::TFloats fClear = L::fSub(L::fSplat(1.0f), fFog);
     auto fScaled = [fClear](TInts nChannel) { return L::fTrunc(L::fMul(L::fFloats(nChannel), fClear)); };
     const TInts nByte = L::fWords(0xFF);
     constexpr uint32_t KEPT = (kChannels & 1 ? 0 : 0xFFu) | (kChannels & 2 ? 0 : 0xFF00u) |
@@ -78,19 +78,77 @@ inline typename TLanes::TInts fRBModulateLanes(typename TLanes::TFloats fFog, ty
     return nOut;
 }
 
+// Whether u lies in [+0, 1] in every lane. Read as ints, such floats are
+// 0 to the bits of 1; a negative one has the sign bit, a greater one (the
+// infinity and the not-numbers among them) makes bits(1) - bits negative.
+template <class TLanes>
+inline bool fRBInUnitRange(typename TLanes::TFloats fClear)
+{
+    using L = TLanes;
+    const typename L::TInts n = L::fBits(fClear);
+    return L::fSignBits(L::fOr(n, L::fSubInts(L::fWords(0x3F800000u), n))) == 0;
+}
+
+// fRBModulateAnyLanes where every lane's u = 1 - f is in [0, 1]. Then u is 0
+// or at least 2^-24 (1 - f is exact for f in [1/2, 1], whose steps are
+// 2^-24), the products c u are 0 or normal and in [0, c], and scaling one by
+// 256 or 65536 scales its rounded value exactly: green and blue are taken
+// where they stand in the word, and the whole part of 256^c c u, below 2^24,
+// holds trunc(c u) in channel c's byte, with the fraction's bits below it.
+template <class TLanes, int kChannels>
+inline typename TLanes::TInts fRBModulateUnitLanes(typename TLanes::TFloats fClear, typename TLanes::TInts nIn)
+{
+    using L = TLanes;
+    using TInts = typename L::TInts;
+    auto fScaled = [fClear](TInts nChannel) { return L::fTrunc(L::fMul(L::fFloats(nChannel), fClear)); };
+    constexpr uint32_t KEPT = (kChannels & 1 ? 0 : 0xFFu) | (kChannels & 2 ? 0 : 0xFF00u) |
+                              (kChannels & 4 ? 0 : 0xFF0000u) | (kChannels & 8 ? 0 : RB_ALPHA_BYTE);
+    TInts nOut = L::fAnd(nIn, L::fWords(KEPT));
+    if (kChannels & 1)
+        nOut = L::fOr(nOut, fScaled(L::fAnd(nIn, L::fWords(0xFF))));
+    if (kChannels & 2)
+        nOut = L::fOr(nOut, L::fAnd(fScaled(L::fAnd(nIn, L::fWords(0xFF00))), L::fWords(0xFF00)));
+    if (kChannels & 4)
+        nOut = L::fOr(nOut, L::fAnd(fScaled(L::fAnd(nIn, L::fWords(0xFF0000))), L::fWords(0xFF0000)));
+    if (kChannels & 8)
+        nOut = L::fOr(nOut, L::template fShiftLeft<24>(fScaled(L::template fShiftRight<24>(nIn))));
+    return nOut;
+}
+
+// trunc(c (1 - f)) of the channels that kChannels selects, the others kept:
+// through fRBModulateUnitLanes where the group's 1 - f allow it and a colour
+// channel is among them (alpha alone takes as many steps either way).
+template <class TLanes, int kChannels>
+inline typename TLanes::TInts fRBModulateLanes(typename TLanes::TFloats fFog, typename TLanes::TInts nIn)
+{
+    using L = TLanes;
+    const typename L::TFloats fClear = L::fSub(L::fSplat(1.0f), fFog);
+    if ((kChannels & 7) && fRBInUnitRange<L>(fClear))
+        return fRBModulateUnitLanes<L, kChannels>(fClear, nIn);
+    return fRBModulateAnyLanes<L, kChannels>(fClear, nIn);
+}
+
 // fGroup(fog of a group, its colours) -> its new colours, for the whole
 // groups of vertices i to nVerts - 1; bReadsColors: fGroup needs the colours
-// it replaces. Returns the first vertex after the last whole group.
+// it replaces. Where TLanes::PAIRED, two groups at a time, both read before
+// either is written. Returns the first vertex after the last whole group.
 template <class TLanes, bool bReadsColors, class TfGroup>
 inline int fRBFogGroups(SRBColor* pOut, const float* pFog, int i, int nVerts, TfGroup fGroup)
 {
     using L = TLanes;
+    uint32_t* pColors = reinterpret_cast<uint32_t*>(pOut);
+    auto fColors = [pColors](int n) { return bReadsColors ? L::fLoadInts(pColors + n) : L::fWords(0); };
+    if constexpr (L::PAIRED)
+        for (; i + 2 * L::WIDTH <= nVerts; i += 2 * L::WIDTH)
+        {
+            const typename L::TFloats fFog0 = L::fLoad(pFog + i), fFog1 = L::fLoad(pFog + i + L::WIDTH);
+            const typename L::TInts nIn0 = fColors(i), nIn1 = fColors(i + L::WIDTH);
+            const typename L::TInts nOut0 = fGroup(fFog0, nIn0), nOut1 = fGroup(fFog1, nIn1);
+            L::fStoreInts(pColors + i, nOut0);
+            L::fStoreInts(pColors + i + L::WIDTH, nOut1);
+        }
     for (; i + L::WIDTH <= nVerts; i += L::WIDTH)
-    {
-        void* pColors = reinterpret_cast<uint32_t*>(pOut) + i;
-        const typename L::TInts nIn = bReadsColors ? L::fLoadInts(pColors) : L::fWords(0);
-        L::fStoreInts(pColors, fGroup(L::fLoad(pFog + i), nIn));
-    }
+        L::fStoreInts(pColors + i, fGroup(L::fLoad(pFog + i), fColors(i)));
     return i;
 }
 

@@ -12,6 +12,7 @@ struct SLanes8
     using TFloats = __m256;
     using TInts = __m256i;
     static constexpr int WIDTH = 8;
+    static constexpr bool PAIRED = false;  // whether fRBFogGroups takes two groups a step
 
     static TFloats fLoad(const float* p) { return _mm256_loadu_ps(p); }
     static TInts fLoadInts(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
@@ -22,6 +23,10 @@ struct SLanes8
     static TFloats fSub(TFloats a, TFloats b) { return _mm256_sub_ps(a, b); }
     static TFloats fFloats(TInts n) { return _mm256_cvtepi32_ps(n); }
     static TInts fTrunc(TFloats f) { return _mm256_cvttps_epi32(f); }
+    static TInts fBits(TFloats f) { return _mm256_castps_si256(f); }
+    static TInts fSubInts(TInts a, TInts b) { return _mm256_sub_epi32(a, b); }
+    // The sign bits of the words, word i's in bit i.
+    static int fSignBits(TInts n) { return _mm256_movemask_ps(_mm256_castsi256_ps(n)); }
     static TInts fAnd(TInts a, TInts b) { return _mm256_and_si256(a, b); }
     static TInts fOr(TInts a, TInts b) { return _mm256_or_si256(a, b); }
     template <int n>
