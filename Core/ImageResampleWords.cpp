@@ -620,8 +620,11 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const int nUnitWidth = nSrcWidth / nWidthGcd, nUnitHeight = nSrcHeight / nHeightGcd;
     if (nUnitWidth > RESAMPLE_LONG_MAX_SIDE || nUnitHeight > RESAMPLE_LONG_MAX_SIDE)
         return false;
+    // Both axes alike (a square to a square) share their taps.
+    const bool bAlike = nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
     CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth);
-    const CWordTaps Rows(nUnitHeight, nDstHeight / nHeightGcd, nDstHeight);
+    const CWordTaps OwnRows(bAlike ? 1 : nUnitHeight, bAlike ? 1 : nDstHeight / nHeightGcd, bAlike ? 1 : nDstHeight);
+    const CWordTaps& Rows = bAlike ? Columns : OwnRows;
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
     // The wide row step with 32-bit sums takes short spans four outputs at a
