@@ -1,7 +1,6 @@
 // One 3D view of the host (slot 19): frame start, the view record, the
 // view's rendering and the frame end.
 #include <cstring>
-#include <x86intrin.h>
 
 #include "Core/Guard.h"
 #include "Core/HostRecords.h"
@@ -13,6 +12,7 @@
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/HostFrame.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
@@ -23,36 +23,12 @@ namespace
 {
 constexpr float WORLD_LIGHT_VECTOR[3] = {0.441835f, 0.568070f, 0.694313f};
 
-int fNowMs()
-{
-    return static_cast<int>(static_cast<double>(__rdtsc()) * gHost.mSecondsPerTick * 1000.0);
-}
 }  // namespace
 
 void CRender3DD3D::mfRenderFrame(SViewDef* pView)
 {
     GUARDED_BEGIN
-    mfLogPrintf("\n--Start Render frame %i\n", gFrameCounter);
-    const int t0 = mpLogFile ? fNowMs() : 0;
-    std::memcpy(&gViewDef, pView, sizeof gViewDef);
-    mfStartRenderFrame();
-
-    SRenderView View;
-    mfMakeFrameView(&View);
-    mfRenderView(&View);
-
-    // A view left unrendered for want of a world shows no sun either.
-    if (gWorldModel || (gViewDef.mnFlags & VDF_NOWORLD))
-        mfDrawSunFlares(gCurFlare);
-    mfCalcViewLightLevel();
-    mfSet2DState();
-    mfEndRenderFrame();
-    mfClearRendItems();
-    pView->mnVisFrame = gVisFrame;
-    pView->mnFlags = gViewDef.mnFlags;
-    const int t1 = mpLogFile ? fNowMs() : 0;
-    mfLogPrintf("TotalTime 'RenderWorld': %d ms\n", t1 - t0);
-    mfLogPrintf("--End Render frame\n");
+    fRenderHostFrame(*this, pView);
     GUARDED_END("CRender3DD3D::mfRenderFrame")
 }
 
@@ -87,17 +63,8 @@ void CRender3DD3D::mfEndRenderFrame()
 void CRender3DD3D::mfRenderView(SRenderView* pView)
 {
     GUARDED_BEGIN
-    // A view marked as showing no world needs none.
-    if (!gWorldModel && !(gViewDef.mnFlags & VDF_NOWORLD))
-    {
-        gHost.mConsole->mfFatal("CRender3DD3D::mfRenderView: NULL world model");
+    if (!mfEnterView(pView, "CRender3DD3D"))
         return;
-    }
-    gCurView = *pView;
-    if (!pView->mbPortal)
-        gMainView = *pView;
-    ++gNumViews;
-    ++gSurfVisFrame;
     const int nFirst = gNumRendItems;
     mfSetupProjection(r_ZNear.mfValue, r_ZFar.mfValue);
     if (!mDirect3DDevice7)

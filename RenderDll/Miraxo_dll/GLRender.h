@@ -34,9 +34,6 @@ void GL_DrawIndices(int nCount, const uint16_t* pIndices);
 // indices, n < 0 a fan of the next -n, 0 the end.
 void GL_DrawCommands(const uint16_t* pCommands);
 
-// Milliseconds of the time-stamp counter, 0 while the log is closed.
-int GL_LogTimeMs(int bLogOpen);
-
 // One corner (s, t in -1..1) of sky box side nSide around the view origin:
 // x, y, z, s, t into pOut; the bounds grow by its position.
 void MakeSkyBoxVertex(float s, float t, int nSide, float* pOut, float* pMins, float* pMaxs);

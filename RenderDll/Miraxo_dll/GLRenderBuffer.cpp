@@ -2,7 +2,6 @@
 // of its effector, the submission of indexed triangles by gl_Primitives,
 // the cached face culling and the two debug overlays.
 #include <cstdint>
-#include <x86intrin.h>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
@@ -48,14 +47,6 @@ void fOverlayState(CRender3DOpenGL& Renderer)
     Renderer.mfState(STATE_OVERLAY);
 }
 }  // namespace
-
-int GL_LogTimeMs(int bLogOpen)
-{
-    if (!bLogOpen)
-        return 0;
-    const uint64_t nTicks = __rdtsc();
-    return static_cast<int>(static_cast<double>(nTicks) * gHost.mSecondsPerTick * 1000.0);
-}
 
 void GL_SetCullMode(int nMode)
 {

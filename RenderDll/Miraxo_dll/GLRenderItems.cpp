@@ -89,10 +89,10 @@ void CRender3DOpenGL::mfRB_DrawAll(int nFirst, int nLast)
     }
     mfSetupView(1);
     const int bLog = mpLogFile != nullptr;
-    const int nSkyStart = GL_LogTimeMs(bLog);
+    const int nSkyStart = fLogTimeMs(bLog);
     mfDrawSky();
-    mfLogPrintf(" Time 'RenderSky': %d ms\n", GL_LogTimeMs(bLog) - nSkyStart);
-    const int nEffectorsStart = GL_LogTimeMs(bLog);
+    mfLogPrintf(" Time 'RenderSky': %d ms\n", fLogTimeMs(bLog) - nSkyStart);
+    const int nEffectorsStart = fLogTimeMs(bLog);
     TransformDLightsIdentity();
 
     SBatchState Batch;
@@ -193,7 +193,7 @@ void CRender3DOpenGL::mfRB_DrawAll(int nFirst, int nLast)
         throw;
     }
     Batch.mfFlush(*this);
-    mfLogPrintf("  Time 'RenderEffectors': %d ms\n", GL_LogTimeMs(bLog) - nEffectorsStart);
+    mfLogPrintf("  Time 'RenderEffectors': %d ms\n", fLogTimeMs(bLog) - nEffectorsStart);
     pglLoadMatrixf(gCurView.mTransform.mModelView);
     pglDepthRange(mZNear, mZFar);
     GL_SetCullMode(ECULL_None);

@@ -12,6 +12,7 @@
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/View/HostFrame.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
@@ -34,27 +35,7 @@ float fDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + 
 void CRender3DOpenGL::mfRenderFrame(SViewDef* pView)
 {
     GUARDED_BEGIN
-    mfLogPrintf("\n--Start Render frame %i\n", gFrameCounter);
-    const int t0 = GL_LogTimeMs(mpLogFile != nullptr);
-    std::memcpy(&gViewDef, pView, sizeof(SViewDef));
-    mfStartRenderFrame();
-
-    SRenderView View;
-    mfMakeFrameView(&View);
-    mfRenderView(&View);
-    // A view left unrendered for want of a world shows no sun either.
-    if (gWorldModel || (gViewDef.mnFlags & VDF_NOWORLD))
-        mfDrawSunFlares(gCurFlare);
-
-    mfCalcViewLightLevel();
-    mfSet2DState();
-    mfEndRenderFrame();
-    mfClearRendItems();
-    pView->mnVisFrame = gVisFrame;
-    pView->mnFlags = gViewDef.mnFlags;
-    const int t1 = GL_LogTimeMs(mpLogFile != nullptr);
-    mfLogPrintf("TotalTime 'RenderWorld': %d ms\n", t1 - t0);
-    mfLogPrintf("--End Render frame\n");
+    fRenderHostFrame(*this, pView);
     GUARDED_END("CRender3DOpenGL::mfRenderFrame")
 }
 
@@ -95,16 +76,8 @@ void CRender3DOpenGL::mfEndRenderFrame()
 void CRender3DOpenGL::mfRenderView(SRenderView* pView)
 {
     GUARDED_BEGIN
-    if (!gWorldModel && !(gViewDef.mnFlags & VDF_NOWORLD))
-    {
-        gHost.mConsole->mfFatal("CRender3DOpenGL::mfRenderView: NULL world model");
+    if (!mfEnterView(pView, "CRender3DOpenGL"))
         return;
-    }
-    gCurView = *pView;
-    if (!pView->mbPortal)
-        gMainView = *pView;
-    ++gNumViews;
-    ++gSurfVisFrame;
     const int nFirst = gNumRendItems;
     mfSetupProjection();
     mfSetupFrustum();

@@ -170,6 +170,11 @@ public:
     // Frame start: empties the item list, zeroes the frame counters and the
     // portal state, takes the host's objects into the view's object list.
     void mfResetFrameCounters();
+    // The head of a backend's view: without a world, in a view not marked as
+    // showing none, the fatal "<szRenderer>::mfRenderView: NULL world model"
+    // and 0; else the view becomes gCurView (and gMainView outside portal
+    // views), the view and surface counters rise, and 1.
+    int mfEnterView(const SRenderView* pView, const char* szRenderer);
     void mfSetupFrustum();
     // Queues what the view sees: world, objects, sprites, client polygons.
     void mfOccludeScene();

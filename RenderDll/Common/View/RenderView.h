@@ -99,6 +99,8 @@ extern SColorRGBA gSkyColor;
 // the timing lines of the driver log.
 uint64_t fReadTimeStamp();
 int fElapsedMs(uint64_t nStart);
+// The time-stamp counter in whole milliseconds while the log is open, else 0.
+int fLogTimeMs(int bLogOpen);
 
 // Cull tests against gFrustum. CullBox: 1 when the box lies entirely behind
 // one plane (0 with r_NoCull). CullSphere and CullOrientedBox: 0 inside, 1

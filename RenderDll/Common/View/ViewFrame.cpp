@@ -3,6 +3,7 @@
 
 #include "Core/HostTable.h"
 #include "Core/Guard.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
@@ -34,12 +35,34 @@ int fElapsedMs(uint64_t nStart)
     return int(double(__rdtsc() - nStart) * gHost.mSecondsPerTick * 1000.0);
 }
 
+int fLogTimeMs(int bLogOpen)
+{
+    if (!bLogOpen)
+        return 0;
+    return static_cast<int>(static_cast<double>(__rdtsc()) * gHost.mSecondsPerTick * 1000.0);
+}
+
 int fAddViewObject(CCObject* pObject)
 {
     if (gRBNumObjects >= MAX_VIEW_OBJECTS)
         return -1;
     gRBObjects[gRBNumObjects] = pObject;
     return gRBNumObjects++;
+}
+
+int CRender3D::mfEnterView(const SRenderView* pView, const char* szRenderer)
+{
+    if (!gWorldModel && !(gViewDef.mnFlags & VDF_NOWORLD))
+    {
+        gHost.mConsole->mfFatal("%s::mfRenderView: NULL world model", szRenderer);
+        return 0;
+    }
+    gCurView = *pView;
+    if (!pView->mbPortal)
+        gMainView = *pView;
+    ++gNumViews;
+    ++gSurfVisFrame;
+    return 1;
 }
 
 void CRender3D::mfResetFrameCounters()
