@@ -20,9 +20,6 @@
 namespace
 {
 constexpr int MAX_VB_VERTS = 256;
-constexpr float EXTENT_SNAP = 0.001f;
-
-float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
 }  // namespace
 
 int UnProject(float x, float y, float fDepth, const float* pModelView, const float* pProjection,
@@ -133,17 +130,7 @@ int CRender3DD3D::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pWidt
     }
     pDevice->GetClipStatus(&Clip);
     pDevice->SetRenderState(D3DRENDERSTATE_EXTENTS, FALSE);
-    const float x0 = fSnap(Clip.minx), x1 = fSnap(Clip.maxx), y0 = fSnap(Clip.miny), y1 = fSnap(Clip.maxy);
-    const float Corners[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
-    if (pCorners)
-        std::memcpy(pCorners, Corners, sizeof Corners);
-    const int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
-    const int w = static_cast<int>(std::ceil(x1) - x), h = static_cast<int>(std::ceil(y1) - y);
-    *pX = x;
-    *pY = y;
-    *pWidth = w;
-    *pHeight = h;
-    return x >= 0 && y >= 0 && w > 0 && h > 0;
+    return fPortalScreenRect(Clip.minx, Clip.maxx, Clip.miny, Clip.maxy, pX, pY, pWidth, pHeight, pCorners);
     GUARDED_END("CRender3DD3D::mfGetScreenRect")
 }
 
@@ -198,18 +185,7 @@ void CRender3DD3D::mfSetupPortalFrustum(SPortal* pPortal)
         if (!UnProject(x, y, 0.0f, gCurView.mTransform.mModelView, gCurView.mProjection, Viewport, Near) ||
             !UnProject(x, y, 1.0f, gCurView.mTransform.mModelView, gCurView.mProjection, Viewport, Far))
             continue;
-        SPlane& Plane = gCurView.mFrustum[k];
-        float n[3] = {Far[0] - Near[0], Far[1] - Near[1], Far[2] - Near[2]};
-        const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (fLength != 0.0f)
-            for (float& f : n)
-                f /= fLength;
-        Plane.mNormal.x = n[0];
-        Plane.mNormal.y = n[1];
-        Plane.mNormal.z = n[2];
-        Plane.mfDist = Near[0] * n[0] + Near[1] * n[1] + Near[2] * n[2];
-        Plane.mnType = 5;
-        Plane.mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
+        fPortalCornerPlane(Near, Far, &gCurView.mFrustum[k]);
     }
     GUARDED_END("CRender3DD3D::mfSetupPortalFrustum")
 }
@@ -260,27 +236,9 @@ int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     mfPortalObjectView(pPortal);
     mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 0);
 
-    // The portal's surfaces over the nested view, a batch per effector (at
-    // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
-    // the last surface seen first within a group.
-    SEffector* Groups[MAX_PORTAL_GROUPS] = {};
-    const int nGroups = fPortalEffectorGroups(pPortal, Groups);
-    const int nSurfaces = fPortalSurfaceCount(pPortal);
-    for (int g = 0; g < nGroups && mDirect3DDevice7; ++g)
-    {
-        SEffector* pEffector = Groups[g];
-        mfRB_BeginEffector(pEffector, nullptr);
-        TfRenderRoutine pfOwn = pEffector->mpfRender;
-        pEffector->mpfRender = &CRender3DD3D::mfRenderPortalEffector;
-        for (int s = nSurfaces - 1; s >= 0; --s)
-        {
-            SWorldSurface* pSurface = pPortal->mpSurfaces[s];
-            if (pSurface && pSurface->mpEffector == pEffector && pSurface->mpElement)
-                pSurface->mpElement->mfDraw();
-        }
-        mfRB_End();
-        pEffector->mpfRender = pfOwn;
-    }
+    // The error path of a batch may release the device: no further batches then.
+    fDrawPortalSurfaces(*this, pPortal, &CRender3DD3D::mfRenderPortalEffector,
+                        [this] { return mDirect3DDevice7 != nullptr; });
     --mnPortalsPending;
     return 1;
     GUARDED_END("CRender3DD3D::mfRenderWarpZone")

@@ -18,11 +18,8 @@
 namespace
 {
 constexpr int FEEDBACK_SIZE = 9216;
-constexpr float EXTENT_SNAP = 0.001f;
 
 GLfloat gFeedback[FEEDBACK_SIZE];
-
-float fSnap(float f) { return std::fabs(f) < EXTENT_SNAP ? 0.0f : f; }
 
 // The view's object that carries the portal camera, or null.
 CCObject* fPortalObject(const SPortal* pPortal)
@@ -81,20 +78,7 @@ int CRender3DOpenGL::mfGetScreenRect(SPortal* pPortal, int* pX, int* pY, int* pW
             fMaxY = std::fmax(fMaxY, gFeedback[i + 1]);
         }
     }
-    fMinX = fSnap(fMinX);
-    fMaxX = fSnap(fMaxX);
-    fMinY = fSnap(fMinY);
-    fMaxY = fSnap(fMaxY);
-    const float Corners[8] = {fMinX, fMinY, fMinX, fMaxY, fMaxX, fMaxY, fMaxX, fMinY};
-    if (pCorners)
-        std::memcpy(pCorners, Corners, sizeof(Corners));
-    const int x = static_cast<int>(std::floor(fMinX)), y = static_cast<int>(std::floor(fMinY));
-    const int w = static_cast<int>(std::ceil(fMaxX)) - x, h = static_cast<int>(std::ceil(fMaxY)) - y;
-    *pX = x;
-    *pY = y;
-    *pWidth = w;
-    *pHeight = h;
-    return x >= 0 && y >= 0 && w > 0 && h > 0;
+    return fPortalScreenRect(fMinX, fMaxX, fMinY, fMaxY, pX, pY, pWidth, pHeight, pCorners);
     GUARDED_END("CRender3DOpenGL::mfGetScreenRect")
 }
 
@@ -114,18 +98,7 @@ void CRender3DOpenGL::mfSetupPortalFrustum(SPortal* pPortal)
         if (!UnProject(x, y, 0.0f, pModelView, gCurView.mProjection, ViewportInts, &Near[0], &Near[1], &Near[2]) ||
             !UnProject(x, y, 1.0f, pModelView, gCurView.mProjection, ViewportInts, &Far[0], &Far[1], &Far[2]))
             continue;
-        float n[3] = {Far[0] - Near[0], Far[1] - Near[1], Far[2] - Near[2]};
-        const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (fLength != 0.0f)
-            for (float& f : n)
-                f /= fLength;
-        SPlane& Plane = gFrustum[k];
-        Plane.mNormal.x = n[0];
-        Plane.mNormal.y = n[1];
-        Plane.mNormal.z = n[2];
-        Plane.mfDist = Near[0] * n[0] + Near[1] * n[1] + Near[2] * n[2];
-        Plane.mnType = 5;
-        Plane.mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
+        fPortalCornerPlane(Near, Far, &gFrustum[k]);
     }
     GUARDED_END("CRender3DOpenGL::mfSetupPortalFrustum")
 }
@@ -153,27 +126,7 @@ int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     else
         mfSetupView(0);
 
-    // The portal's surfaces over the nested view, a batch per effector (at
-    // most MAX_PORTAL_GROUPS; surfaces of further effectors are not drawn),
-    // the last surface seen first within a group.
-    SEffector* Groups[MAX_PORTAL_GROUPS] = {};
-    const int nGroups = fPortalEffectorGroups(pPortal, Groups);
-    const int nSurfaces = fPortalSurfaceCount(pPortal);
-    for (int g = 0; g < nGroups; ++g)
-    {
-        SEffector* pEffector = Groups[g];
-        mfRB_BeginEffector(pEffector, nullptr);
-        const TfRenderRoutine pfOwn = pEffector->mpfRender;
-        pEffector->mpfRender = &CRender3DOpenGL::mfRenderPortalEffector;
-        for (int s = nSurfaces - 1; s >= 0; --s)
-        {
-            SWorldSurface* pSurface = pPortal->mpSurfaces[s];
-            if (pSurface && pSurface->mpEffector == pEffector && pSurface->mpElement)
-                pSurface->mpElement->mfDraw();
-        }
-        mfRB_End();
-        pEffector->mpfRender = pfOwn;
-    }
+    fDrawPortalSurfaces(*this, pPortal, &CRender3DOpenGL::mfRenderPortalEffector, [] { return true; });
     --mnPortalsPending;
     return 1;
     GUARDED_END("CRender3DOpenGL::mfRenderWarpZone")

@@ -188,6 +188,9 @@ public:
     // 80 (one nested view per plane and object); gives the items consumed.
     int mfRenderPortals(SRendItem* pItems, int nCount);
     void mfAddPortal(const SPortalCandidate& Candidate, int* pnEntries, SPortal* pEntries);
+    // The portal's surfaces of one effector as one batch, the last surface
+    // seen first, drawn by pfRender in place of the effector's own routine.
+    void mfDrawPortalGroup(const SPortal* pPortal, SEffector* pEffector, TfRenderRoutine pfRender);
     int mfGetPortalOrientation(CRendElement* pElement, int nObject, SOrientation* pSurface,
                                SOrientation* pCamera, float* pVisOrigin, int* pbMirror);
     // The view of a frame (slot 19) from gViewDef: its origin, axes and

@@ -156,6 +156,30 @@ int fPortalSurfaceCount(const SPortal* pPortal);
 // The effectors of the portal's surfaces in first-seen order, at most
 // MAX_PORTAL_GROUPS (further effectors are left out); gives their count.
 int fPortalEffectorGroups(const SPortal* pPortal, SEffector** pGroups);
+// The portal's surfaces over its nested view (slot 80), a batch per effector
+// of fPortalEffectorGroups (surfaces of further effectors are not drawn),
+// each through pfRender (CRender3D::mfDrawPortalGroup). bGoOn, asked before
+// each batch, ends the drawing when it answers false.
+template <class TRenderer, class TGoOn>
+void fDrawPortalSurfaces(TRenderer& Renderer, const SPortal* pPortal, TfRenderRoutine pfRender, TGoOn bGoOn)
+{
+    SEffector* Groups[MAX_PORTAL_GROUPS] = {};
+    const int nGroups = fPortalEffectorGroups(pPortal, Groups);
+    for (int g = 0; g < nGroups && bGoOn(); ++g)
+        Renderer.mfDrawPortalGroup(pPortal, Groups[g], pfRender);
+}
+
+// A clip plane of a portal view (slot 0) through the near and far points of
+// one of the portal's screen corners: the normal is far - near made unit
+// length (kept as it is when zero), the distance near . normal, type 5.
+void fPortalCornerPlane(const float* pNear, const float* pFar, SPlane* pPlane);
+// The screen rectangle of a portal (slot 79) from the extents its surfaces
+// reached: extents within 0.001 of 0 become 0; the corners (x, y pairs:
+// min min, min max, max max, max min) go to pCorners unless it is null, and
+// the whole pixels covering them to the rectangle. 1 when that rectangle
+// lies at or right of and above 0 and is not empty, else 0.
+int fPortalScreenRect(float fMinX, float fMaxX, float fMinY, float fMaxY, int* pX, int* pY, int* pWidth,
+                      int* pHeight, float* pCorners);
 
 // A candidate surface of mfAddPortal.
 struct SPortalCandidate

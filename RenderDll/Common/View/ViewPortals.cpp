@@ -1,6 +1,7 @@
 // Portal and mirror surfaces: their grouping by plane and object, the nested
 // views the backend renders for them, and the transforms through them; the
 // outer view of a frame that they are mirrored from.
+#include <cmath>
 #include <cstring>
 
 #include "Core/Guard.h"
@@ -16,6 +17,8 @@ namespace
 {
 // A visibility origin just in front of the mirror, not on it.
 constexpr float MIRROR_VIS_FRACTION = 0.499f;
+// Screen extents this close to 0 are 0.
+constexpr float PORTAL_EXTENT_SNAP = 0.001f;
 
 float fDot(const float* pA, const float* pB) { return pA[0] * pB[0] + pA[1] * pB[1] + pA[2] * pB[2]; }
 
@@ -265,4 +268,51 @@ int fPortalEffectorGroups(const SPortal* pPortal, SEffector** pGroups)
             pGroups[nGroups++] = pEffector;
     }
     return nGroups;
+}
+
+void CRender3D::mfDrawPortalGroup(const SPortal* pPortal, SEffector* pEffector, TfRenderRoutine pfRender)
+{
+    mfRB_BeginEffector(pEffector, nullptr);
+    const TfRenderRoutine pfOwn = pEffector->mpfRender;
+    pEffector->mpfRender = pfRender;
+    for (int s = fPortalSurfaceCount(pPortal) - 1; s >= 0; --s)
+    {
+        SWorldSurface* pSurface = pPortal->mpSurfaces[s];
+        if (pSurface && pSurface->mpEffector == pEffector && pSurface->mpElement)
+            pSurface->mpElement->mfDraw();
+    }
+    mfRB_End();
+    pEffector->mpfRender = pfOwn;
+}
+
+void fPortalCornerPlane(const float* pNear, const float* pFar, SPlane* pPlane)
+{
+    float n[3] = {pFar[0] - pNear[0], pFar[1] - pNear[1], pFar[2] - pNear[2]};
+    const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (fLength != 0.0f)
+        for (float& f : n)
+            f /= fLength;
+    pPlane->mNormal.x = n[0];
+    pPlane->mNormal.y = n[1];
+    pPlane->mNormal.z = n[2];
+    pPlane->mfDist = pNear[0] * n[0] + pNear[1] * n[1] + pNear[2] * n[2];
+    pPlane->mnType = 5;
+    pPlane->mnSignBits = static_cast<uint8_t>((n[0] < 0.0f) | (n[1] < 0.0f) << 1 | (n[2] < 0.0f) << 2);
+}
+
+int fPortalScreenRect(float fMinX, float fMaxX, float fMinY, float fMaxY, int* pX, int* pY, int* pWidth,
+                      int* pHeight, float* pCorners)
+{
+    const auto fSnap = [](float f) { return std::fabs(f) < PORTAL_EXTENT_SNAP ? 0.0f : f; };
+    const float x0 = fSnap(fMinX), x1 = fSnap(fMaxX), y0 = fSnap(fMinY), y1 = fSnap(fMaxY);
+    const float Corners[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
+    if (pCorners)
+        std::memcpy(pCorners, Corners, sizeof Corners);
+    const int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
+    const int w = static_cast<int>(std::ceil(x1)) - x, h = static_cast<int>(std::ceil(y1)) - y;
+    *pX = x;
+    *pY = y;
+    *pWidth = w;
+    *pHeight = h;
+    return x >= 0 && y >= 0 && w > 0 && h > 0;
 }
