@@ -51,6 +51,25 @@ D3DCOLOR fDeviceColor(const SRBColor& Color)
     std::memcpy(&n, Color.mC, sizeof n);
     return n;
 }
+
+// The batch's colours streamed, then the layer drawn by the multitexture
+// paths when it has a bump (third) or a second stage: true. Otherwise false,
+// with its coordinates streamed and its state word set for one stage.
+bool fRBDrawStages(CRender3DD3D* pRd, SEfLayer* pLayer)
+{
+    fRBPassDiffuse();
+    if (pLayer->mStages[2].mpTexture)
+        pRd->mfMTDrawMeshBump(pLayer);
+    else if (pLayer->mStages[1].mpTexture)
+        pRd->mfMTDrawMesh(pLayer);
+    else
+    {
+        fRBPassTexCoords();
+        pRd->mfState(pLayer->mnState);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 DWORD fD3DColorOp(int nCode)
@@ -152,19 +171,8 @@ void CRender3DD3D::mfRenderEffector(SEfLayer* pLayer)
     // A spray whose life is over.
     if (gRBCurEffector->mpClientEffect && gRBCurObject && gRBCurObject->mnFinished == 1)
         return;
-    fRBPassDiffuse();
-    if (pLayer->mStages[2].mpTexture)
-    {
-        pRd->mfMTDrawMeshBump(pLayer);
+    if (fRBDrawStages(pRd, pLayer))
         return;
-    }
-    if (pLayer->mStages[1].mpTexture)
-    {
-        pRd->mfMTDrawMesh(pLayer);
-        return;
-    }
-    fRBPassTexCoords();
-    pRd->mfState(pLayer->mnState);
     pRd->mfSetColorOp(pLayer->mStages[0].mnColorOp, 0);
     if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
         return;
@@ -213,19 +221,8 @@ void CRender3DD3D::mfRenderScreenEffector(SEfLayer* pLayer)
     CRender3DD3D* pRd = gRenderD3D;
     if (!pRd->mDirect3DDevice7)
         return;
-    fRBPassDiffuse();
-    if (pLayer->mStages[2].mpTexture)
-    {
-        pRd->mfMTDrawMeshBump(pLayer);
+    if (fRBDrawStages(pRd, pLayer))
         return;
-    }
-    if (pLayer->mStages[1].mpTexture)
-    {
-        pRd->mfMTDrawMesh(pLayer);
-        return;
-    }
-    fRBPassTexCoords();
-    pRd->mfState(pLayer->mnState);
     if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
         return;
     if (gRBNumVerts > MAX_SCREEN_VERTS)
