@@ -44,10 +44,7 @@ void CRender3DD3D::mfRB_End()
         if (!mDirect3DDevice7 || !gRBVerts)
             return;
 
-        if (gRBIndices[3 * gRBMaxTris - 1])
-            gHost.mConsole->mfFatal("CRender3DD3D::mfRB_End: Effector MAX_RENDTRIS hit\n");
-        if (gRBVerts[gRBMaxVerts - 1].mXYZ[0] != 0.0f)
-            gHost.mConsole->mfFatal("CRender3DD3D::mRB_End: Effector MAX_RENDVERTS hit\n");
+        RB_CheckEndMarks("CRender3DD3D");
 
         ++mnRendEffectors;
         mnRendVerts += gRBNumVerts;
@@ -77,20 +74,9 @@ void CRender3DD3D::mfRB_End()
             pEf->mnFlags &= ~EF_BACKENDMARK;
 
         const uint32_t nPassStart = fTicksLow();
-        gRBFogModulated = 0;
-        if (gRBLayerArray && pEf->mpfRender)
-        {
-            for (int n = 0; n < MAX_EF_LAYERS && gRBLayerArray[n].mnInUse; ++n)
-            {
-                SEfLayer* pLayer = &gRBLayerArray[n];
-                mfRB_EvalTexCoords(pLayer);
-                mfRB_EvalColors(pLayer);
-                pEf->mpfRender(pLayer);
-                // The error path may have released the device inside a pass.
-                if (!mDirect3DDevice7)
-                    return;
-            }
-        }
+        // The error path may have released the device inside a pass.
+        if (!RB_DrawLayers(*this, pEf, [this] { return mDirect3DDevice7 != nullptr; }))
+            return;
         if (gRBLightMask)
             mfRB_DynLM();
         if (r_ShowLines.mnValue && mDirect3DDevice7)

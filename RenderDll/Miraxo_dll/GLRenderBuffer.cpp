@@ -176,10 +176,7 @@ void CRender3DOpenGL::mfRB_End()
         SEffector* pEf = gRBCurEffector;
         if (!pEf || !gRBNumIndices || ((pEf->mnFlags & EF_FOGONLY) && !gRBFogNum))
             return;
-        if (gRBIndices[3 * gRBMaxTris - 1])
-            gHost.mConsole->mfFatal("CRender3DOpenGL::mfRB_End: Effector MAX_RENDTRIS hit\n");
-        if (gRBVerts[gRBMaxVerts - 1].mXYZ[0] != 0.0f)
-            gHost.mConsole->mfFatal("CRender3DOpenGL::mRB_End: Effector MAX_RENDVERTS hit\n");
+        RB_CheckEndMarks("CRender3DOpenGL");
 
         ++mnRendEffectors;
         mnRendVerts += gRBNumVerts;
@@ -221,17 +218,7 @@ void CRender3DOpenGL::mfRB_End()
             pglEnableClientState(GL_TEXTURE_COORD_ARRAY);
         }
 
-        gRBFogModulated = 0;
-        if (gRBLayerArray && pEf->mpfRender)
-        {
-            for (int n = 0; n < MAX_EF_LAYERS && gRBLayerArray[n].mnInUse; ++n)
-            {
-                SEfLayer* pLayer = &gRBLayerArray[n];
-                mfRB_EvalTexCoords(pLayer);
-                mfRB_EvalColors(pLayer);
-                pEf->mpfRender(pLayer);
-            }
-        }
+        RB_DrawLayers(*this, pEf, [] { return true; });
         if (gRBLightMask)
             mfRB_DynLM();
 

@@ -177,6 +177,14 @@ int RB_InitBuffers(int nMaxVerts, int nMaxTris)
     GUARDED_END("RB_InitBuffers")
 }
 
+void RB_CheckEndMarks(const char* szRenderer)
+{
+    if (gRBIndices[3 * gRBMaxTris - 1])
+        gHost.mConsole->mfFatal("%s::mfRB_End: Effector MAX_RENDTRIS hit\n", szRenderer);
+    if (gRBVerts[gRBMaxVerts - 1].mXYZ[0] != 0.0f)
+        gHost.mConsole->mfFatal("%s::mRB_End: Effector MAX_RENDVERTS hit\n", szRenderer);
+}
+
 void RB_FreeBuffers()
 {
     if (gRBBlock)

@@ -204,6 +204,34 @@ inline TFunc RB_Func(int nSlot)
 int RB_InitBuffers(int nMaxVerts, int nMaxTris);
 // Frees the block; the arrays become null and the counts 0.
 void RB_FreeBuffers();
+
+// For the backends' slot 77: a batch that wrote its last index or its last
+// vertex's x is reported through the fatal service as
+// "<szRenderer>::mfRB_End: Effector MAX_RENDTRIS hit" and
+// "<szRenderer>::mRB_End: Effector MAX_RENDVERTS hit".
+void RB_CheckEndMarks(const char* szRenderer);
+// Slot 77's passes: the batch's working layers in order (those in use from
+// the first of gRBLayerArray), each with its coordinates and colours
+// evaluated, drawn by the effector's render routine; none without a layer
+// array or a routine. bGoOn, asked after each pass, ends the passes with
+// false when it answers false; else true.
+template <class TRenderer, class TGoOn>
+bool RB_DrawLayers(TRenderer& Renderer, SEffector* pEffector, TGoOn bGoOn)
+{
+    gRBFogModulated = 0;
+    if (!gRBLayerArray || !pEffector->mpfRender)
+        return true;
+    for (int n = 0; n < MAX_EF_LAYERS && gRBLayerArray[n].mnInUse; ++n)
+    {
+        SEfLayer* pLayer = &gRBLayerArray[n];
+        Renderer.mfRB_EvalTexCoords(pLayer);
+        Renderer.mfRB_EvalColors(pLayer);
+        pEffector->mpfRender(pLayer);
+        if (!bGoOn())
+            return false;
+    }
+    return true;
+}
 void RB_BuildWaveTables();
 // gSpecularTable for the current r_Shininess.
 void RB_BuildSpecularTable();
