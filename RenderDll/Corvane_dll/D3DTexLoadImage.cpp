@@ -45,41 +45,6 @@ bool fChooseUploadSlot(const char* szName, SNamedSlot& Choice)
     return true;
 }
 
-// RGBA texels in the driver's order from the header's pixel block.
-bool fImageTexels(const uint8_t* pBlock, int nBlockSize, int nPixelType, int nTexels, uint32_t nFlags,
-                  uint8_t* pTexels)
-{
-    const int64_t nNeeded = nPixelType == MIPTEX_RGBA  ? int64_t(nTexels) * 4
-                            : nPixelType == MIPTEX_RGB ? int64_t(nTexels) * 3
-                                                       : int64_t(nTexels) + MIPTEX_PALETTE_SIZE;
-    if (nBlockSize < nNeeded)
-        return false;
-    for (int i = 0; i < nTexels; ++i)
-    {
-        uint8_t* t = pTexels + 4 * i;
-        if (nPixelType == MIPTEX_RGBA)
-        {
-            std::memcpy(t, pBlock + 4 * i, 4);
-        }
-        else if (nPixelType == MIPTEX_RGB)
-        {
-            std::memcpy(t, pBlock + 3 * i, 3);
-            t[3] = 255;
-        }
-        else
-        {
-            const uint8_t* e = pBlock + 4 * pBlock[MIPTEX_PALETTE_SIZE + i];
-            std::memcpy(t, e, 4);
-            if (nFlags & TEXF_ALPHA)
-            {
-                uint8_t nMax = e[0] > e[1] ? e[0] : e[1];
-                t[3] = nMax > e[2] ? nMax : e[2];
-            }
-        }
-    }
-    return true;
-}
-
 // Pixels, size, levels and bind of an image into the record.
 bool fFillFromImage(STexPicD3D* pTex, CImageFile* pImage, const char* szName, uint32_t nFlags, int nFormat)
 {
@@ -92,15 +57,10 @@ bool fFillFromImage(STexPicD3D* pTex, CImageFile* pImage, const char* szName, ui
     Header.Width = pImage->mnWidth;
     Header.Height = pImage->mnHeight;
     int nBlockSize = 0;
-    uint8_t* pBlock = ImageToMipTex(pImage, &Header, &nBlockSize);
+    uint8_t* pBlock = fImageMipTexInto(pTex, pImage, &Header, &nBlockSize);
     if (!pBlock)
         return false;
     const int w = pImage->mnWidth, h = pImage->mnHeight;
-    for (int c = 0; c < 3; ++c)
-        pTex->mAvgColor[c] = static_cast<float>(Header.Average[c]) * (1.0f / 255.0f);
-    pTex->mnWidth = pTex->mnSrcWidth = w;
-    pTex->mnHeight = pTex->mnSrcHeight = h;
-    pTex->mnPixelType = Header.PixelType;
 
     bool bBuilt = false;
     uint8_t* pTexels = fD3DAlloc(static_cast<size_t>(w) * h * 4);
@@ -109,7 +69,7 @@ bool fFillFromImage(STexPicD3D* pTex, CImageFile* pImage, const char* szName, ui
     {
         fAssertReport("dst", D3DTEX_MODULE, 353);
     }
-    else if (pTexels && fImageTexels(pBlock, nBlockSize, Header.PixelType, w * h, nFlags, pTexels))
+    else if (pTexels && fMipTexTexels(pBlock, nBlockSize, Header.PixelType, w * h, (nFlags & TEXF_ALPHA) != 0, pTexels))
     {
         // Decoded images come red first; this driver's texels are blue first.
         if (gSwapRB)

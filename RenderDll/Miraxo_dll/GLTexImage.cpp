@@ -16,45 +16,6 @@ namespace
 // The record a named load prepared for its image search.
 STexPicGL* gpImageTarget = nullptr;
 
-// RGBA texels from the pixel block of ImageToMipTex; nFlags gains 0x4 for
-// RGBA images. False for a block of no known type or of the wrong size.
-bool fImageTexels(const uint8_t* pBlock, int nBlockSize, int nPixelType, int nTexels, uint32_t& nFlags,
-                  uint8_t* pTexels)
-{
-    switch (nPixelType)
-    {
-    case MIPTEX_RGBA:
-        if (nBlockSize < nTexels * 4)
-            return false;
-        std::memcpy(pTexels, pBlock, static_cast<size_t>(nTexels) * 4);
-        nFlags |= GLTEXF_ALPHA;
-        return true;
-    case MIPTEX_RGB:
-        if (nBlockSize < nTexels * 3)
-            return false;
-        for (int i = 0; i < nTexels; ++i)
-        {
-            std::memcpy(pTexels + 4 * i, pBlock + 3 * i, 3);
-            pTexels[4 * i + 3] = 255;
-        }
-        return true;
-    case MIPTEX_Indexed:
-    {
-        if (nBlockSize < MIPTEX_PALETTE_SIZE + nTexels)
-            return false;
-        const uint8_t* pIndices = pBlock + MIPTEX_PALETTE_SIZE;
-        for (int i = 0; i < nTexels; ++i)
-        {
-            const uint8_t* e = pBlock + 4 * pIndices[i];
-            std::memcpy(pTexels + 4 * i, e, 3);
-            pTexels[4 * i + 3] = (nFlags & GLTEXF_ALPHA) ? std::max({e[0], e[1], e[2]}) : e[3];
-        }
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // The image's pixels into the record's GL texture. False when the image
 // gives no pixels.
 bool fFillFromImage(STexPicGL* pTex, CImageFile* pImage, uint32_t nFlags)
@@ -63,19 +24,16 @@ bool fFillFromImage(STexPicGL* pTex, CImageFile* pImage, uint32_t nFlags)
         return false;
     SMipTex Header = {};
     int nSize = 0;
-    uint8_t* pBlock = ImageToMipTex(pImage, &Header, &nSize);
+    uint8_t* pBlock = fImageMipTexInto(pTex, pImage, &Header, &nSize);
     if (!pBlock)
         return false;
     const int w = pImage->mnWidth, h = pImage->mnHeight;
-    for (int c = 0; c < 3; ++c)
-        pTex->mAvgColor[c] = static_cast<float>(Header.Average[c]) * (1.0f / 255.0f);
-    pTex->mnWidth = pTex->mnSrcWidth = w;
-    pTex->mnHeight = pTex->mnSrcHeight = h;
-    pTex->mnPixelType = Header.PixelType;
 
     uint8_t* pTexels = w > 0 && h > 0 ? fGLAlloc(static_cast<size_t>(w) * h * 4) : nullptr;
-    uint32_t nWorkFlags = nFlags;
-    bool bImage = pTexels && fImageTexels(pBlock, nSize, Header.PixelType, w * h, nWorkFlags, pTexels);
+    const bool bImage = pTexels && fMipTexTexels(pBlock, nSize, Header.PixelType, w * h,
+                                                 (nFlags & GLTEXF_ALPHA) != 0, pTexels);
+    // RGBA images keep their alpha.
+    const uint32_t nWorkFlags = bImage && Header.PixelType == MIPTEX_RGBA ? nFlags | GLTEXF_ALPHA : nFlags;
     GL_Bind(pTex->mnBind);
     if (bImage)
     {

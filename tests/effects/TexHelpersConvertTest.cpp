@@ -1,7 +1,8 @@
-// Power-of-two texture sizes and the conversion of decoded images into the
-// pixel blocks of custom texture definitions.
+// Power-of-two texture sizes, the conversion of decoded images into the
+// pixel blocks of custom texture definitions, and of those blocks into texels.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RenderDll/Common/Textures/TexHelpers.h"
 #include "tests/effects/TexHelpersTest.h"
@@ -194,5 +195,48 @@ TEST_F(CImageToMipTexTest, FailedAllocationIsLoggedAtLevel7)
     EXPECT_EQ(Block.mpData, nullptr);
     EXPECT_EQ(fTestHost().mfConsole().mfTexts(eConsoleLog, 7),
               THostVector<THostString>{"Can't allocate memory for mip texture"});
+}
+TEST(CMipTexTexelsTest, BlocksBecomeRGBATexelsOrAreRefused)
+{
+    // Indexed: the 1024-byte palette (entry 1 = 10, 200, 30, alpha 40), then
+    // the indices 1 and 0.
+    std::vector<uint8_t> Indexed(1024 + 2, 0);
+    Indexed[4] = 10;
+    Indexed[5] = 200;
+    Indexed[6] = 30;
+    Indexed[7] = 40;
+    Indexed[1024] = 1;
+    const std::vector<uint8_t> Rgb = {1, 2, 3, 4, 5, 6};
+    const std::vector<uint8_t> Rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct SCase
+    {
+        const char* mszName;
+        const std::vector<uint8_t>* mpBlock;
+        int mnShort;  // bytes of the block left out
+        int mnType;
+        bool mbAlphaFromColour;
+        bool mbDone;
+        std::vector<uint8_t> mTexels;
+    };
+    const SCase kCases[] = {
+        {"RGBA", &Rgba, 0, 3, false, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"RGBA short", &Rgba, 1, 3, false, false, {}},
+        {"RGB", &Rgb, 0, 2, false, true, {1, 2, 3, 255, 4, 5, 6, 255}},
+        {"RGB short", &Rgb, 1, 2, false, false, {}},
+        {"indexed", &Indexed, 0, 0, false, true, {10, 200, 30, 40, 0, 0, 0, 0}},
+        {"indexed, alpha from colour", &Indexed, 0, 0, true, true, {10, 200, 30, 200, 0, 0, 0, 0}},
+        {"indexed short", &Indexed, 1, 0, false, false, {}},
+        {"unknown type", &Rgba, 0, 1, false, false, {}},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        std::vector<uint8_t> Texels(8, 0xEE);
+        const int nSize = static_cast<int>(Case.mpBlock->size()) - Case.mnShort;
+        ASSERT_EQ(fMipTexTexels(Case.mpBlock->data(), nSize, Case.mnType, 2, Case.mbAlphaFromColour, Texels.data()),
+                  Case.mbDone);
+        if (Case.mbDone)
+            EXPECT_EQ(Texels, Case.mTexels);
+    }
 }
 }  // namespace

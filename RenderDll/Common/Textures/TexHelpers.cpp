@@ -1,5 +1,6 @@
 #include "RenderDll/Common/Textures/TexHelpers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -184,4 +185,40 @@ STexPic* LoadImageAnyExt(const char* szName, unsigned int nFlags, int nBind)
     char szTextureName[TEX_PATH_SIZE];
     strcpy(szTextureName, szName);
     return fBackendUploadImage(Image.get(), szTextureName, "AllImages", nFlags, nBind);
+}
+
+bool fMipTexTexels(const uint8_t* pBlock, int nBlockSize, int nPixelType, int nTexels, bool bAlphaFromColour,
+                   uint8_t* pTexels)
+{
+    switch (nPixelType)
+    {
+    case MIPTEX_RGBA:
+        if (nBlockSize < int64_t(nTexels) * 4)
+            return false;
+        std::memcpy(pTexels, pBlock, static_cast<size_t>(nTexels) * 4);
+        return true;
+    case MIPTEX_RGB:
+        if (nBlockSize < int64_t(nTexels) * 3)
+            return false;
+        for (int i = 0; i < nTexels; ++i)
+        {
+            std::memcpy(pTexels + 4 * i, pBlock + 3 * i, 3);
+            pTexels[4 * i + 3] = 255;
+        }
+        return true;
+    case MIPTEX_Indexed:
+    {
+        if (nBlockSize < int64_t(nTexels) + MIPTEX_PALETTE_SIZE)
+            return false;
+        const uint8_t* pIndices = pBlock + MIPTEX_PALETTE_SIZE;
+        for (int i = 0; i < nTexels; ++i)
+        {
+            const uint8_t* e = pBlock + 4 * pIndices[i];
+            std::memcpy(pTexels + 4 * i, e, 3);
+            pTexels[4 * i + 3] = bAlphaFromColour ? std::max({e[0], e[1], e[2]}) : e[3];
+        }
+        return true;
+    }
+    default: return false;
+    }
 }

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "Core/ImageFile.h"
 #include "RenderDll/Common/Textures/MipTex.h"
 
-class CImageFile;
 struct STexPic;
 
 // The RGBA palette of the last palette image converted by ImageToMipTex.
@@ -27,6 +27,31 @@ int RoundTextureSize(int nSize);
 //                   transparent index) then the indices
 //   TGA, JPEG, PNG: type 3 (RGBA) from 32-bit sources, else type 2 (RGB)
 uint8_t* ImageToMipTex(CImageFile* pImage, SMipTex* pMipTex, int* pnSize);
+
+// ImageToMipTex for a backend's texture record, which takes the header's
+// average colour (as 0..1), pixel type and the image's size (also as its
+// source size). Null, the record untouched, as ImageToMipTex.
+template <class TTexPic>
+uint8_t* fImageMipTexInto(TTexPic* pTex, CImageFile* pImage, SMipTex* pMipTex, int* pnSize)
+{
+    uint8_t* pBlock = ImageToMipTex(pImage, pMipTex, pnSize);
+    if (!pBlock)
+        return nullptr;
+    for (int c = 0; c < 3; ++c)
+        pTex->mAvgColor[c] = static_cast<float>(pMipTex->Average[c]) * (1.0f / 255.0f);
+    pTex->mnWidth = pTex->mnSrcWidth = pImage->mnWidth;
+    pTex->mnHeight = pTex->mnSrcHeight = pImage->mnHeight;
+    pTex->mnPixelType = pMipTex->PixelType;
+    return pBlock;
+}
+
+// RGBA texels (4 bytes each, channels in the block's order) of nTexels pixels
+// from an ImageToMipTex block of the pixel type: RGB ones get alpha 255; an
+// indexed one takes its palette entry's alpha, or with bAlphaFromColour the
+// largest of the entry's colour channels. False for a type of no known kind
+// or a block shorter than the type needs.
+bool fMipTexTexels(const uint8_t* pBlock, int nBlockSize, int nPixelType, int nTexels, bool bAlphaFromColour,
+                   uint8_t* pTexels);
 
 // Looks for "<name>.jpg", ".jpeg", ".png", ".tga", ".pcx", ".gif" in this
 // order under the textures root (a name that ends in '.' gets no second
