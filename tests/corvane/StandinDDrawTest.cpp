@@ -81,6 +81,35 @@ protected:
         return pPrimary;
     }
 
+    // DirectDraw, Direct3D, the flip chain of mfFlipChain and a HAL device on
+    // its back buffer.
+    struct SHalDevice
+    {
+        IDirectDraw7* mpDD = nullptr;
+        IDirect3D7* mpD3D = nullptr;
+        IDirectDrawSurface7* mpPrimary = nullptr;
+        IDirectDrawSurface7* mpBack = nullptr;
+        IDirect3DDevice7* mpDevice = nullptr;
+
+        // In the driver's order: device, back, primary, Direct3D, DirectDraw.
+        void mfRelease()
+        {
+            mpDevice->Release();
+            mpBack->Release();
+            mpPrimary->Release();
+            mpD3D->Release();
+            mpDD->Release();
+        }
+    };
+    // False when the device is not made.
+    bool mfOpenHalDevice(SHalDevice* pHal)
+    {
+        pHal->mpDD = mfCreate();
+        pHal->mpDD->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&pHal->mpD3D));
+        pHal->mpPrimary = mfFlipChain(pHal->mpDD, &pHal->mpBack);
+        return pHal->mpD3D->CreateDevice(IID_IDirect3DHALDevice, pHal->mpBack, &pHal->mpDevice) == DD_OK;
+    }
+
     HWND mhWnd = nullptr;
 };
 
@@ -304,13 +333,9 @@ TEST_F(CStandinDDrawTest, WindowedBltLandsAtTheClientOriginCutByTheClipper)
 
 TEST_F(CStandinDDrawTest, DrawLogKeepsTheVerticesOfEachDraw)
 {
-    IDirectDraw7* pDD = mfCreate();
-    IDirect3D7* pD3D = nullptr;
-    pDD->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&pD3D));
-    IDirectDrawSurface7* pBack = nullptr;
-    IDirectDrawSurface7* pPrimary = mfFlipChain(pDD, &pBack);
-    IDirect3DDevice7* pDevice = nullptr;
-    ASSERT_EQ(pD3D->CreateDevice(IID_IDirect3DHALDevice, pBack, &pDevice), DD_OK);
+    SHalDevice Hal;
+    ASSERT_TRUE(mfOpenHalDevice(&Hal));
+    IDirect3DDevice7* pDevice = Hal.mpDevice;
 
     D3DTLVERTEX Quad[3] = {{1, 2, 0.5f, 1, 0xFF102030, 0, 0.25f, 0.75f},
                            {3, 4, 0.5f, 1, 0xFF405060, 0, 1, 0},
@@ -356,22 +381,15 @@ TEST_F(CStandinDDrawTest, DrawLogKeepsTheVerticesOfEachDraw)
     EXPECT_EQ(Log.mfLastRenderState(D3DRENDERSTATE_ZENABLE), D3DZB_USEW);
     EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZENABLE], static_cast<DWORD>(D3DZB_USEW));
 
-    pDevice->Release();
-    pBack->Release();
-    pPrimary->Release();
-    pD3D->Release();
-    pDD->Release();
+    Hal.mfRelease();
 }
 
 TEST_F(CStandinDDrawTest, ProcessVerticesGrowsTheClipExtentsOnTheScreen)
 {
-    IDirectDraw7* pDD = mfCreate();
-    IDirect3D7* pD3D = nullptr;
-    pDD->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&pD3D));
-    IDirectDrawSurface7* pBack = nullptr;
-    IDirectDrawSurface7* pPrimary = mfFlipChain(pDD, &pBack);
-    IDirect3DDevice7* pDevice = nullptr;
-    ASSERT_EQ(pD3D->CreateDevice(IID_IDirect3DHALDevice, pBack, &pDevice), DD_OK);
+    SHalDevice Hal;
+    ASSERT_TRUE(mfOpenHalDevice(&Hal));
+    IDirect3D7* pD3D = Hal.mpD3D;
+    IDirect3DDevice7* pDevice = Hal.mpDevice;
     D3DVERTEXBUFFERDESC SourceDesc = {sizeof(SourceDesc), 0, D3DFVF_XYZ, 4};
     D3DVERTEXBUFFERDESC ScreenDesc = {sizeof(ScreenDesc), 0, D3DFVF_XYZRHW, 4};
     IDirect3DVertexBuffer7* pSource = nullptr;
@@ -403,11 +421,7 @@ TEST_F(CStandinDDrawTest, ProcessVerticesGrowsTheClipExtentsOnTheScreen)
 
     pScreen->Release();
     pSource->Release();
-    pDevice->Release();
-    pBack->Release();
-    pPrimary->Release();
-    pD3D->Release();
-    pDD->Release();
+    Hal.mfRelease();
 }
 
 TEST_F(CStandinDDrawTest, DisplayModesNeedExclusiveUseAndExistInTheList)
