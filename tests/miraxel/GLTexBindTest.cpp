@@ -1,18 +1,10 @@
 // Texture units, the bind cache, filter modes, default textures, the stage
 // binding and the texture reload, on a real GL context of the stand-in.
-#include <memory>
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Render/RenderVars.h"
-#include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
-#include "RenderDll/Miraxo_dll/GLVars.h"
-#include "StandinFaults.h"
-#include "StandinGL.h"
-#include "StandinWin32.h"
-#include "tests/miraxel/MiraxelTestSupport.h"
-#include "tools/packs/PackFolder.h"
+#include "tests/miraxel/GLTexFixture.h"
 #include "tools/textures/ZtxWriter.h"
 
 namespace
@@ -25,30 +17,19 @@ void APIENTRY fCountingBind(GLenum nTarget, GLuint nName)
     gRealBind(nTarget, nName);
 }
 
-class CGLTexBindTest : public CHostTest
+class CGLTexBindTest : public CGLTexFixture
 {
 protected:
     void SetUp() override
     {
-        CHostTest::SetUp();
-        fStandinWin32Reset();
-        fStandinGLReset();
-        fStandinFaultsReset();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        mpRenderer.reset(new CRender3DOpenGL(0, 0));
-        ASSERT_EQ(mpRenderer->mfLoadAndBindLibrary(), 1);
-        mpWindow = std::make_unique<CTestGLWindow>();
-        ASSERT_TRUE(mpWindow->mfIsCurrent());
+        CGLTexFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         gl_UseExtensions.mnValue = 1;
         mpRenderer->mfCheckExtensions();
         ASSERT_NE(pglActiveTextureARB, nullptr);
         mpRenderer->mbMultitexture = 1;
-        for (int i = 0; i < 256; ++i)
-            mpRenderer->mGammaTable[i] = mpRenderer->mIntensityTable[i] = static_cast<unsigned char>(i);
         mpRenderer->mnMinFilter = GL_LINEAR_MIPMAP_NEAREST;
-        mpRenderer->mnMagFilter = GL_LINEAR;
-        r_TexResolution.mnValue = 1;
-        gl_SquareTextures.mnValue = 0;
         gRealBind = pglBindTexture;
         pglBindTexture = fCountingBind;
         gBindCalls = 0;
@@ -57,12 +38,7 @@ protected:
     {
         pglBindTexture = gRealBind;
         gSavedNumTextures = 0;
-        GL_DeleteTextureRecords();
-        mpWindow.reset();
-        mpRenderer->mfFreeLibrary();
-        mpRenderer.reset();
-        fStandinGLReset();
-        CHostTest::TearDown();
+        CGLTexFixture::TearDown();
     }
 
     void mfWritePack(const std::string& Name, const std::vector<std::string>& Entries, int nSide = 4)
@@ -86,10 +62,6 @@ protected:
         pglGetTexParameteriv(GL_TEXTURE_2D, nWhich, &n);
         return n;
     }
-
-    CPackFolder mFolder;
-    std::unique_ptr<CRender3DOpenGL, SRendererDelete> mpRenderer;
-    std::unique_ptr<CTestGLWindow> mpWindow;
 };
 
 TEST_F(CGLTexBindTest, CacheSkipsRepeatedBindsPerUnit)

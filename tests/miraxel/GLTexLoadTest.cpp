@@ -1,52 +1,21 @@
 // Texture records, loads from .ztx packs with their mip chains, and the
 // lightmap manager, on a real GL context of the stand-in.
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
-#include "RenderDll/Miraxo_dll/GLTex.h"
-#include "RenderDll/Miraxo_dll/GLVars.h"
-#include "StandinFaults.h"
-#include "StandinGL.h"
-#include "StandinWin32.h"
-#include "tests/miraxel/MiraxelTestSupport.h"
-#include "tools/packs/PackFolder.h"
+#include "tests/miraxel/GLTexFixture.h"
 #include "tools/textures/ZtxWriter.h"
 
 namespace
 {
-class CGLTexTest : public CHostTest
+class CGLTexTest : public CGLTexFixture
 {
 protected:
-    void SetUp() override
-    {
-        CHostTest::SetUp();
-        fStandinWin32Reset();
-        fStandinGLReset();
-        fStandinFaultsReset();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
-        mpRenderer.reset(new CRender3DOpenGL(0, 0));
-        ASSERT_EQ(mpRenderer->mfLoadAndBindLibrary(), 1);
-        mpWindow = std::make_unique<CTestGLWindow>();
-        ASSERT_TRUE(mpWindow->mfIsCurrent());
-        for (int i = 0; i < 256; ++i)
-            mpRenderer->mGammaTable[i] = mpRenderer->mIntensityTable[i] = static_cast<unsigned char>(i);
-        mpRenderer->mnMinFilter = GL_LINEAR_MIPMAP_LINEAR;
-        mpRenderer->mnMagFilter = GL_LINEAR;
-        r_TexResolution.mnValue = 1;
-        gl_SquareTextures.mnValue = 0;
-    }
     void TearDown() override
     {
-        GL_DeleteTextureRecords();
         gNumLightmapTextures = 0;
-        mpWindow.reset();
-        mpRenderer->mfFreeLibrary();
-        mpRenderer.reset();
-        fStandinGLReset();
-        CHostTest::TearDown();
+        CGLTexFixture::TearDown();
     }
 
     void mfWrite(const std::string& Name, const std::vector<uint8_t>& Bytes)
@@ -60,10 +29,6 @@ protected:
         pglGetTexLevelParameteriv(GL_TEXTURE_2D, nLevel, nWhich, &n);
         return n;
     }
-
-    CPackFolder mFolder;
-    std::unique_ptr<CRender3DOpenGL, SRendererDelete> mpRenderer;
-    std::unique_ptr<CTestGLWindow> mpWindow;
 };
 
 TEST_F(CGLTexTest, PackEntryGetsItsSlotNameAndFullChain)

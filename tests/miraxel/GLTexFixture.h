@@ -1,0 +1,53 @@
+// A renderer of the OpenGL driver with its library bound and a current GL
+// context of the stand-in, set up for the texture loaders: identity gamma and
+// intensity tables, trilinear filters, full resolution, textures not forced
+// square; the data root is the test's folder. The teardown deletes the
+// texture records and releases context, library and renderer.
+#pragma once
+
+#include <memory>
+
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Miraxo_dll/GLTex.h"
+#include "RenderDll/Miraxo_dll/GLVars.h"
+#include "StandinFaults.h"
+#include "StandinGL.h"
+#include "StandinWin32.h"
+#include "tests/miraxel/MiraxelTestSupport.h"
+#include "tools/packs/PackFolder.h"
+
+class CGLTexFixture : public CHostTest
+{
+protected:
+    void SetUp() override
+    {
+        CHostTest::SetUp();
+        fStandinWin32Reset();
+        fStandinGLReset();
+        fStandinFaultsReset();
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
+        mpRenderer.reset(new CRender3DOpenGL(0, 0));
+        ASSERT_EQ(mpRenderer->mfLoadAndBindLibrary(), 1);
+        mpWindow = std::make_unique<CTestGLWindow>();
+        ASSERT_TRUE(mpWindow->mfIsCurrent());
+        for (int i = 0; i < 256; ++i)
+            mpRenderer->mGammaTable[i] = mpRenderer->mIntensityTable[i] = static_cast<unsigned char>(i);
+        mpRenderer->mnMinFilter = GL_LINEAR_MIPMAP_LINEAR;
+        mpRenderer->mnMagFilter = GL_LINEAR;
+        r_TexResolution.mnValue = 1;
+        gl_SquareTextures.mnValue = 0;
+    }
+    void TearDown() override
+    {
+        GL_DeleteTextureRecords();
+        mpWindow.reset();
+        mpRenderer->mfFreeLibrary();
+        mpRenderer.reset();
+        fStandinGLReset();
+        CHostTest::TearDown();
+    }
+
+    CPackFolder mFolder;
+    std::unique_ptr<CRender3DOpenGL, SRendererDelete> mpRenderer;
+    std::unique_ptr<CTestGLWindow> mpWindow;
+};
