@@ -317,11 +317,15 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
     GUARDED_BEGIN
     if (!pDst || !pSrc || nDstWidth <= 0 || nDstHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
-    // A side without a whole ratio goes the separable way in integer lanes
-    // when its sides over their gcd are small enough (see fResampleWords).
+    // A side without a whole ratio, or both sides reduced by 3 or 4, go the
+    // separable way in integer lanes when the sides over their gcd are small
+    // enough (see fResampleWords).
     const bool bWholeX = fWholeRatio(nSrcWidth, nDstWidth) || fWholeRatio(nDstWidth, nSrcWidth);
     const bool bWholeY = fWholeRatio(nSrcHeight, nDstHeight) || fWholeRatio(nDstHeight, nSrcHeight);
-    if (!(bWholeX && bWholeY) && fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
+    const int nDownX = fWholeRatio(nSrcWidth, nDstWidth), nDownY = fWholeRatio(nSrcHeight, nDstHeight);
+    const bool bShortDown = nDownX >= 3 && nDownX <= 4 && nDownY >= 3 && nDownY <= 4;
+    if ((!(bWholeX && bWholeY) || bShortDown) &&
+        fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
         return;
     // Column accumulators (four channels a column, side by side) and the
     // resampled row.

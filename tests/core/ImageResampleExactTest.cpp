@@ -223,6 +223,9 @@ void fCheckEveryPixel()
         {4096, 2, 3, 1, true},       {2, 4096, 1, 3, true},       {4095, 3, 7, 2, false},
         {258, 9, 5, 257, false},     {9, 258, 257, 5, true},      {1000, 6, 999, 1001, true},
         {523, 7, 300, 5, false},     {7, 523, 5, 300, true},
+        // Both sides reduced by 3 or 4, and by 3 and 8.
+        {48, 36, 16, 12, false},     {64, 48, 16, 12, true},     {1200, 12, 300, 3, false},
+        {48, 64, 16, 8, false},
     };
     for (const SCase& Case : kCases)
     {
