@@ -8,7 +8,6 @@
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOneRoom.h"
 #include "tests/wine/CorvaneWineFixture.h"
-#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -41,33 +40,6 @@ protected:
         mfVars().mfSet("vid_colordepth", "32");
         mfOpenRenderer("Corvane anim blend");
         ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
-    }
-
-    void mfWriteTexture(const char* szName, uint32_t nColor)
-    {
-        STgaWriteSpec Tga;
-        Tga.mnWidth = Tga.mnHeight = 8;
-        Tga.mPixels.assign(64, 0xFF000000u | nColor);
-        mFolder.mfWrite(std::string("textures/") + szName + ".tga", fWriteTga(Tga));
-    }
-
-    // The back buffer's pixel (x, y from the top) as 0xRRGGBB.
-    static uint32_t fTargetPixel(const DDSURFACEDESC2& Desc, int x, int y)
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(Desc.lpSurface) + y * Desc.lPitch;
-        const DDPIXELFORMAT& F = Desc.ddpfPixelFormat;
-        uint32_t n = 0;
-        std::memcpy(&n, p + x * (F.dwRGBBitCount / 8), F.dwRGBBitCount / 8);
-        auto Channel = [n](DWORD nMask) {
-            int nShift = 0, nBits = 0;
-            while (nMask && !((nMask >> nShift) & 1))
-                ++nShift;
-            while ((nMask >> (nShift + nBits)) & 1)
-                ++nBits;
-            const uint32_t v = (n & nMask) >> nShift;
-            return nBits >= 8 ? v >> (nBits - 8) : v << (8 - nBits);
-        };
-        return Channel(F.dwRBitMask) << 16 | Channel(F.dwGBitMask) << 8 | Channel(F.dwBBitMask);
     }
 
     float mCentre[3] = {};

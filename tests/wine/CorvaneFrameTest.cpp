@@ -13,7 +13,6 @@
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOneRoom.h"
 #include "tests/wine/CorvaneWineFixture.h"
-#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -81,14 +80,6 @@ const SFrameCase kFrames[] = {
     {"lamp.zlv", -172, 0, {{219, 240, RED}, {320, 470, GREEN}}},
 };
 
-STgaWriteSpec fFlatTga(uint32_t nColor)
-{
-    STgaWriteSpec Tga;
-    Tga.mnWidth = Tga.mnHeight = 8;
-    Tga.mPixels.assign(64, 0xFF000000u | nColor);
-    return Tga;
-}
-
 class CCorvaneFrameTest : public CCorvaneWineDriverTest
 {
 protected:
@@ -136,30 +127,6 @@ protected:
         mfOpenRenderer("Corvane frame");
     }
 
-    // The back buffer's pixel (x, y from the top) as 0xRRGGBB.
-    uint32_t mfTargetPixel(const DDSURFACEDESC2& Desc, int x, int y) const
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(Desc.lpSurface) + y * Desc.lPitch;
-        const DDPIXELFORMAT& F = Desc.ddpfPixelFormat;
-        uint32_t n = 0;
-        std::memcpy(&n, p + x * (F.dwRGBBitCount / 8), F.dwRGBBitCount / 8);
-        auto Channel = [n](DWORD nMask) {
-            int nShift = 0, nBits = 0;
-            while (nMask && !((nMask >> nShift) & 1))
-                ++nShift;
-            while ((nMask >> (nShift + nBits)) & 1)
-                ++nBits;
-            const uint32_t v = (n & nMask) >> nShift;
-            return nBits >= 8 ? v >> (nBits - 8) : v << (8 - nBits);
-        };
-        return Channel(F.dwRBitMask) << 16 | Channel(F.dwGBitMask) << 8 | Channel(F.dwBBitMask);
-    }
-
-    void mfWriteTexture(const char* szName, uint32_t nColor)
-    {
-        mFolder.mfWrite(std::string("textures/") + szName + ".tga", fWriteTga(fFlatTga(nColor)));
-    }
-
     float mCentre[3] = {};
 };
 }  // namespace
@@ -204,7 +171,7 @@ TEST_F(CCorvaneFrameTest, LevelsShowTheirColoursInTheRenderTarget)
                 ASSERT_EQ(mpRenderer->mBackSurface7->Lock(nullptr, &Desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr),
                           DD_OK);
                 for (const SPixelCheck& Point : Case.mPoints)
-                    Got.push_back(mfTargetPixel(Desc, Point.x, Point.y));
+                    Got.push_back(fTargetPixel(Desc, Point.x, Point.y));
                 mpRenderer->mBackSurface7->Unlock(nullptr);
             }
             fCallSlot<void>(mpRenderer, 16);

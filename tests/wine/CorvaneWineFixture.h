@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
@@ -17,6 +19,7 @@
 #include "tests/support/TestHost.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/fonts/FontMetricsWriter.h"
+#include "tools/images/TgaWriter.h"
 #include "tools/packs/PackFolder.h"
 
 extern "C" CRender3D* PackageRenderConstructor(int a, int b, SRenderHostTable* pTable);
@@ -67,6 +70,34 @@ protected:
         }
         fFreeCorvaneGlobals();
         CHostTest::TearDown();
+    }
+
+    // "textures/<szName>.tga": 8 x 8 texels of the colour (0xRRGGBB), opaque.
+    void mfWriteTexture(const char* szName, uint32_t nColor)
+    {
+        STgaWriteSpec Tga;
+        Tga.mnWidth = Tga.mnHeight = 8;
+        Tga.mPixels.assign(64, 0xFF000000u | nColor);
+        mFolder.mfWrite(std::string("textures/") + szName + ".tga", fWriteTga(Tga));
+    }
+
+    // The locked back buffer's pixel (x, y from the top) as 0xRRGGBB.
+    static uint32_t fTargetPixel(const DDSURFACEDESC2& Desc, int x, int y)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(Desc.lpSurface) + y * Desc.lPitch;
+        const DDPIXELFORMAT& F = Desc.ddpfPixelFormat;
+        uint32_t n = 0;
+        std::memcpy(&n, p + x * (F.dwRGBBitCount / 8), F.dwRGBBitCount / 8);
+        auto Channel = [n](DWORD nMask) {
+            int nShift = 0, nBits = 0;
+            while (nMask && !((nMask >> nShift) & 1))
+                ++nShift;
+            while ((nMask >> (nShift + nBits)) & 1)
+                ++nBits;
+            const uint32_t v = (n & nMask) >> nShift;
+            return nBits >= 8 ? v >> (nBits - 8) : v << (8 - nBits);
+        };
+        return Channel(F.dwRBitMask) << 16 | Channel(F.dwGBitMask) << 8 | Channel(F.dwBBitMask);
     }
 
     CPackFolder mFolder;
