@@ -2,6 +2,7 @@
 // record was first made for a screen picture is dropped as a detail.
 #include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
+#include "tests/support/DetailTextureCheck.h"
 #include "tools/images/TgaWriter.h"
 
 namespace
@@ -30,18 +31,6 @@ protected:
 TEST_F(CD3DDetailPictureTest, ADetailTextureFirstLoadedAsAPictureIsDropped)
 {
     ASSERT_GT(mpRenderer->mfFindPic("flat/picture", 0), 0);
-    const struct
-    {
-        const char* mszEffector;
-        bool mbDetail;
-    } kCases[] = {{"walls/picturedetail", false}, {"walls/texturedetail", true}};
-    for (const auto& Case : kCases)
-    {
-        SCOPED_TRACE(Case.mszEffector);
-        SEffector* pEf = mpRenderer->mfEffectorForName(Case.mszEffector, -1, EFK_WorldSurface, 0);
-        ASSERT_NE(pEf, nullptr);
-        EXPECT_EQ(pEf->mpDetailTexture != nullptr, Case.mbDetail);
-        EXPECT_EQ((pEf->mnFlags & EF_DETAIL) != 0, Case.mbDetail);
-    }
+    fExpectPictureDetailDropped(mpRenderer, "walls/picturedetail", "walls/texturedetail");
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
+#include "tests/support/DetailTextureCheck.h"
 
 TEST_F(CMiraxelFrameTest, ThreeFramesThroughTheExportLeaveNothingBehind)
 {
@@ -668,17 +669,5 @@ TEST_F(CMiraxelFrameTest, AnimatedBlendsShowTheFrameOfEachQuadByTheObjectsAge)
 TEST_F(CMiraxelFrameTest, ADetailTextureFirstLoadedAsAPictureIsDropped)
 {
     ASSERT_GT(mpRenderer->mfFindPic("halves", 0), 0);
-    const struct
-    {
-        const char* mszEffector;
-        bool mbDetail;
-    } kCases[] = {{"Walls/picturedetail", false}, {"Walls/texturedetail", true}};
-    for (const auto& Case : kCases)
-    {
-        SCOPED_TRACE(Case.mszEffector);
-        SEffector* pEf = mpRenderer->mfEffectorForName(Case.mszEffector, -1, EFK_WorldSurface, 0);
-        ASSERT_NE(pEf, nullptr);
-        EXPECT_EQ(pEf->mpDetailTexture != nullptr, Case.mbDetail);
-        EXPECT_EQ((pEf->mnFlags & EF_DETAIL) != 0, Case.mbDetail);
-    }
+    fExpectPictureDetailDropped(mpRenderer, "Walls/picturedetail", "Walls/texturedetail");
 }
