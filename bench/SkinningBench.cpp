@@ -16,6 +16,7 @@
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"
+#include "tests/support/ElbowArm.h"
 #include "tests/support/TestRenderer.h"
 #include "tools/motion/MotionModelDesc.h"
 #include "tools/packs/PackFolder.h"
@@ -27,35 +28,20 @@ constexpr int kBoneVertexes = 1000;
 // Two bones of 1000 vertices each, joined at the elbow, every vertex weighted.
 SMotionModelDesc fArm()
 {
-    SMotionModelDesc Arm;
-    Arm.mTexCoords = {{0.0f, 0.0f}};
-    SMotionBoneDesc Root;
-    Root.mName = "Root";
-    SMotionBoneDesc Upper;
-    Upper.mName = "Upper";
-    Upper.mnParent = 0;
-    Upper.mnMatrixFlags = MOTION_MATRIX_TRANSLATE | 1;
-    SMotionBoneDesc Lower = Upper;
-    Lower.mName = "Lower";
-    Lower.mnParent = 1;
-    Lower.mRestMatrix[13] = 40.0f;
-    SMotionJointDesc Elbow;
-    Elbow.mnChild = 2;
-    Elbow.mnParent = 1;
+    SMotionModelDesc Arm = fElbowArm();
+    SMotionJointDesc& Elbow = Arm.mJoints[0];
     for (int i = 0; i < kBoneVertexes; ++i)
     {
         SMotionVertexDesc V;
         V.mPosition[0] = static_cast<float>(i % 10) - 5.0f;
         V.mPosition[1] = static_cast<float>(i / 10) * 0.4f;
         V.mPosition[2] = static_cast<float>(i % 7);
-        Upper.mVertexes.push_back(V);
-        Lower.mVertexes.push_back(V);
+        Arm.mBones[1].mVertexes.push_back(V);
+        Arm.mBones[2].mVertexes.push_back(V);
         const float w = static_cast<float>(i) / kBoneVertexes;
         Elbow.mChildWeights.push_back({i, 1.0f - w});
         Elbow.mParentWeights.push_back({i, w});
     }
-    Arm.mBones = {Root, Upper, Lower};
-    Arm.mJoints = {Elbow};
     return Arm;
 }
 

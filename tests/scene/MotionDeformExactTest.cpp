@@ -10,6 +10,7 @@
 #include "RenderDll/Common/Models/MotionPose.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "tests/scene/MotionModelTestFixture.h"
+#include "tests/support/ElbowArm.h"
 #include "tools/motion/MotionModelDesc.h"
 
 namespace
@@ -22,39 +23,24 @@ SMotionModelDesc fRandomArm(std::mt19937& Random)
 {
     std::uniform_real_distribution<float> Coord(-20.0f, 20.0f), Weight(0.0f, 1.0f);
     std::uniform_int_distribution<int> Vertex(0, kVertexes - 1);
-    SMotionModelDesc Arm;
-    Arm.mTexCoords = {{0.0f, 0.0f}};
-    SMotionBoneDesc Root;
-    Root.mName = "Root";
-    SMotionBoneDesc Upper;
-    Upper.mName = "Upper";
-    Upper.mnParent = 0;
-    Upper.mnMatrixFlags = MOTION_MATRIX_TRANSLATE | 1;
-    SMotionBoneDesc Lower = Upper;
-    Lower.mName = "Lower";
-    Lower.mnParent = 1;
-    Lower.mRestMatrix[12] = 3.0f;
-    Lower.mRestMatrix[13] = 40.0f;
-    SMotionJointDesc Elbow;
-    Elbow.mnChild = 2;
-    Elbow.mnParent = 1;
+    SMotionModelDesc Arm = fElbowArm();
+    Arm.mBones[2].mRestMatrix[12] = 3.0f;
     for (int i = 0; i < kVertexes; ++i)
     {
         SMotionVertexDesc V;
         for (float& f : V.mPosition)
             f = Coord(Random);
-        Upper.mVertexes.push_back(V);
+        Arm.mBones[1].mVertexes.push_back(V);
         for (float& f : V.mPosition)
             f = Coord(Random);
-        Lower.mVertexes.push_back(V);
+        Arm.mBones[2].mVertexes.push_back(V);
     }
+    SMotionJointDesc& Elbow = Arm.mJoints[0];
     for (int i = 0; i < kVertexes + 8; ++i)
     {
         Elbow.mChildWeights.push_back({Vertex(Random), Weight(Random)});
         Elbow.mParentWeights.push_back({Vertex(Random), Weight(Random)});
     }
-    Arm.mBones = {Root, Upper, Lower};
-    Arm.mJoints = {Elbow};
     return Arm;
 }
 
