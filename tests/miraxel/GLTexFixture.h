@@ -22,10 +22,10 @@ protected:
     void SetUp() override
     {
         CHostTest::SetUp();
+        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
         fStandinWin32Reset();
         fStandinGLReset();
         fStandinFaultsReset();
-        mfHost().mfSetDataRoot(mFolder.mfRoot().c_str());
         mpRenderer.reset(new CRender3DOpenGL(0, 0));
         ASSERT_EQ(mpRenderer->mfLoadAndBindLibrary(), 1);
         mpWindow = std::make_unique<CTestGLWindow>();
