@@ -207,14 +207,8 @@ void CRender3DD3D::mfPortalObjectView(SPortal* pPortal)
 int CRender3DD3D::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
 {
     GUARDED_BEGIN
-    SRenderView View;
-    if (!mfMakePortalView(pPortal, *pSaved, &View))
+    if (!fRenderPortalView(*this, pPortal, *pSaved))
         return 0;
-    mfLogPrintf("    ********** Start Render Portal **********\n");
-    mpCurPortal = pPortal;
-    mfRenderView(&View);
-    mfLogPrintf("    ********** End Render Portal **********\n");
-    gCurView = *pSaved;
     if (!mDirect3DDevice7)
         return 0;
     // The outer view's viewport and projection again (the nested view had

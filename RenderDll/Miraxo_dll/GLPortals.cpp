@@ -109,14 +109,8 @@ int CRender3DOpenGL::mfRenderWarpZone(SPortal* pPortal, SRenderView* pSaved)
     // The portal's rectangle, the view's clip rectangle, limits what the
     // nested view draws (the scissor); its projection keeps the viewport of
     // the outer view.
-    SRenderView View;
-    if (!mfMakePortalView(pPortal, *pSaved, &View))
+    if (!fRenderPortalView(*this, pPortal, *pSaved))
         return 0;
-    mfLogPrintf("    ********** Start Render Portal **********\n");
-    mpCurPortal = pPortal;
-    mfRenderView(&View);
-    mfLogPrintf("    ********** End Render Portal **********\n");
-    gCurView = *pSaved;
     if (CCObject* pObject = fPortalObject(pPortal))
     {
         RotateForObject(pObject->mOrigin, pObject->mAxes);

@@ -169,6 +169,24 @@ void fDrawPortalSurfaces(TRenderer& Renderer, const SPortal* pPortal, TfRenderRo
         Renderer.mfDrawPortalGroup(pPortal, Groups[g], pfRender);
 }
 
+// The nested view behind a portal (slot 80): 0 when the portal gives none
+// (CRender3D::mfMakePortalView); else the view rendered by the backend's
+// mfRenderView with the portal current, between the log's portal lines, then
+// gCurView the saved view again, and 1.
+template <class TRenderer>
+int fRenderPortalView(TRenderer& Renderer, SPortal* pPortal, const SRenderView& Saved)
+{
+    SRenderView View;
+    if (!Renderer.mfMakePortalView(pPortal, Saved, &View))
+        return 0;
+    Renderer.mfLogPrintf("    ********** Start Render Portal **********\n");
+    Renderer.mpCurPortal = pPortal;
+    Renderer.mfRenderView(&View);
+    Renderer.mfLogPrintf("    ********** End Render Portal **********\n");
+    gCurView = Saved;
+    return 1;
+}
+
 // A clip plane of a portal view (slot 0) through the near and far points of
 // one of the portal's screen corners: the normal is far - near made unit
 // length (kept as it is when zero), the distance near . normal, type 5.
