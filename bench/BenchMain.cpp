@@ -5,6 +5,8 @@
 // of one repetition. With RD_BENCH_RATIOS set, the rows are also appended to
 // that file (tab-separated), from which ./run bench prints one table of
 // every program's ratios.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -117,6 +119,16 @@ private:
     std::map<std::string, double> mTimes;       // seconds
     std::map<std::string, double> mTurnFloors;  // seconds, of floors timed in turns with their figure
 };
+
+// The C library's allocator raises its thresholds for mapping and returning
+// memory as blocks are freed, so the blocks a benchmark frees would decide
+// whether a later one's blocks are fresh pages or reused ones: fixed
+// thresholds keep each figure independent of the benchmarks run before it.
+void fFixAllocatorThresholds()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 }  // namespace
 
 void fBenchRatio(const char* szName, const char* szFloor, double fTarget)
@@ -126,6 +138,7 @@ void fBenchRatio(const char* szName, const char* szFloor, double fTarget)
 
 int main(int nArgs, char** pszArgs)
 {
+    fFixAllocatorThresholds();
     benchmark::Initialize(&nArgs, pszArgs);
     CRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
