@@ -346,6 +346,26 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
     }
 }
 
+// The outputs [nBegin, nEnd) of the processing order that lie inside one
+// source sample: it weighs the whole reduced side, so the floored sum is the
+// sample itself, widened to words in the group's quads (as fResampleGroup).
+void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nBegin, int nEnd,
+                 uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            const __m128i n = _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0), fLoadPixel(p0 + nStride)), nZero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), n);
+            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(n));
+        });
+    }
+}
+
 // floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
 inline __m128i fDivideLong(__m128i nSum, __m128 fInverse)
 {
@@ -414,6 +434,11 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
         if (nBegin == nEnd)
             continue;
+        if (c == 1)
+        {
+            fWidenGroup(pRows, nStride, Taps.mpPlaces, nBegin, nEnd, pOut);
+            continue;
+        }
         if (gResampleWideLanes && (c == 2 || c == 3))
         {
             fResampleRowsWide(pRows, nStride, Taps.mpPlaces + nBegin, nEnd - nBegin, c,
@@ -424,7 +449,6 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         {
             switch (c)
             {
-            case 1: fResampleGroupLong<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
             case 2: fResampleGroupLong<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
             case 3: fResampleGroupLong<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
             case 4: fResampleGroupLong<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
@@ -434,7 +458,6 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         }
         switch (c)
         {
-        case 1: fResampleGroup<1>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         case 2: fResampleGroup<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         case 3: fResampleGroup<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
         case 4: fResampleGroup<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
@@ -532,7 +555,6 @@ void fResampleOutputRowLongAny(const uint16_t* const* ppRows, const uint16_t* pW
 {
     switch (nTaps)
     {
-    case 1: fResampleOutputRowLong<1>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 2: fResampleOutputRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 3: fResampleOutputRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 4: fResampleOutputRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
@@ -546,7 +568,6 @@ void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeigh
 {
     switch (nTaps)
     {
-    case 1: fResampleOutputRow<1>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
     case 2: fResampleOutputRow<2>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
     case 3: fResampleOutputRow<3>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
     case 4: fResampleOutputRow<4>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
@@ -556,7 +577,8 @@ void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeigh
 
 // Rows first, in groups of GROUP_ROWS source rows into a ring of groups of
 // resampled rows (source row y in group slot y / GROUP_ROWS modulo the
-// ring), then every output row from the resampled rows it overlaps. A last
+// ring), then every output row from the resampled rows it overlaps (one
+// alone: that row itself, as fWidenGroup). A last
 // group short of rows is read from pTailRows, its rows copied there with the
 // last source row repeated.
 template <class TRowDivide, class TColumnDivide>
@@ -597,7 +619,9 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                 n = fNextSlot(n);
             ppRows[k] = pRing + nGroupWords * n + (r % GROUP_ROWS) * 16;
         }
-        if (gResampleWideLanes)
+        if (nCount == 1)
+            fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) { return fLoad(ppRows[0] + nAt); });
+        else if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
         else if (ColumnDivisor.mbLong)
             fResampleOutputRowLongAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor,

@@ -283,7 +283,6 @@ void fRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nT
 {
     switch (nTaps)
     {
-    case 1: fRowLong<1>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 2: fRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 3: fRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 4: fRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
@@ -297,7 +296,6 @@ void fRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps,
 {
     switch (nTaps)
     {
-    case 1: fRow<1, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 2: fRow<2, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 3: fRow<3, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
     case 4: fRow<4, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;

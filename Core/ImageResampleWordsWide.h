@@ -68,7 +68,7 @@ void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQua
 void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nCount, int nTaps,
                        const uint16_t* pWeights, const SResampleDivisor& Divisor, uint16_t* pOut);
 
-// One output row of nWidth pixels from the nTaps resampled rows ppRows[k]
+// One output row of nWidth pixels from the nTaps (at least 2) resampled rows ppRows[k]
 // (quads of four pixels RESAMPLE_GROUP_ROWS * 16 words apart, whole quads), weighted by
 // pWeights[k * 8] (each weight in eight lanes), floored by Divisor.
 void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,

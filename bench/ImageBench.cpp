@@ -165,6 +165,16 @@ const bool gRegistered = [] {
     benchmark::RegisterBenchmark("image copy 300x300 [floor]", fSourceCopy, 300);
     benchmark::RegisterBenchmark("resample 300 to 299", fResample, 300, 299);
     fBenchRatio("resample 300 to 299", "image copy 300x300 [floor]", 10.0);
+    // Enlargements that are no whole ratio; a copy of the output's own bytes
+    // beside each, for information (an enlargement writes more than it reads).
+    benchmark::RegisterBenchmark("resample 300 to 599", fResample, 300, 599);
+    fBenchRatio("resample 300 to 599", "image copy 300x300 [floor]", 10.0);
+    benchmark::RegisterBenchmark("image copy 599x599 [output]", fSourceCopy, 599);
+    fBenchRatio("resample 300 to 599", "image copy 599x599 [output]");
+    benchmark::RegisterBenchmark("resample 256 to 600", fResample, kSide, 600);
+    fBenchRatio("resample 256 to 600", "image copy 256x256 [floor]", 10.0);
+    benchmark::RegisterBenchmark("image copy 600x600 [output]", fSourceCopy, 600);
+    fBenchRatio("resample 256 to 600", "image copy 600x600 [output]");
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");

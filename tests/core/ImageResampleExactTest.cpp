@@ -226,6 +226,10 @@ void fCheckEveryPixel()
         // Both sides reduced by 3 or 4, and by 3 and 8.
         {48, 36, 16, 12, false},     {64, 48, 16, 12, true},     {1200, 12, 300, 3, false},
         {48, 64, 16, 8, false},
+        // Enlargements by no whole ratio, whose outputs inside one source
+        // sample are that sample: sums in 16-bit lanes and in 32-bit ones.
+        {256, 256, 600, 600, false}, {37, 29, 101, 61, false},   {300, 300, 599, 599, false},
+        {300, 9, 599, 20, false},    {9, 300, 20, 599, false},
     };
     for (const SCase& Case : kCases)
     {
