@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Source rows resampled side by side by the row step.
-constexpr int RESAMPLE_GROUP_ROWS = 16;
+// Source rows resampled side by side by the row step (few, so that the ring
+// of resampled rows the column step reads stays in the nearest cache).
+constexpr int RESAMPLE_GROUP_ROWS = 4;
 
 // The processor runs the wide kernel (set when the library loads).
 extern bool gResampleWideLanes;
