@@ -119,6 +119,36 @@ int fCeilLog2(int n)
     return nLog;
 }
 
+// An output of two samples p, q weighing w0 + w1 = nSide is
+// floor((w0 p + w1 q) / nSide) = p + floor(w1 (q - p) / nSide). With
+// m = ceil(w 2^16 / nSide) below 2^15, e = m nSide - w 2^16 and g the gcd
+// of w and nSide, floor(d m / 2^16) = floor(d w / nSide) for every
+// difference d of two bytes when e = 0, or when nSide / g > 255 (no such d
+// but 0 makes d w a multiple of nSide, so d w leaves at least g and at most
+// nSide - g over it) and 255 e < g 2^16 (the excess d e / 2^16 stays below
+// g). Such an output is its base sample plus the high half of
+// (other - base) m: pBlend[0] the base (0: p with w = w1, 1: q with
+// w = w0; -1: neither fits, or not two samples), pBlend[1] m.
+void fFindBlend(int nWeight0, int nWeight1, int nSide, int* pBlend)
+{
+    pBlend[0] = -1;
+    if (nWeight0 <= 0 || nWeight1 <= 0 || nWeight0 + nWeight1 != nSide)
+        return;
+    for (int nBase = 0; nBase < 2; ++nBase)
+    {
+        const int64_t nWeight = nBase == 0 ? nWeight1 : nWeight0;
+        const int64_t m = ((nWeight << 16) + nSide - 1) / nSide;
+        const int64_t nExcess = m * nSide - (nWeight << 16);
+        const int g = fGcd(static_cast<int>(nWeight), nSide);
+        if (m < 32768 && (nExcess == 0 || (nSide / g > 255 && 255 * nExcess < (int64_t(g) << 16))))
+        {
+            pBlend[0] = nBase;
+            pBlend[1] = static_cast<int>(m);
+            return;
+        }
+    }
+}
+
 // The taps of one axis that carry weight: output o reads mpCount[o] samples
 // from mpFirst[o] on. The outputs are processed in the order of their counts
 // (mpOrder, count c from mpCountStart[c] to mpCountStart[c + 1]); their
@@ -132,7 +162,7 @@ public:
     // weight divided by the gcd.
     CWordTaps(int nUnitSrc, int nUnitDst, int nDst)
         : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
-          mpFirst(new int[static_cast<size_t>(nDst) * 6 + 3 * (mnTaps + 2)])
+          mpFirst(new int[static_cast<size_t>(nDst) * 8 + 3 * (mnTaps + 2)])
     {
         if (!mWeights.mp || !mpFirst)
             return;
@@ -144,6 +174,7 @@ public:
         // The next place in the order and the next weight of each count.
         int* pNextPlace = mpCountStart + mnTaps + 2;
         int* pNextWeight = pNextPlace + mnTaps + 2;
+        mpBlend = pNextWeight + mnTaps + 2;
         for (int c = 0; c < mnTaps + 2; ++c)
             mpCountStart[c] = 0;
         CResampleSpans Span(nUnitSrc, nUnitDst);
@@ -181,6 +212,7 @@ public:
                 fStore(pWeight + k * LANES, nFull);
             if (c > 1)
                 fStore(pWeight + (c - 1) * LANES, nLast);
+            fFindBlend(Weights.mfFirstWeight(), c == 2 ? Weights.mfLastWeight() : 0, nUnitSrc, mpBlend + 2 * o);
         }
         mbReady = true;
     }
@@ -269,6 +301,7 @@ public:
     int* mpWeightAt = nullptr;
     SResamplePlace* mpPlaces = nullptr;  // in the processing order
     int* mpCountStart = nullptr;
+    int* mpBlend = nullptr;  // of each output, by fFindBlend
     SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
     int mnQuads = 0;
 };
@@ -619,8 +652,21 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                 n = fNextSlot(n);
             ppRows[k] = pRing + nGroupWords * n + (r % GROUP_ROWS) * 16;
         }
+        const int* pBlend = Rows.mpBlend + 2 * y;
         if (nCount == 1)
             fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) { return fLoad(ppRows[0] + nAt); });
+        else if (pBlend[0] >= 0 && gResampleWideLanes)
+            fBlendOutputRowWide(ppRows[pBlend[0]], ppRows[1 - pBlend[0]], pBlend[1], nDstWidth, pDst + nDstStride * y);
+        else if (pBlend[0] >= 0)
+        {
+            const uint16_t* pBase = ppRows[pBlend[0]];
+            const uint16_t* pOther = ppRows[1 - pBlend[0]];
+            const __m128i nMultiplier = _mm_set1_epi16(static_cast<short>(pBlend[1]));
+            fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
+                const __m128i nBase = fLoad(pBase + nAt);
+                return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(pOther + nAt), nBase), nMultiplier));
+            });
+        }
         else if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
         else if (ColumnDivisor.mbLong)

@@ -329,6 +329,15 @@ void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeig
         fRowAny<false>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
 }
 
+void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nMultiplier, int nWidth, uint8_t* pDst)
+{
+    const __m256i nFactor = _mm256_set1_epi16(static_cast<short>(nMultiplier));
+    fStoreOutputRow(nWidth, pDst, [&](size_t nAt) {
+        const __m256i nBase = fLoad(pBase + nAt);
+        return _mm256_add_epi16(nBase, _mm256_mulhi_epi16(_mm256_sub_epi16(fLoad(pOther + nAt), nBase), nFactor));
+    });
+}
+
 void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
                         const SResampleDivisor& Divisor, uint16_t* pOut)
 {

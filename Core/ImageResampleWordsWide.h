@@ -74,3 +74,8 @@ void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlac
 // pWeights[k * 8] (each weight in eight lanes), floored by Divisor.
 void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                             const SResampleDivisor& Divisor, uint8_t* pDst);
+
+// One output row of nWidth pixels, each pBase + floor((pOther - pBase)
+// nMultiplier / 2^16) per word (resampled rows as for
+// fResampleOutputRowWide).
+void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nMultiplier, int nWidth, uint8_t* pDst);
