@@ -136,14 +136,17 @@ void fFindBlend(int nWeight0, int nWeight1, int nSide, int* pBlend)
         return;
     for (int nBase = 0; nBase < 2; ++nBase)
     {
-        const int64_t nWeight = nBase == 0 ? nWeight1 : nWeight0;
-        const int64_t m = ((nWeight << 16) + nSide - 1) / nSide;
-        const int64_t nExcess = m * nSide - (nWeight << 16);
-        const int g = fGcd(static_cast<int>(nWeight), nSide);
-        if (m < 32768 && (nExcess == 0 || (nSide / g > 255 && 255 * nExcess < (int64_t(g) << 16))))
+        // Sides up to RESAMPLE_LONG_MAX_SIDE keep these in 32 bits.
+        const int nWeight = nBase == 0 ? nWeight1 : nWeight0;
+        const int m = ((nWeight << 16) + nSide - 1) / nSide;
+        if (m >= 32768)
+            continue;
+        const int nExcess = m * nSide - (nWeight << 16);
+        const int g = nExcess == 0 ? 0 : fGcd(nWeight, nSide);
+        if (nExcess == 0 || (nSide / g > 255 && 255 * nExcess < g << 16))
         {
             pBlend[0] = nBase;
-            pBlend[1] = static_cast<int>(m);
+            pBlend[1] = m;
             return;
         }
     }
