@@ -350,6 +350,14 @@ inline void fRowPairTaps(const uint8_t* p0, const uint8_t* p1, int nTaps, __m128
     }
 }
 
+// The words of two resampled rows of one pixel: the low half at p, the high
+// half 16 words on (the next row of the quad).
+inline void fStoreRowPair(uint16_t* p, __m128i nWords)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), nWords);
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 16), _mm_castsi128_pd(nWords));
+}
+
 // The outputs [nBegin, nEnd) of the processing order, kTaps taps each
 // (kTaps = 0: nTaps), of the group's GROUP_ROWS source rows (pRows, nStride
 // bytes apart), floored, into the group's resampled rows (pOut: quads of
@@ -376,8 +384,7 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
                 nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), nTap));
             });
             nSum = Divide(nSum);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), nSum);
-            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(nSum));
+            fStoreRowPair(p + h * 32, nSum);
         });
     }
 }
@@ -396,8 +403,7 @@ void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPl
         fUnroll<GROUP_ROWS / 2>([&](auto h) {
             const uint8_t* p0 = pFirst + nStride * (2 * h);
             const __m128i n = _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0), fLoadPixel(p0 + nStride)), nZero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), n);
-            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(n));
+            fStoreRowPair(p + h * 32, n);
         });
     }
 }
@@ -449,8 +455,7 @@ void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& T
             if (n & 1)
                 fAdd(n - 1, nZero);
             const __m128i nSum = _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + h * 32), nSum);
-            _mm_storeh_pd(reinterpret_cast<double*>(p + h * 32 + 16), _mm_castsi128_pd(nSum));
+            fStoreRowPair(p + h * 32, nSum);
         });
     }
 }

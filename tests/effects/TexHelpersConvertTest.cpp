@@ -236,7 +236,9 @@ TEST(CMipTexTexelsTest, BlocksBecomeRGBATexelsOrAreRefused)
         ASSERT_EQ(fMipTexTexels(Case.mpBlock->data(), nSize, Case.mnType, 2, Case.mbAlphaFromColour, Texels.data()),
                   Case.mbDone);
         if (Case.mbDone)
+        {
             EXPECT_EQ(Texels, Case.mTexels);
+        }
     }
 }
 }  // namespace
