@@ -49,6 +49,21 @@ inline __m256i fHalves(__m128i nLow, __m128i nHigh)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(nLow), nHigh, 1);
 }
 
+// Taps 0 and 1 of four source rows nStride bytes apart: rows 0 and 1 in the
+// low half, 2 and 3 in the high, each row's two pixels side by side.
+inline __m256i fFourRowsTaps01(const uint8_t* p0, size_t nStride)
+{
+    return fHalves(_mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p0 + nStride)),
+                   _mm_unpacklo_epi32(fLoadPixels2(p0 + 2 * nStride), fLoadPixels2(p0 + 3 * nStride)));
+}
+
+// Tap 2 of the same four rows, in the same halves.
+inline __m256i fFourRowsTap2(const uint8_t* p0, size_t nStride)
+{
+    return fHalves(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p0 + nStride + 8)),
+                   _mm_unpacklo_epi32(fLoadPixel(p0 + 2 * nStride + 8), fLoadPixel(p0 + 3 * nStride + 8)));
+}
+
 inline __m256i fWeight(const uint16_t* p)
 {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -80,18 +95,12 @@ void fRows(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, 
         for (int q = 0; q < RESAMPLE_GROUP_ROWS / 4; ++q)
         {
             const uint8_t* p0 = pFirst + nStride * (4 * q);
-            const uint8_t* p1 = p0 + nStride;
-            const uint8_t* p2 = p1 + nStride;
-            const uint8_t* p3 = p2 + nStride;
-            // Taps 0 and 1 of rows 0, 1 (low half) and 2, 3 (high half).
-            const __m256i nTaps01 = fHalves(_mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1)),
-                                            _mm_unpacklo_epi32(fLoadPixels2(p2), fLoadPixels2(p3)));
+            const __m256i nTaps01 = fFourRowsTaps01(p0, nStride);
             __m256i nSum = _mm256_add_epi16(_mm256_mullo_epi16(nWeight0, _mm256_unpacklo_epi8(nTaps01, nZero)),
                                             _mm256_mullo_epi16(nWeight1, _mm256_unpackhi_epi8(nTaps01, nZero)));
             if constexpr (kTaps == 3)
             {
-                const __m256i nTaps2 = fHalves(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)),
-                                               _mm_unpacklo_epi32(fLoadPixel(p2 + 8), fLoadPixel(p3 + 8)));
+                const __m256i nTaps2 = fFourRowsTap2(p0, nStride);
                 nSum = _mm256_add_epi16(nSum, _mm256_mullo_epi16(fWeight(pWeights + 2 * LANES),
                                                                  _mm256_unpacklo_epi8(nTaps2, nZero)));
             }
@@ -136,18 +145,13 @@ void fRowsLong(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlac
         for (int q = 0; q < RESAMPLE_GROUP_ROWS / 4; ++q)
         {
             const uint8_t* p0 = pFirst + nStride * (4 * q);
-            const uint8_t* p1 = p0 + nStride;
-            const uint8_t* p2 = p1 + nStride;
-            const uint8_t* p3 = p2 + nStride;
-            const __m256i nTaps01 = fHalves(_mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1)),
-                                            _mm_unpacklo_epi32(fLoadPixels2(p2), fLoadPixels2(p3)));
+            const __m256i nTaps01 = fFourRowsTaps01(p0, nStride);
             // Rows 0 and 2 (nSum0), 1 and 3 (nSum1), a half each.
             __m256i nSum0 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs0), nWeight01);
             __m256i nSum1 = _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps01, nPairs1), nWeight01);
             if constexpr (kTaps == 3)
             {
-                const __m256i nTaps2 = fHalves(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)),
-                                               _mm_unpacklo_epi32(fLoadPixel(p2 + 8), fLoadPixel(p3 + 8)));
+                const __m256i nTaps2 = fFourRowsTap2(p0, nStride);
                 nSum0 = _mm256_add_epi32(nSum0, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle0), nWeight2));
                 nSum1 = _mm256_add_epi32(nSum1, _mm256_madd_epi16(_mm256_shuffle_epi8(nTaps2, nSingle1), nWeight2));
             }
