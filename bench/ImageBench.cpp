@@ -11,6 +11,7 @@
 
 #include "Core/ImageDecoders.h"
 #include "Core/ImageResample.h"
+#include "Core/ImageResampleWordsWide.h"
 #include "bench/BenchHost.h"
 #include "tools/images/JpegWriter.h"
 #include "tools/images/PngWriter.h"
@@ -39,6 +40,15 @@ void fResample(benchmark::State& State, int nSrcSide, int nDstSide)
         txImgResample(Dst.data(), nDstSide, nDstSide, Src.data(), nSrcSide, nSrcSide);
         benchmark::DoNotOptimize(Dst.data());
     }
+}
+
+// The same through the lanes a processor without the wide ones runs.
+void fResampleNarrow(benchmark::State& State, int nSrcSide, int nDstSide)
+{
+    const bool bWide = gResampleWideLanes;
+    gResampleWideLanes = false;
+    fResample(State, nSrcSide, nDstSide);
+    gResampleWideLanes = bWide;
 }
 
 void fSourceCopy(benchmark::State& State, int nSide)
@@ -152,6 +162,15 @@ const bool gRegistered = [] {
         benchmark::RegisterBenchmark(Name.c_str(), fResample, kSide, nSide);
         fBenchRatio(Name.c_str(), "image copy 256x256 [floor]", 10.0);
     }
+    // Whole reductions by 5 or more: each output the floor of the sum of a
+    // block of source pixels.
+    benchmark::RegisterBenchmark("resample 256 to 32", fResample, kSide, 32);
+    fBenchRatio("resample 256 to 32", "image copy 256x256 [floor]", 10.0);
+    benchmark::RegisterBenchmark("image copy 320x320 [floor]", fSourceCopy, 320);
+    benchmark::RegisterBenchmark("resample 320 to 64", fResample, 320, 64);
+    fBenchRatio("resample 320 to 64", "image copy 320x320 [floor]", 10.0);
+    benchmark::RegisterBenchmark("resample 256 to 200 [narrow lanes]", fResampleNarrow, kSide, 200);
+    fBenchRatio("resample 256 to 200 [narrow lanes]", "image copy 256x256 [floor]", 10.0);
     // Sources past the sides whose sums of bytes fit 16 bits, to sides that
     // are no whole ratio of them: sharing a factor with the source's side
     // (512 to 400) and not (512 to 401, 300 to 299).
@@ -165,6 +184,8 @@ const bool gRegistered = [] {
     benchmark::RegisterBenchmark("image copy 300x300 [floor]", fSourceCopy, 300);
     benchmark::RegisterBenchmark("resample 300 to 299", fResample, 300, 299);
     fBenchRatio("resample 300 to 299", "image copy 300x300 [floor]", 10.0);
+    benchmark::RegisterBenchmark("resample 300 to 299 [narrow lanes]", fResampleNarrow, 300, 299);
+    fBenchRatio("resample 300 to 299 [narrow lanes]", "image copy 300x300 [floor]", 10.0);
     // Enlargements that are no whole ratio; a copy of the output's own bytes
     // beside each, for information (an enlargement writes more than it reads).
     benchmark::RegisterBenchmark("resample 300 to 599", fResample, 300, 599);
