@@ -1,10 +1,12 @@
 #include "Core/ImageResample.h"
 
+#include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
+#include "Core/ImageResampleDividers.h"
 #include "Core/ImageResampleWords.h"
 
 namespace
@@ -92,51 +94,87 @@ void fResampleRow(const uint8_t* pSrc, int nSrcWidth, uint32_t* pOut, int nDstWi
 // Whole-number ratios give the same results without the general walk: a
 // reduction by k takes each output from exactly k inputs, floor(sum / k) per
 // channel; an enlargement by k repeats each input k times. Channels are
-// summed two at a time in 16-bit lanes, so k is at most 256 there.
+// summed in 16-bit lanes, so k is at most 256 there.
 constexpr int MAX_LANE_RATIO = 256;
-constexpr uint32_t LANE_MASK = 0x00FF00FF;
 
-class CLaneDivider
+// floor(n / k) of word lanes, by a shift when k is a power of two.
+class CWordDivider
 {
 public:
-    explicit CLaneDivider(uint32_t nDivisor) : mDivide(nDivisor)
+    explicit CWordDivider(int nDivisor)
+        : mnLog(fCeilLog2(nDivisor)), mbShift((1 << mnLog) == nDivisor), mShift(mnLog), mMagic(mnLog, nDivisor)
     {
-        mnShift = -1;
-        for (int n = 0; n <= 8; ++n)
-            if (nDivisor == 1u << n)
-                mnShift = n;
     }
-    // Two lane sums (channels 0 and 2, 1 and 3 of the pixel) to one pixel.
-    uint32_t operator()(uint32_t nLow, uint32_t nHigh) const
-    {
-        if (mnShift >= 0)
-            return ((nLow >> mnShift) & LANE_MASK) | (((nHigh >> mnShift) & LANE_MASK) << 8);
-        return mDivide(nLow & 0xFFFF) | mDivide(nLow >> 16) << 16 | mDivide(nHigh & 0xFFFF) << 8 |
-               mDivide(nHigh >> 16) << 24;
-    }
+    __m128i operator()(__m128i n) const { return mbShift ? mShift(n) : mMagic(n); }
 
 private:
-    CExactDivider mDivide;
-    int mnShift;
+    int mnLog;
+    bool mbShift;
+    CShiftDivider mShift;
+    CMagicDivider mMagic;
 };
 
-// The reduced pixel of nRatio source pixels.
-inline uint32_t fReducePixel(const uint8_t* pSrc, int nRatio, const CLaneDivider& Divide)
+inline __m128i fLoadPixelWords(const uint8_t* p)
 {
-    uint32_t nLow = 0, nHigh = 0;
-    for (int i = 0; i < nRatio; ++i, pSrc += 4)
-    {
-        const uint32_t nPixel = fLoadWord(pSrc);
-        nLow += nPixel & LANE_MASK;
-        nHigh += (nPixel >> 8) & LANE_MASK;
-    }
-    return Divide(nLow, nHigh);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(fLoadWord(p))), _mm_setzero_si128());
 }
 
-void fReduceRow(const uint8_t* pSrc, uint32_t* pOut, int nDstWidth, int nRatio, const CLaneDivider& Divide)
+// The channel sums of the nRatio pixels from p, in the low four words.
+inline __m128i fSumPixels(const uint8_t* p, int nRatio)
 {
-    for (int x = 0; x < nDstWidth; ++x, pSrc += nRatio * 4)
-        pOut[x] = fReducePixel(pSrc, nRatio, Divide);
+    const __m128i nZero = _mm_setzero_si128();
+    __m128i nSum = nZero;
+    int i = 0;
+    for (; i + 4 <= nRatio; i += 4, p += 16)
+    {
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        nSum = _mm_add_epi16(nSum, _mm_add_epi16(_mm_unpacklo_epi8(n, nZero), _mm_unpackhi_epi8(n, nZero)));
+    }
+    if (i + 2 <= nRatio)
+    {
+        nSum = _mm_add_epi16(nSum, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), nZero));
+        i += 2;
+        p += 8;
+    }
+    nSum = _mm_add_epi16(nSum, _mm_srli_si128(nSum, 8));
+    return i < nRatio ? _mm_add_epi16(nSum, fLoadPixelWords(p)) : nSum;
+}
+
+// One source row reduced nRatio to one into nDstWidth outputs, floored by
+// Divide: outputs 2i and 2i + 1 as words handed to Pair(i, words) (an odd
+// last output twice).
+template <class TPair>
+inline void fReduceRowPairs(const uint8_t* pSrc, int nDstWidth, int nRatio, const CWordDivider& Divide,
+                            const TPair& Pair)
+{
+    const size_t nStep = static_cast<size_t>(nRatio) * 4;
+    for (int x = 0; x < nDstWidth; x += 2, pSrc += 2 * nStep)
+    {
+        const __m128i n0 = fSumPixels(pSrc, nRatio);
+        const __m128i n1 = x + 1 < nDstWidth ? fSumPixels(pSrc + nStep, nRatio) : n0;
+        Pair(x / 2, Divide(_mm_unpacklo_epi64(n0, n1)));
+    }
+}
+
+// Two pixels as words to bytes at pDst, the second only when bBoth.
+inline void fStorePair(uint8_t* pDst, __m128i nWords, bool bBoth)
+{
+    const __m128i nBytes = _mm_packus_epi16(nWords, nWords);
+    if (bBoth)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst), nBytes);
+    else
+    {
+        const uint32_t n = static_cast<uint32_t>(_mm_cvtsi128_si32(nBytes));
+        memcpy(pDst, &n, 4);
+    }
+}
+
+void fReduceRow(const uint8_t* pSrc, uint32_t* pOut, int nDstWidth, int nRatio, const CWordDivider& Divide)
+{
+    uint8_t* pBytes = reinterpret_cast<uint8_t*>(pOut);
+    fReduceRowPairs(pSrc, nDstWidth, nRatio, Divide, [&](int i, __m128i nWords) {
+        fStorePair(pBytes + i * 8, nWords, 2 * i + 1 < nDstWidth);
+    });
 }
 
 void fEnlargeRow(const uint8_t* pSrc, int nSrcWidth, uint32_t* pOut, int nRatio)
@@ -164,7 +202,7 @@ int fWholeRatio(int nLarger, int nSmaller)
 
 // One source row to nDstWidth pixels by the cheapest exact path.
 void fResampleAnyRow(const uint8_t* pSrc, int nSrcWidth, uint32_t* pOut, int nDstWidth,
-                     const CExactDivider& Divide, const CLaneDivider& DivideLanes)
+                     const CExactDivider& Divide, const CWordDivider& DivideLanes)
 {
     if (const int nDown = fWholeRatio(nSrcWidth, nDstWidth))
         fReduceRow(pSrc, pOut, nDstWidth, nDown, DivideLanes);
@@ -196,48 +234,44 @@ void fHalve(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc)
     }
 }
 
-// Rows reduced nRatio to one: lane sums per column, then floor(sum / k).
+// Rows reduced nRatio to one: the resampled rows' words summed per column
+// (pSums, eight words for two pixels), then floor(sum / k).
 void fReduceColumns(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
-                    int nRatio, uint32_t* pRow, uint32_t* pLanes, const CExactDivider& DivideRow,
-                    const CLaneDivider& DivideRowLanes, const CLaneDivider& DivideLanes)
+                    int nRatio, uint32_t* pRow, uint16_t* pSums, const CExactDivider& DivideRow,
+                    const CWordDivider& DivideRowWords, const CWordDivider& DivideWords)
 {
-    const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4;
-    for (int y = 0; y < nDstHeight; ++y)
+    const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
+    const int nPairs = (nDstWidth + 1) / 2;
+    const int nRowDown = fWholeRatio(nSrcWidth, nDstWidth);
+    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {
-        memset(pLanes, 0, static_cast<size_t>(nDstWidth) * 2 * sizeof(uint32_t));
-        const int nRowDown = fWholeRatio(nSrcWidth, nDstWidth);
-        for (int i = 0; i < nRatio; ++i, pSrc += nSrcStride)
+        memset(pSums, 0, static_cast<size_t>(nPairs) * 16);
+        auto fAdd = [pSums](int i, __m128i nWords) {
+            __m128i* p = reinterpret_cast<__m128i*>(pSums + 8 * i);
+            _mm_storeu_si128(p, _mm_add_epi16(_mm_loadu_si128(p), nWords));
+        };
+        for (int r = 0; r < nRatio; ++r, pSrc += nSrcStride)
         {
             if (nRowDown)
             {
-                const uint8_t* pPixels = pSrc;
-                for (int x = 0; x < nDstWidth; ++x, pPixels += nRowDown * 4)
-                {
-                    const uint32_t nPixel = fReducePixel(pPixels, nRowDown, DivideRowLanes);
-                    pLanes[2 * x] += nPixel & LANE_MASK;
-                    pLanes[2 * x + 1] += (nPixel >> 8) & LANE_MASK;
-                }
+                fReduceRowPairs(pSrc, nDstWidth, nRowDown, DivideRowWords, fAdd);
                 continue;
             }
-            fResampleAnyRow(pSrc, nSrcWidth, pRow, nDstWidth, DivideRow, DivideRowLanes);
-            for (int x = 0; x < nDstWidth; ++x)
-            {
-                pLanes[2 * x] += pRow[x] & LANE_MASK;
-                pLanes[2 * x + 1] += (pRow[x] >> 8) & LANE_MASK;
-            }
+            fResampleAnyRow(pSrc, nSrcWidth, pRow, nDstWidth, DivideRow, DivideRowWords);
+            const __m128i nZero = _mm_setzero_si128();
+            for (int i = 0; i < nPairs; ++i)
+                fAdd(i, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pRow + 2 * i)), nZero));
         }
-        for (int x = 0; x < nDstWidth; ++x, pDst += 4)
-        {
-            const uint32_t nOut = DivideLanes(pLanes[2 * x], pLanes[2 * x + 1]);
-            memcpy(pDst, &nOut, 4);
-        }
+        for (int i = 0; i < nPairs; ++i)
+            fStorePair(pDst + i * 8, DivideWords(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pSums + 8 * i))),
+                       2 * i + 1 < nDstWidth);
     }
 }
 
 // Each resampled source row written nRatio times.
 void fEnlargeColumns(uint8_t* pDst, int nDstWidth, const uint8_t* pSrc, int nSrcWidth, int nSrcHeight,
                      int nRatio, uint32_t* pRow, const CExactDivider& DivideRow,
-                     const CLaneDivider& DivideRowLanes)
+                     const CWordDivider& DivideRowLanes)
 {
     const size_t nDstStride = static_cast<size_t>(nDstWidth) * 4;
     for (int y = 0; y < nSrcHeight; ++y)
@@ -263,7 +297,7 @@ void fEnlargeColumns(uint8_t* pDst, int nDstWidth, const uint8_t* pSrc, int nSrc
 // accumulators, each output row takes nSrcHeight.
 void fResampleColumns(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                       int nSrcHeight, uint32_t* pRow, uint32_t* pColumnAcc, const CExactDivider& DivideRow,
-                      const CLaneDivider& DivideRowLanes)
+                      const CWordDivider& DivideRowLanes)
 {
     const CExactDivider DivideColumn(static_cast<uint32_t>(nSrcHeight));
     int nAccAmount = 0;
@@ -328,20 +362,20 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
         fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
         return;
     // Column accumulators (four channels a column, side by side) and the
-    // resampled row.
+    // resampled row (one pixel more: the reductions read it in pairs).
     const int nRowSize = nDstWidth > gMaxTextureSize ? nDstWidth : gMaxTextureSize;
-    uint32_t* pRow = new uint32_t[nRowSize];
+    uint32_t* pRow = new uint32_t[nRowSize + 1];
     uint32_t* pColumnAcc = new uint32_t[static_cast<size_t>(nRowSize) * CH_Count];
     if (pRow && pColumnAcc)
     {
         memset(pColumnAcc, 0, static_cast<size_t>(nRowSize) * CH_Count * sizeof(uint32_t));
         const CExactDivider DivideRow(static_cast<uint32_t>(nSrcWidth));
-        const CLaneDivider DivideRowLanes(static_cast<uint32_t>(nSrcWidth > nDstWidth ? nSrcWidth / nDstWidth : 1));
+        const CWordDivider DivideRowLanes(std::max(1, fWholeRatio(nSrcWidth, nDstWidth)));
         if (nSrcWidth == 2 * nDstWidth && nSrcHeight == 2 * nDstHeight)
             fHalve(pDst, nDstWidth, nDstHeight, pSrc);
         else if (const int nDown = fWholeRatio(nSrcHeight, nDstHeight))
-            fReduceColumns(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nDown, pRow, pColumnAcc, DivideRow,
-                           DivideRowLanes, CLaneDivider(static_cast<uint32_t>(nDown)));
+            fReduceColumns(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nDown, pRow,
+                           reinterpret_cast<uint16_t*>(pColumnAcc), DivideRow, DivideRowLanes, CWordDivider(nDown));
         else if (const int nUp = fWholeRatio(nDstHeight, nSrcHeight))
             fEnlargeColumns(pDst, nDstWidth, pSrc, nSrcWidth, nSrcHeight, nUp, pRow, DivideRow, DivideRowLanes);
         else

@@ -256,3 +256,54 @@ TEST(ImageResampleExact, NarrowLanesGiveTheSameBytes)
     fCheckEveryPixel();
     gResampleWideLanes = bWide;
 }
+
+namespace
+{
+// Whole reductions by more than 4 on a side (each output the floored sum of
+// a block), with the other side reduced, kept, enlarged, odd output widths
+// and the largest blocks, random and saturated.
+void fCheckWholeReductions(const char* szLanes)
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+        bool bSaturated;
+    };
+    const SCase kCases[] = {
+        {256, 256, 32, 32, false}, {320, 320, 64, 64, false}, {35, 14, 7, 2, false},   // by 8, 5, 5 and 7
+        {45, 20, 9, 4, false},     {66, 35, 11, 5, true},     {77, 9, 7, 1, false},    // odd widths
+        {7, 40, 7, 8, false},      {40, 6, 8, 6, false},      {45, 6, 9, 6, true},     // one side kept
+        {5, 40, 15, 8, false},     {45, 5, 9, 15, false},     {6, 35, 18, 7, true},    // one side enlarged
+        {256, 256, 1, 1, true},    {1280, 256, 5, 1, true},   {255, 510, 1, 2, true},  // blocks of 256 and 255
+        {512, 12, 2, 2, false},    {24, 1536, 4, 6, false},   {250, 250, 50, 10, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
+                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nSrcH * 11 + Case.nDstH));
+        // Bytes past the image stay as they were.
+        const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
+        std::vector<uint8_t> Dst(nDstSize + 16, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        std::vector<uint8_t> Expected = fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
+        Expected.resize(nDstSize + 16, 0xCD);
+        EXPECT_EQ(Dst, Expected);
+    }
+}
+}  // namespace
+
+TEST(ImageResampleExact, WholeReductionsEqualTheirBlockSums)
+{
+    const bool bWide = gResampleWideLanes;
+    for (const bool bLanes : {true, false})
+    {
+        gResampleWideLanes = bLanes && bWide;
+        fCheckWholeReductions(bLanes ? "wide lanes" : "narrow lanes");
+    }
+    gResampleWideLanes = bWide;
+}
