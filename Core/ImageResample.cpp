@@ -7,6 +7,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "Core/ImageResampleDividers.h"
+#include "Core/ImageResampleEnlarge.h"
 #include "Core/ImageResampleWords.h"
 
 namespace
@@ -358,6 +359,9 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
     const bool bWholeY = fWholeRatio(nSrcHeight, nDstHeight) || fWholeRatio(nDstHeight, nSrcHeight);
     const int nDownX = fWholeRatio(nSrcWidth, nDstWidth), nDownY = fWholeRatio(nSrcHeight, nDstHeight);
     const bool bShortDown = nDownX >= 3 && nDownX <= 4 && nDownY >= 3 && nDownY <= 4;
+    // No side shrinks: each output a copy or a blend of two samples per axis.
+    if (!(bWholeX && bWholeY) && fResampleEnlarge(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
+        return;
     if ((!(bWholeX && bWholeY) || bShortDown) &&
         fResampleWords(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
         return;

@@ -307,3 +307,94 @@ TEST(ImageResampleExact, WholeReductionsEqualTheirBlockSums)
     }
     gResampleWideLanes = bWide;
 }
+
+namespace
+{
+// Enlargements (no side shrinks, not both whole), each output a copy or a
+// blend of two samples per axis: sides whose weight pairs fit bytes (a
+// power of two or not) and past them, one axis whole or equal, one row or
+// column, ratios just above one, saturated images, sides near 257 and up to
+// the largest reduced side the blends take and past it.
+void fCheckEnlargements()
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+        bool bSaturated;
+    };
+    const SCase kCases[] = {
+        {256, 64, 600, 150, false},  {75, 40, 128, 97, false},   {127, 5, 255, 7, true},      // pairs of weights
+        {300, 30, 599, 61, false},   {129, 130, 257, 259, false}, {200, 3, 333, 5, false},    // past them
+        {40, 30, 120, 71, false},    {30, 40, 71, 120, true},    {50, 20, 50, 47, false},     // whole or equal
+        {20, 50, 47, 50, false},     {1, 7, 3, 10, false},       {7, 1, 10, 4, false},        // one row or column
+        {1, 3, 1, 8, true},          {5, 1, 13, 1, false},       {3, 2, 7, 5, false},         // narrower than 8
+        {300, 5, 301, 8, false},     {9, 9, 10, 10, false},      {1000, 3, 1001, 4, true},    // just above one
+        {256, 20, 600, 47, true},    {300, 9, 599, 20, true},    {75, 13, 128, 29, true},     // largest sums
+        {257, 257, 600, 515, false}, {258, 3, 515, 7, true},     {255, 7, 257, 9, false},     // near 257
+        {2, 2, 3, 3, false},         {4096, 2, 4097, 3, false},  {16383, 1, 16384, 2, true},  // halves, large
+        {16384, 1, 16385, 2, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated" : ""));
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
+                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nSrcH * 11 + Case.nDstH));
+        // Bytes past the image stay as they were.
+        const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
+        std::vector<uint8_t> Dst(nDstSize + 16, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        std::vector<uint8_t> Expected = fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
+        Expected.resize(nDstSize + 16, 0xCD);
+        EXPECT_EQ(Dst, Expected);
+    }
+}
+
+// A line of zero pixels but one, enlarged along the row and along the
+// column: the outputs that blend that pixel with its zero neighbour weigh
+// it to a quotient just below a whole number (the step up, 238 x 21 / 1000
+// = 4.998) or just above one (the step down), where a product rounded to
+// 16 bits lands on the wrong side.
+void fCheckSteps()
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrc, nDst, nStepAt, nValue;
+    };
+    const SCase kCases[] = {
+        {1000, 1001, 20, 238}, {1000, 1001, 21, 238}, {3000, 3001, 62, 238},
+        {3000, 3001, 63, 238}, {4095, 4097, 8, 227},  {4095, 4097, 9, 227},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrc << " to " << Case.nDst << ", " << Case.nValue << " at "
+                                        << Case.nStepAt);
+        std::vector<uint8_t> Src(static_cast<size_t>(Case.nSrc) * 4, 0);
+        memset(&Src[static_cast<size_t>(Case.nStepAt) * 4], Case.nValue, 4);
+        std::vector<uint8_t> Row(static_cast<size_t>(Case.nDst) * 4, 0xCD), Column(Row);
+        txImgResample(Row.data(), Case.nDst, 1, Src.data(), Case.nSrc, 1);
+        txImgResample(Column.data(), 1, Case.nDst, Src.data(), 1, Case.nSrc);
+        EXPECT_EQ(Row, fReferencePerPixel(Src, Case.nSrc, 1, Case.nDst, 1));
+        EXPECT_EQ(Column, fReferencePerPixel(Src, 1, Case.nSrc, 1, Case.nDst));
+    }
+}
+}  // namespace
+
+TEST(ImageResampleExact, EnlargementsEqualTheirWeightedSums)
+{
+    fCheckEnlargements();
+    fCheckSteps();
+}
+
+TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
+{
+    const bool bWide = gResampleWideLanes;
+    gResampleWideLanes = false;
+    fCheckEnlargements();
+    fCheckSteps();
+    gResampleWideLanes = bWide;
+}

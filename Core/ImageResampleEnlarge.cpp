@@ -1,0 +1,362 @@
+#include "Core/ImageResampleEnlarge.h"
+
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
+
+#include "Core/ImageResampleEnlargeWide.h"
+#include "Core/ImageResampleWordsWide.h"
+
+namespace
+{
+int fGcd(int a, int b)
+{
+    while (b)
+    {
+        const int n = a % b;
+        a = b;
+        b = n;
+    }
+    return a;
+}
+
+// The share of a weight w (at most nSide / 2) as SEnlargeShare. With
+// m = ceil(w 2^16 / S) and e = m S - w 2^16, d m / 2^16 exceeds d w / S by
+// d e / (S 2^16). It keeps the floor for every byte difference d when e = 0,
+// or when S / g > 255 for g = gcd(w, S), so that no d but 0 makes d w / S
+// whole and its fraction lies in [g / S, 1 - g / S], and 255 e < g 2^16.
+SEnlargeShare fShare(int nWeight, int nSide)
+{
+    SEnlargeShare Share = {nWeight, 0, true};
+    if (nWeight == 0)
+        return Share;
+    // Sides up to ENLARGE_MAX_SIDE keep these in 32 bits.
+    const int nScaled = nWeight << 16;
+    const int m = (nScaled + nSide - 1) / nSide;
+    if (m > 32767)
+    {
+        Share.mnMultiplier = 32767;
+        Share.mbExact = false;
+        return Share;
+    }
+    const int nExcess = m * nSide - nScaled;
+    Share.mnMultiplier = m;
+    Share.mbExact = nExcess == 0;
+    if (!Share.mbExact && nSide > 255)
+    {
+        const int g = fGcd(nWeight, nSide);
+        Share.mbExact = nSide / g > 255 && 255 * nExcess < g << 16;
+    }
+    return Share;
+}
+
+// The outputs of an axis of nSide units a source sample (reduced), nUnits
+// an output, in turn: output o starts at unit mnOffset of sample mnFirst;
+// its base and other samples and the other's share.
+struct SEnlargeTap
+{
+    int mnBase, mnOther;
+    SEnlargeShare mShare;
+};
+
+class CEnlargeAxis
+{
+public:
+    // pShares: nSide / 2 + 1 entries, the shares of the weights met so far.
+    CEnlargeAxis(int nSide, int nUnits, SEnlargeShare* pShares) : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
+    {
+        for (int w = 0; w <= nSide / 2; ++w)
+            mpShares[w].mnMultiplier = -1;
+    }
+    SEnlargeTap mfTap()
+    {
+        if (mnOffset + mnSide <= mnUnits)
+            return {mnFirst, mnFirst, mfShare(0)};
+        const int nWeight0 = mnUnits - mnOffset, nWeight1 = mnSide - nWeight0;
+        if (nWeight1 <= nWeight0)
+            return {mnFirst, mnFirst + 1, mfShare(nWeight1)};
+        return {mnFirst + 1, mnFirst, mfShare(nWeight0)};
+    }
+    // The next output (mnSide at most mnUnits: one carry at most).
+    void mfNext()
+    {
+        mnOffset += mnSide;
+        if (mnOffset >= mnUnits)
+        {
+            mnOffset -= mnUnits;
+            ++mnFirst;
+        }
+    }
+
+private:
+    const SEnlargeShare& mfShare(int nWeight)
+    {
+        SEnlargeShare& Share = mpShares[nWeight];
+        if (Share.mnMultiplier < 0)
+            Share = fShare(nWeight, mnSide);
+        return Share;
+    }
+
+    int mnSide, mnUnits;
+    SEnlargeShare* mpShares;
+    int mnFirst = 0, mnOffset = 0;
+};
+
+// The row step's groups of an axis of nSrc pixels to nDst.
+void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide)
+{
+    for (int g = 0; g * ENLARGE_GROUP < nDst; ++g)
+    {
+        SEnlargeGroup& Group = pGroups[g];
+        SEnlargeTap aTaps[ENLARGE_GROUP];
+        int nLow = nSrc, nHigh = 0;
+        Group.mbExact = true;
+        for (int i = 0; i < ENLARGE_GROUP; ++i)
+        {
+            // Past the last output, the last one again.
+            aTaps[i] = g * ENLARGE_GROUP + i < nDst || i == 0 ? Axis.mfTap() : aTaps[i - 1];
+            if (g * ENLARGE_GROUP + i < nDst)
+                Axis.mfNext();
+            const SEnlargeTap& Tap = aTaps[i];
+            const int nMin = Tap.mnBase < Tap.mnOther ? Tap.mnBase : Tap.mnOther;
+            const int nMax = Tap.mnBase < Tap.mnOther ? Tap.mnOther : Tap.mnBase;
+            nLow = nMin < nLow ? nMin : nLow;
+            nHigh = nMax > nHigh ? nMax : nHigh;
+            Group.mbExact = Group.mbExact && Tap.mShare.mbExact;
+            const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
+            for (int c = nAt; c < nAt + 4; ++c)
+            {
+                Group.manMultipliers[nHalf][c] = static_cast<uint16_t>(Tap.mShare.mnMultiplier);
+                Group.manWeights[nHalf][c] = static_cast<uint16_t>(Tap.mShare.mnWeight);
+                Group.manPairs[nHalf][c] = static_cast<uint16_t>((nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
+            }
+        }
+        // Eight pixels from the lowest, kept inside the row; else each pixel
+        // on its own from the lowest.
+        const int nWindow = nSrc >= ENLARGE_GROUP && nLow > nSrc - ENLARGE_GROUP ? nSrc - ENLARGE_GROUP : nLow;
+        Group.mbWindow = nSrc >= ENLARGE_GROUP && nHigh - nWindow < ENLARGE_GROUP;
+        Group.mnWindowAt = nWindow * 4;
+        for (int i = 0; i < ENLARGE_GROUP; ++i)
+        {
+            Group.manBase[i] = aTaps[i].mnBase - nWindow;
+            Group.manOther[i] = aTaps[i].mnOther - nWindow;
+        }
+    }
+}
+
+inline __m128i fLoadPixel(const uint8_t* p)
+{
+    int32_t n;
+    memcpy(&n, p, 4);
+    return _mm_cvtsi32_si128(n);
+}
+
+// base + floor(d w / S) in each word, d = other - base, as CWideShare.
+class CShare
+{
+public:
+    explicit CShare(int nSide)
+        : mnSide(_mm_set1_epi16(static_cast<short>(nSide))), mnSideLess1(_mm_set1_epi16(static_cast<short>(nSide - 1)))
+    {
+    }
+    __m128i operator()(__m128i nBase, __m128i nOther, __m128i nMultiplier, __m128i nWeight, bool bExact) const
+    {
+        const __m128i d = _mm_sub_epi16(nOther, nBase);
+        __m128i t = _mm_mulhi_epi16(d, nMultiplier);
+        if (!bExact)
+        {
+            const __m128i r = _mm_sub_epi16(_mm_mullo_epi16(d, nWeight), _mm_mullo_epi16(t, mnSide));
+            t = _mm_sub_epi16(t, _mm_cmpgt_epi16(r, mnSideLess1));
+            t = _mm_add_epi16(t, _mm_cmpgt_epi16(_mm_setzero_si128(), r));
+        }
+        return _mm_add_epi16(nBase, t);
+    }
+    // Four pixels of bytes; the multipliers and weights of pixels 0 and 1,
+    // then of 2 and 3.
+    __m128i mfPixels(__m128i nBase, __m128i nOther, const uint16_t* pMultipliers01, const uint16_t* pMultipliers23,
+                     const uint16_t* pWeights01, const uint16_t* pWeights23, bool bExact) const
+    {
+        const __m128i nZero = _mm_setzero_si128();
+        const __m128i nLow = (*this)(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
+                                     fLoadWords(pMultipliers01), fLoadWords(pWeights01), bExact);
+        const __m128i nHigh = (*this)(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
+                                      fLoadWords(pMultipliers23), fLoadWords(pWeights23), bExact);
+        return _mm_packus_epi16(nLow, nHigh);
+    }
+
+private:
+    static __m128i fLoadWords(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+    __m128i mnSide, mnSideLess1;
+};
+
+// The first nCount of four pixels to p.
+inline void fStorePixels(uint8_t* p, __m128i nPixels, int nCount)
+{
+    if (nCount >= 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), nPixels);
+    else
+    {
+        uint8_t aBytes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), nPixels);
+        memcpy(p, aBytes, static_cast<size_t>(nCount) * 4);
+    }
+}
+
+// fEnlargeRowWide four pixels at a time.
+void fEnlargeRowNarrow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const CShare& Share,
+                       uint8_t* pOut)
+{
+    for (int x = 0; x < nWidth; x += 4, pOut += 16)
+    {
+        const SEnlargeGroup& Group = pGroups[x / ENLARGE_GROUP];
+        const int nHalf = (x / 4) & 1;
+        const uint8_t* pWindow = pRow + Group.mnWindowAt;
+        const int* pBase = Group.manBase + 4 * nHalf;
+        const int* pOther = Group.manOther + 4 * nHalf;
+        auto fGather = [&](const int* pAt) {
+            return _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(fLoadPixel(pWindow + pAt[0] * 4), fLoadPixel(pWindow + pAt[1] * 4)),
+                _mm_unpacklo_epi32(fLoadPixel(pWindow + pAt[2] * 4), fLoadPixel(pWindow + pAt[3] * 4)));
+        };
+        const __m128i nPixels =
+            Share.mfPixels(fGather(pBase), fGather(pOther), Group.manMultipliers[0] + 8 * nHalf,
+                           Group.manMultipliers[1] + 8 * nHalf, Group.manWeights[0] + 8 * nHalf,
+                           Group.manWeights[1] + 8 * nHalf, Group.mbExact);
+        fStorePixels(pOut, nPixels, nWidth - x);
+    }
+}
+
+// fEnlargeBlendWide four pixels at a time.
+void fEnlargeBlendNarrow(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
+                         const CShare& Blend, int nWidth, uint8_t* pDst)
+{
+    uint16_t anMultipliers[8], anWeights[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
+        anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
+    }
+    auto fPixels = [&](const uint8_t* pBaseAt, const uint8_t* pOtherAt) {
+        return Blend.mfPixels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pBaseAt)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOtherAt)), anMultipliers,
+                              anMultipliers, anWeights, anWeights, Share.mbExact);
+    };
+    int x = 0;
+    for (; x + 4 <= nWidth; x += 4)
+        fStorePixels(pDst + x * 4, fPixels(pBase + x * 4, pOther + x * 4), 4);
+    if (x < nWidth)
+    {
+        uint8_t aBase[16] = {}, aOther[16] = {};
+        memcpy(aBase, pBase + x * 4, static_cast<size_t>(nWidth - x) * 4);
+        memcpy(aOther, pOther + x * 4, static_cast<size_t>(nWidth - x) * 4);
+        fStorePixels(pDst + x * 4, fPixels(aBase, aOther), nWidth - x);
+    }
+}
+
+// The smallest l with 2^l >= n.
+int fCeilLog2(int n)
+{
+    int nLog = 0;
+    while ((1 << nLog) < n)
+        ++nLog;
+    return nLog;
+}
+
+SEnlargeDivisor fDivisor(int nSide)
+{
+    const int nLog = fCeilLog2(nSide);
+    return {nSide,
+            nSide <= ENLARGE_PAIR_MAX_SIDE,
+            (1 << nLog) == nSide,
+            nLog,
+            static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nSide) / nSide + 1),
+            nLog < 1 ? nLog : 1,
+            nLog > 1 ? nLog - 1 : 0};
+}
+
+// Byte buffers from the host allocator, released together: the ring of two
+// resampled rows, the row step's groups, the shares of each axis.
+class CEnlargeBuffers
+{
+public:
+    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY)
+        : mpRows(nRowBytes ? new uint8_t[2 * nRowBytes] : nullptr),
+          mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
+          mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
+          mpSharesY(mpShares ? mpShares + nSideX / 2 + 1 : nullptr)
+    {
+    }
+    ~CEnlargeBuffers()
+    {
+        delete[] mpRows;
+        delete[] mpGroups;
+        delete[] mpShares;
+    }
+    CEnlargeBuffers(const CEnlargeBuffers&) = delete;
+    CEnlargeBuffers& operator=(const CEnlargeBuffers&) = delete;
+
+    uint8_t* const mpRows;
+    SEnlargeGroup* const mpGroups;
+    SEnlargeShare* const mpShares;  // of the row step's axis
+    SEnlargeShare* const mpSharesY;
+};
+}  // namespace
+
+bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
+                      int nSrcHeight)
+{
+    if (nDstWidth < nSrcWidth || nDstHeight < nSrcHeight)
+        return false;
+    const int nWidthGcd = fGcd(nSrcWidth, nDstWidth), nHeightGcd = fGcd(nSrcHeight, nDstHeight);
+    const int nSideX = nSrcWidth / nWidthGcd, nUnitsX = nDstWidth / nWidthGcd;
+    const int nSideY = nSrcHeight / nHeightGcd, nUnitsY = nDstHeight / nHeightGcd;
+    if (nSideX > ENLARGE_MAX_SIDE || nSideY > ENLARGE_MAX_SIDE)
+        return false;
+    // Rows of the source's own width are the resampled rows themselves.
+    const bool bRowsAsIs = nSrcWidth == nDstWidth;
+    const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
+    const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY);
+    if (!Buffers.mpShares || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
+        return false;
+    if (nGroups)
+    {
+        CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
+        fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX);
+    }
+    const bool bWide = gResampleWideLanes;
+    const CShare RowShare(nSideX), ColumnShare(nSideY);
+    const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
+    // Source row y resampled into slot y % 2 of the ring once, when an
+    // output row first needs it (the rows needed never go back).
+    int anMade[2] = {-1, -1};
+    auto fResampledRow = [&](int y) -> const uint8_t* {
+        const uint8_t* pRow = pSrc + nSrcStride * y;
+        if (bRowsAsIs)
+            return pRow;
+        uint8_t* pOut = Buffers.mpRows + nDstStride * (y & 1);
+        if (anMade[y & 1] != y)
+        {
+            if (bWide)
+                fEnlargeRowWide(pRow, Buffers.mpGroups, nDstWidth, RowDivisor, pOut);
+            else
+                fEnlargeRowNarrow(pRow, Buffers.mpGroups, nDstWidth, RowShare, pOut);
+            anMade[y & 1] = y;
+        }
+        return pOut;
+    };
+    CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
+    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride, Columns.mfNext())
+    {
+        const SEnlargeTap Tap = Columns.mfTap();
+        const uint8_t* pBase = fResampledRow(Tap.mnBase);
+        if (Tap.mShare.mnWeight == 0)
+            memcpy(pDst, pBase, nDstStride);
+        else if (bWide)
+            fEnlargeBlendWide(pBase, fResampledRow(Tap.mnOther), Tap.mShare, ColumnDivisor, nDstWidth, pDst);
+        else
+            fEnlargeBlendNarrow(pBase, fResampledRow(Tap.mnOther), Tap.mShare, ColumnShare, nDstWidth, pDst);
+    }
+    return true;
+}

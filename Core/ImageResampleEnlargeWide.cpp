@@ -1,0 +1,207 @@
+// The enlarging resampler's row and column kernels; built with the wide
+// instruction set. A register holds eight pixels; their bytes are widened to
+// words in two registers (pixels 0, 1, 4, 5 and 2, 3, 6, 7), whose packing
+// gives the pixels back in order.
+#include "Core/ImageResampleEnlargeWide.h"
+
+#include <immintrin.h>
+
+namespace
+{
+// The tables of a blend: multipliers, weights or weight pairs of the two
+// registers of words.
+struct STables
+{
+    __m256i manMultipliers[2], manWeights[2], manPairs[2];
+};
+
+// base + floor(d w / S) in each word, d = other - base (SEnlargeShare).
+template <bool kExact>
+class CShareBlend
+{
+public:
+    explicit CShareBlend(const SEnlargeDivisor& Divisor)
+        : mnSide(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide))),
+          mnSideLess1(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide - 1)))
+    {
+    }
+    // Eight pixels of bytes.
+    __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
+    {
+        const __m256i nZero = _mm256_setzero_si256();
+        const __m256i nLow = mfWords(_mm256_unpacklo_epi8(nBase, nZero), _mm256_unpacklo_epi8(nOther, nZero),
+                                     Tables.manMultipliers[0], Tables.manWeights[0]);
+        const __m256i nHigh = mfWords(_mm256_unpackhi_epi8(nBase, nZero), _mm256_unpackhi_epi8(nOther, nZero),
+                                      Tables.manMultipliers[1], Tables.manWeights[1]);
+        return _mm256_packus_epi16(nLow, nHigh);
+    }
+
+private:
+    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nWeight) const
+    {
+        const __m256i d = _mm256_sub_epi16(nOther, nBase);
+        __m256i t = _mm256_mulhi_epi16(d, nMultiplier);
+        if constexpr (!kExact)
+        {
+            const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, nWeight), _mm256_mullo_epi16(t, mnSide));
+            t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, mnSideLess1));
+            t = _mm256_add_epi16(t, _mm256_cmpgt_epi16(_mm256_setzero_si256(), r));
+        }
+        return _mm256_add_epi16(nBase, t);
+    }
+
+    __m256i mnSide, mnSideLess1;
+};
+
+// floor(((S - w) base + w other) / S) in each word, the sums of the byte
+// pairs made in one step (SEnlargeDivisor).
+template <bool kShift>
+class CPairBlend
+{
+public:
+    explicit CPairBlend(const SEnlargeDivisor& Divisor)
+        : mnShift(_mm_cvtsi32_si128(Divisor.mnShift)), mnMagic(_mm256_set1_epi16(static_cast<short>(Divisor.mnMagic))),
+          mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2))
+    {
+    }
+    __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
+    {
+        const __m256i nLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(nBase, nOther), Tables.manPairs[0]);
+        const __m256i nHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(nBase, nOther), Tables.manPairs[1]);
+        return _mm256_packus_epi16(mfDivide(nLow), mfDivide(nHigh));
+    }
+
+private:
+    __m256i mfDivide(__m256i n) const
+    {
+        if constexpr (kShift)
+            return _mm256_srl_epi16(n, mnShift);
+        const __m256i t = _mm256_mulhi_epu16(n, mnMagic);
+        return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srl_epi16(_mm256_sub_epi16(n, t), mnShift1)), mnShift2);
+    }
+
+    __m128i mnShift;
+    __m256i mnMagic;
+    __m128i mnShift1, mnShift2;
+};
+
+inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
+
+// The first nCount of eight pixels.
+inline __m256i fPixelMask(int nCount)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(nCount), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The base and other pixels of a group, from its window or one by one.
+inline void fGroupPixels(const uint8_t* pRow, const SEnlargeGroup& Group, __m256i& nBase, __m256i& nOther)
+{
+    const uint8_t* pWindow = pRow + Group.mnWindowAt;
+    const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
+    if (Group.mbWindow)
+    {
+        const __m256i nWindow = fLoad(pWindow);
+        nBase = _mm256_permutevar8x32_epi32(nWindow, nBaseAt);
+        nOther = _mm256_permutevar8x32_epi32(nWindow, nOtherAt);
+    }
+    else
+    {
+        nBase = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pWindow), nBaseAt, 4);
+        nOther = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pWindow), nOtherAt, 4);
+    }
+}
+
+inline void fStoreGroup(uint8_t* pOut, __m256i nPixels, int nCount)
+{
+    if (nCount >= ENLARGE_GROUP)
+        fStore(pOut, nPixels);
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pOut), fPixelMask(nCount), nPixels);
+}
+
+template <class TBlend>
+void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+              uint8_t* pOut)
+{
+    const TBlend Blend(Divisor);
+    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups, pOut += ENLARGE_GROUP * 4)
+    {
+        __m256i nBase, nOther;
+        fGroupPixels(pRow, *pGroups, nBase, nOther);
+        STables Tables;
+        Tables.manPairs[0] = fLoad(pGroups->manPairs[0]);
+        Tables.manPairs[1] = fLoad(pGroups->manPairs[1]);
+        fStoreGroup(pOut, Blend(nBase, nOther, Tables), nWidth - x);
+    }
+}
+
+void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+               uint8_t* pOut)
+{
+    const CShareBlend<true> Exact(Divisor);
+    const CShareBlend<false> Corrected(Divisor);
+    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups, pOut += ENLARGE_GROUP * 4)
+    {
+        __m256i nBase, nOther;
+        fGroupPixels(pRow, *pGroups, nBase, nOther);
+        STables Tables;
+        for (int i = 0; i < 2; ++i)
+        {
+            Tables.manMultipliers[i] = fLoad(pGroups->manMultipliers[i]);
+            Tables.manWeights[i] = fLoad(pGroups->manWeights[i]);
+        }
+        fStoreGroup(pOut, pGroups->mbExact ? Exact(nBase, nOther, Tables) : Corrected(nBase, nOther, Tables),
+                    nWidth - x);
+    }
+}
+
+template <class TBlend>
+void fBlend(const uint8_t* pBase, const uint8_t* pOther, const STables& Tables, const SEnlargeDivisor& Divisor,
+            int nWidth, uint8_t* pDst)
+{
+    const TBlend Blend(Divisor);
+    int x = 0;
+    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP)
+        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4), Tables));
+    if (x < nWidth)
+    {
+        const __m256i nMask = fPixelMask(nWidth - x);
+        const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase + x * 4), nMask);
+        const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther + x * 4), nMask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther, Tables));
+    }
+}
+}  // namespace
+
+void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+                     uint8_t* pOut)
+{
+    if (!Divisor.mbPairs)
+        fShareRow(pRow, pGroups, nWidth, Divisor, pOut);
+    else if (Divisor.mbShift)
+        fPairRow<CPairBlend<true>>(pRow, pGroups, nWidth, Divisor, pOut);
+    else
+        fPairRow<CPairBlend<false>>(pRow, pGroups, nWidth, Divisor, pOut);
+}
+
+void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
+                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
+{
+    STables Tables;
+    const __m256i nMultiplier = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
+    const __m256i nWeight = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
+    const __m256i nPair = _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
+    for (int i = 0; i < 2; ++i)
+    {
+        Tables.manMultipliers[i] = nMultiplier;
+        Tables.manWeights[i] = nWeight;
+        Tables.manPairs[i] = nPair;
+    }
+    if (Divisor.mbPairs)
+        Divisor.mbShift ? fBlend<CPairBlend<true>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
+                        : fBlend<CPairBlend<false>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
+    else
+        Share.mbExact ? fBlend<CShareBlend<true>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
+                      : fBlend<CShareBlend<false>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
+}

@@ -1,0 +1,73 @@
+// The enlarging resampler's tables and its kernels with the wide instruction
+// set (AVX2): the kernels' file alone is built for it, and they run only
+// where gResampleWideLanes holds.
+//
+// On an axis whose output side is at least its source side, counted in units
+// reduced by the gcd of the sides (source sample S units long, output D), an
+// output overlaps one source sample, and is that sample, or two, a weighing
+// w0, b weighing w1 = S - w0, and is floor((w0 a + w1 b) / S) =
+// a + floor((b - a) w1 / S) = b + floor((a - b) w0 / S). The base is the
+// sample whose partner weighs at most S / 2.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The largest reduced source side: a quotient off by one leaves a remainder
+// in [-S, 2S), which 16-bit lanes hold.
+constexpr int ENLARGE_MAX_SIDE = 16383;
+
+// Outputs of one step of the row kernels.
+constexpr int ENLARGE_GROUP = 8;
+
+// floor(d w / S) for every difference d of two bytes in 16-bit lanes, w at
+// most S / 2: t, the high half of d mnMultiplier (ceil(w 2^16 / S), kept below
+// 2^15), is that quotient where mbExact; otherwise it is within one of it,
+// and the remainder d w - t S (below 0: one less, S or more: one more) sets
+// it right.
+struct SEnlargeShare
+{
+    int mnWeight;  // 0: the base sample alone
+    int mnMultiplier;
+    bool mbExact;
+};
+
+// Up to this reduced source side the weights of an output, S - w of its base
+// and w of its other sample, fit signed bytes: the wide kernels make
+// (S - w) base + w other of each pair of bytes in one step and floor it.
+constexpr int ENLARGE_PAIR_MAX_SIDE = 127;
+
+// The source side S of an axis and the floor of those sums: a shift by
+// mnShift when mbShift, else the rounding-up reciprocal mnMagic with the
+// shifts mnShift1 and mnShift2.
+struct SEnlargeDivisor
+{
+    int mnSide;
+    bool mbPairs;  // S at most ENLARGE_PAIR_MAX_SIDE
+    bool mbShift;
+    int mnShift, mnMagic, mnShift1, mnShift2;
+};
+
+// Eight adjacent outputs of the row step (the last group's missing outputs
+// repeat its last one). The multipliers, weights and weight pairs (the
+// base's in the low byte) of pixels 0, 1, 4, 5 (index 0) and 2, 3, 6, 7
+// (index 1), each in four lanes.
+struct SEnlargeGroup
+{
+    uint16_t manMultipliers[2][16];
+    uint16_t manWeights[2][16];
+    uint16_t manPairs[2][16];
+    int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // pixels from byte mnWindowAt of the row
+    int mnWindowAt;
+    bool mbWindow;  // every pixel among the eight from mnWindowAt, inside the row
+    bool mbExact;   // every share exact
+};
+
+// The groups of one output row of nWidth pixels from the source row pRow.
+void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+                     uint8_t* pOut);
+
+// One output row of nWidth pixels, pBase plus the share of pOther - pBase
+// in each byte.
+void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
+                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst);
