@@ -328,35 +328,42 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const bool bWide = gResampleWideLanes;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
-    // Source row y resampled into slot y % 2 of the ring once, when an
-    // output row first needs it (the rows needed never go back).
+    // Source row y resampled once, when an output row first needs it (the
+    // rows needed never go back): straight into that output row where it
+    // is a copy of the row, else into slot y % 2 of the ring.
     int anMade[2] = {-1, -1};
-    auto fResampledRow = [&](int y) -> const uint8_t* {
-        const uint8_t* pRow = pSrc + nSrcStride * y;
+    const uint8_t* apMade[2] = {};
+    auto fResampledRow = [&](int y, uint8_t* pOut) -> const uint8_t* {
         if (bRowsAsIs)
-            return pRow;
-        uint8_t* pOut = Buffers.mpRows + nDstStride * (y & 1);
+            return pSrc + nSrcStride * y;
         if (anMade[y & 1] != y)
         {
             if (bWide)
-                fEnlargeRowWide(pRow, Buffers.mpGroups, nDstWidth, RowDivisor, pOut);
+                fEnlargeRowWide(pSrc + nSrcStride * y, Buffers.mpGroups, nDstWidth, RowDivisor, pOut);
             else
-                fEnlargeRowNarrow(pRow, Buffers.mpGroups, nDstWidth, RowShare, pOut);
+                fEnlargeRowNarrow(pSrc + nSrcStride * y, Buffers.mpGroups, nDstWidth, RowShare, pOut);
             anMade[y & 1] = y;
+            apMade[y & 1] = pOut;
         }
-        return pOut;
+        return apMade[y & 1];
     };
     CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride, Columns.mfNext())
     {
         const SEnlargeTap Tap = Columns.mfTap();
-        const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mShare.mnWeight == 0)
-            memcpy(pDst, pBase, nDstStride);
-        else if (bWide)
-            fEnlargeBlendWide(pBase, fResampledRow(Tap.mnOther), Tap.mShare, ColumnDivisor, nDstWidth, pDst);
+        {
+            const uint8_t* pRow = fResampledRow(Tap.mnBase, pDst);
+            if (pRow != pDst)
+                memcpy(pDst, pRow, nDstStride);
+            continue;
+        }
+        const uint8_t* pBase = fResampledRow(Tap.mnBase, Buffers.mpRows + nDstStride * (Tap.mnBase & 1));
+        const uint8_t* pOther = fResampledRow(Tap.mnOther, Buffers.mpRows + nDstStride * (Tap.mnOther & 1));
+        if (bWide)
+            fEnlargeBlendWide(pBase, pOther, Tap.mShare, ColumnDivisor, nDstWidth, pDst);
         else
-            fEnlargeBlendNarrow(pBase, fResampledRow(Tap.mnOther), Tap.mShare, ColumnShare, nDstWidth, pDst);
+            fEnlargeBlendNarrow(pBase, pOther, Tap.mShare, ColumnShare, nDstWidth, pDst);
     }
     return true;
 }

@@ -112,12 +112,21 @@ inline void fGroupPixels(const uint8_t* pRow, const SEnlargeGroup& Group, __m256
     }
 }
 
-inline void fStoreGroup(uint8_t* pOut, __m256i nPixels, int nCount)
+// The groups of a row in turn (Pixels(group, base pixels, other pixels):
+// eight output pixels), the last one's pixels past the row left unwritten.
+template <class TPixels>
+void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t* pOut, const TPixels& Pixels)
 {
-    if (nCount >= ENLARGE_GROUP)
-        fStore(pOut, nPixels);
-    else
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(pOut), fPixelMask(nCount), nPixels);
+    auto fGroup = [&](const SEnlargeGroup& Group) {
+        __m256i nBase, nOther;
+        fGroupPixels(pRow, Group, nBase, nOther);
+        return Pixels(Group, nBase, nOther);
+    };
+    int x = 0;
+    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
+        fStore(pOut + x * 4, fGroup(*pGroups));
+    if (x < nWidth)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pOut + x * 4), fPixelMask(nWidth - x), fGroup(*pGroups));
 }
 
 template <class TBlend>
@@ -125,15 +134,12 @@ void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, con
               uint8_t* pOut)
 {
     const TBlend Blend(Divisor);
-    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups, pOut += ENLARGE_GROUP * 4)
-    {
-        __m256i nBase, nOther;
-        fGroupPixels(pRow, *pGroups, nBase, nOther);
+    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
-        Tables.manPairs[0] = fLoad(pGroups->manPairs[0]);
-        Tables.manPairs[1] = fLoad(pGroups->manPairs[1]);
-        fStoreGroup(pOut, Blend(nBase, nOther, Tables), nWidth - x);
-    }
+        Tables.manPairs[0] = fLoad(Group.manPairs[0]);
+        Tables.manPairs[1] = fLoad(Group.manPairs[1]);
+        return Blend(nBase, nOther, Tables);
+    });
 }
 
 void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
@@ -141,19 +147,15 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
 {
     const CShareBlend<true> Exact(Divisor);
     const CShareBlend<false> Corrected(Divisor);
-    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups, pOut += ENLARGE_GROUP * 4)
-    {
-        __m256i nBase, nOther;
-        fGroupPixels(pRow, *pGroups, nBase, nOther);
+    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
         for (int i = 0; i < 2; ++i)
         {
-            Tables.manMultipliers[i] = fLoad(pGroups->manMultipliers[i]);
-            Tables.manWeights[i] = fLoad(pGroups->manWeights[i]);
+            Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
+            Tables.manWeights[i] = fLoad(Group.manWeights[i]);
         }
-        fStoreGroup(pOut, pGroups->mbExact ? Exact(nBase, nOther, Tables) : Corrected(nBase, nOther, Tables),
-                    nWidth - x);
-    }
+        return Group.mbExact ? Exact(nBase, nOther, Tables) : Corrected(nBase, nOther, Tables);
+    });
 }
 
 template <class TBlend>
