@@ -64,3 +64,19 @@ public:
     int* mpFirst = nullptr;
     int* mpWeights = nullptr;
 };
+
+// An output of two samples p, q weighing w0 + w1 = nSide as its base sample
+// b (p: mnBase 0, q: 1) plus a multiple of the other's difference d from it:
+// floor((w0 p + w1 q) / nSide) = b + floor(d m / 2^16) for every two bytes,
+// m = mnPositive when d >= 0, mnNegative when d < 0, both below 2^15.
+struct SResampleBlend
+{
+    int mnBase, mnPositive, mnNegative;
+};
+
+// Sides up to this keep the factors' arithmetic in an int.
+constexpr int RESAMPLE_BLEND_MAX_SIDE = 1 << 14;
+
+// False when the weights have no such factors (or are not two positive
+// weights of nSide, at most RESAMPLE_BLEND_MAX_SIDE).
+bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend);

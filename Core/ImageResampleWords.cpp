@@ -73,44 +73,12 @@ int fGcd(int a, int b)
     return a;
 }
 
-// An output of two samples p, q weighing w0 + w1 = nSide is
-// floor((w0 p + w1 q) / nSide) = p + floor(w1 (q - p) / nSide). With
-// m = ceil(w 2^16 / nSide) below 2^15, e = m nSide - w 2^16 and g the gcd
-// of w and nSide, floor(d m / 2^16) = floor(d w / nSide) for every
-// difference d of two bytes when e = 0, or when nSide / g > 255 (no such d
-// but 0 makes d w a multiple of nSide, so d w leaves at least g and at most
-// nSide - g over it) and 255 e < g 2^16 (the excess d e / 2^16 stays below
-// g). Such an output is its base sample plus the high half of
-// (other - base) m: pBlend[0] the base (0: p with w = w1, 1: q with
-// w = w0; -1: neither fits, or not two samples), pBlend[1] m.
-void fFindBlend(int nWeight0, int nWeight1, int nSide, int* pBlend)
-{
-    pBlend[0] = -1;
-    if (nWeight0 <= 0 || nWeight1 <= 0 || nWeight0 + nWeight1 != nSide)
-        return;
-    for (int nBase = 0; nBase < 2; ++nBase)
-    {
-        // Sides up to RESAMPLE_LONG_MAX_SIDE keep these in 32 bits.
-        const int nWeight = nBase == 0 ? nWeight1 : nWeight0;
-        const int m = ((nWeight << 16) + nSide - 1) / nSide;
-        if (m >= 32768)
-            continue;
-        const int nExcess = m * nSide - (nWeight << 16);
-        const int g = nExcess == 0 ? 0 : fGcd(nWeight, nSide);
-        if (nExcess == 0 || (nSide / g > 255 && 255 * nExcess < g << 16))
-        {
-            pBlend[0] = nBase;
-            pBlend[1] = m;
-            return;
-        }
-    }
-}
-
 // The taps of one axis that carry weight: output o reads mpCount[o] samples
 // from mpFirst[o] on. The outputs are processed in the order of their counts
 // (mpOrder, count c from mpCountStart[c] to mpCountStart[c + 1]); their
 // weights lie in that order, each in all lanes of a register, from
-// mpWeightAt[o] on.
+// mpWeightAt[o] on. An output of two samples may be blended
+// (fFindResampleBlend): mpBlends[o], its mnBase -1 when not.
 class CWordTaps
 {
 public:
@@ -119,9 +87,10 @@ public:
     // weight divided by the gcd.
     CWordTaps(int nUnitSrc, int nUnitDst, int nDst)
         : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
-          mpFirst(new int[static_cast<size_t>(nDst) * 8 + 3 * (mnTaps + 2)])
+          mpFirst(new int[static_cast<size_t>(nDst) * 6 + 3 * (mnTaps + 2)]),
+          mpBlends(new SResampleBlend[static_cast<size_t>(nDst)])
     {
-        if (!mWeights.mp || !mpFirst)
+        if (!mWeights.mp || !mpFirst || !mpBlends)
             return;
         mpCount = mpFirst + nDst;
         mpOrder = mpCount + nDst;
@@ -131,7 +100,6 @@ public:
         // The next place in the order and the next weight of each count.
         int* pNextPlace = mpCountStart + mnTaps + 2;
         int* pNextWeight = pNextPlace + mnTaps + 2;
-        mpBlend = pNextWeight + mnTaps + 2;
         for (int c = 0; c < mnTaps + 2; ++c)
             mpCountStart[c] = 0;
         CResampleSpans Span(nUnitSrc, nUnitDst);
@@ -169,13 +137,15 @@ public:
                 fStore(pWeight + k * LANES, nFull);
             if (c > 1)
                 fStore(pWeight + (c - 1) * LANES, nLast);
-            fFindBlend(Weights.mfFirstWeight(), c == 2 ? Weights.mfLastWeight() : 0, nUnitSrc, mpBlend + 2 * o);
+            if (c != 2 || !fFindResampleBlend(Weights.mfFirstWeight(), Weights.mfLastWeight(), nUnitSrc, mpBlends[o]))
+                mpBlends[o].mnBase = -1;
         }
         mbReady = true;
     }
     ~CWordTaps()
     {
         delete[] mpFirst;
+        delete[] mpBlends;
         delete[] mpQuads;
     }
 
@@ -234,6 +204,8 @@ public:
                 fStoreUnaligned(Quad.manWeights[2 + (j & 1)] + nHalf * 2,
                                 _mm_set1_epi16(static_cast<short>(anWeights[j][2])));
             }
+            if (bFit)
+                mfBlendQuad(4 * q, nDst, nWindow, Quad);
         }
         if (!bFit)
         {
@@ -243,6 +215,44 @@ public:
         mpQuads = pQuads;
         mnQuads = nQuads;
         return true;
+    }
+    // The quad of outputs nFirst to nFirst + 3 (its taps in the window of
+    // eight from nWindow) as a blend (mnTaps 0) when each has one sample or
+    // blend factors; outputs past nDst repeat the last.
+    void mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const
+    {
+        int anBase[4], anOther[4], anPositive[4], anStep[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int o = nFirst + j;
+            if (o >= nDst)
+            {
+                anBase[j] = anBase[j - 1];
+                anOther[j] = anOther[j - 1];
+                anPositive[j] = anPositive[j - 1];
+                anStep[j] = anStep[j - 1];
+                continue;
+            }
+            const SResampleBlend& Blend = mpBlends[o];
+            if (mpCount[o] > 2 || (mpCount[o] == 2 && Blend.mnBase < 0))
+                return;
+            const bool bOne = mpCount[o] == 1;
+            anBase[j] = mpFirst[o] - nWindow + (bOne ? 0 : Blend.mnBase);
+            anOther[j] = mpFirst[o] - nWindow + (bOne ? 0 : 1 - Blend.mnBase);
+            anPositive[j] = bOne ? 0 : Blend.mnPositive;
+            anStep[j] = bOne ? 0 : Blend.mnNegative - Blend.mnPositive;
+        }
+        Quad.mnTaps = 0;
+        for (int j = 0; j < 4; ++j)
+        {
+            Quad.manPick[0][(j & 2) * 2 + (j & 1)] = anBase[j];
+            Quad.manPick[0][(j & 2) * 2 + (j & 1) + 2] = anOther[j];
+            for (int c = 0; c < 4; ++c)
+            {
+                Quad.manWeights[0][4 * j + c] = static_cast<uint16_t>(anPositive[j]);
+                Quad.manWeights[1][4 * j + c] = static_cast<uint16_t>(anStep[j]);
+            }
+        }
     }
     CWordTaps(const CWordTaps&) = delete;
     CWordTaps& operator=(const CWordTaps&) = delete;
@@ -258,7 +268,7 @@ public:
     int* mpWeightAt = nullptr;
     SResamplePlace* mpPlaces = nullptr;  // in the processing order
     int* mpCountStart = nullptr;
-    int* mpBlend = nullptr;  // of each output, by fFindBlend
+    SResampleBlend* const mpBlends;
     SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
     int mnQuads = 0;
 };
@@ -614,19 +624,25 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                 n = fNextSlot(n);
             ppRows[k] = pRing + nGroupWords * n + (r % GROUP_ROWS) * 16;
         }
-        const int* pBlend = Rows.mpBlend + 2 * y;
+        const SResampleBlend& Blend = Rows.mpBlends[y];
         if (nCount == 1)
             fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) { return fLoad(ppRows[0] + nAt); });
-        else if (pBlend[0] >= 0 && gResampleWideLanes)
-            fBlendOutputRowWide(ppRows[pBlend[0]], ppRows[1 - pBlend[0]], pBlend[1], nDstWidth, pDst + nDstStride * y);
-        else if (pBlend[0] >= 0)
+        else if (Blend.mnBase >= 0 && gResampleWideLanes)
+            fBlendOutputRowWide(ppRows[Blend.mnBase], ppRows[1 - Blend.mnBase], Blend.mnPositive, Blend.mnNegative,
+                                nDstWidth, pDst + nDstStride * y);
+        else if (Blend.mnBase >= 0)
         {
-            const uint16_t* pBase = ppRows[pBlend[0]];
-            const uint16_t* pOther = ppRows[1 - pBlend[0]];
-            const __m128i nMultiplier = _mm_set1_epi16(static_cast<short>(pBlend[1]));
+            // The factor for negative differences: the positive one plus
+            // nStep where the difference's sign word is all ones.
+            const uint16_t* pBase = ppRows[Blend.mnBase];
+            const uint16_t* pOther = ppRows[1 - Blend.mnBase];
+            const __m128i nPositive = _mm_set1_epi16(static_cast<short>(Blend.mnPositive));
+            const __m128i nStep = _mm_set1_epi16(static_cast<short>(Blend.mnNegative - Blend.mnPositive));
             fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
                 const __m128i nBase = fLoad(pBase + nAt);
-                return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(pOther + nAt), nBase), nMultiplier));
+                const __m128i nDifference = _mm_sub_epi16(fLoad(pOther + nAt), nBase);
+                const __m128i nFactor = _mm_add_epi16(nPositive, _mm_and_si128(_mm_srai_epi16(nDifference, 15), nStep));
+                return _mm_add_epi16(nBase, _mm_mulhi_epi16(nDifference, nFactor));
             });
         }
         else if (gResampleWideLanes)

@@ -45,6 +45,12 @@ struct SResamplePlace
 // and 3), weighed by manWeights[0] (taps 0 and 1 side by side, of output 0
 // in the low half, of output 2 in the high half), manWeights[1] (outputs 1
 // and 3), manWeights[2] and [3] (tap 2, likewise).
+// A quad of outputs of one or two samples each (mnTaps 0) is instead a
+// blend (fFindResampleBlend): manPick[0] picks the base samples of outputs
+// 0 and 1, their other samples, then the same of outputs 2 and 3; each
+// output's four lanes of
+// manWeights[0] hold its factor for positive differences, of manWeights[1]
+// what the factor for negative ones adds to it.
 struct SResampleQuad
 {
     uint16_t manWeights[4][16];
@@ -75,7 +81,8 @@ void fResampleRowsWide(const uint8_t* pRows, size_t nStride, const SResamplePlac
 void fResampleOutputRowWide(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                             const SResampleDivisor& Divisor, uint8_t* pDst);
 
-// One output row of nWidth pixels, each pBase + floor((pOther - pBase)
-// nMultiplier / 2^16) per word (resampled rows as for
-// fResampleOutputRowWide).
-void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nMultiplier, int nWidth, uint8_t* pDst);
+// One output row of nWidth pixels, each pBase + floor(d m / 2^16) per word,
+// d = pOther - pBase, m = nPositive for d >= 0, nNegative below (resampled
+// rows as for fResampleOutputRowWide).
+void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nPositive, int nNegative, int nWidth,
+                         uint8_t* pDst);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ImageResample.h"
+#include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
 #include "tests/support/TestHost.h"
 
@@ -397,4 +398,39 @@ TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
     fCheckEnlargements();
     fCheckSteps();
     gResampleWideLanes = bWide;
+}
+
+// The blend factors against the floored weighted sum, for every pair of
+// weights of the sides up to 520 and some far past, and every difference of
+// two bytes; every pair but the halves of a side up to 257 has them.
+TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
+{
+    std::vector<int> Sides;
+    for (int n = 2; n <= 520; ++n)
+        Sides.push_back(n);
+    for (const int n : {1021, 2048, 4095, 4096})
+        Sides.push_back(n);
+    for (const int nSide : Sides)
+        for (int nWeight0 = 1; nWeight0 < nSide; ++nWeight0)
+        {
+            const int nWeight1 = nSide - nWeight0;
+            SResampleBlend Blend;
+            if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
+            {
+                ASSERT_TRUE(nSide > 257 || 2 * nWeight0 == nSide) << nWeight0 << " + " << nWeight1;
+                continue;
+            }
+            ASSERT_LT(Blend.mnPositive, 32768);
+            ASSERT_LT(Blend.mnNegative, 32768);
+            for (int d = -255; d <= 255; ++d)
+            {
+                const int nBase = d < 0 ? 255 : 0, nOther = nBase + d;
+                const int p = Blend.mnBase == 0 ? nBase : nOther, q = Blend.mnBase == 0 ? nOther : nBase;
+                const int m = d < 0 ? Blend.mnNegative : Blend.mnPositive;
+                // The high half of a 16-bit product, as the lanes take it.
+                const int nBlended = nBase + ((d * m) >> 16);
+                ASSERT_EQ(nBlended, (nWeight0 * p + nWeight1 * q) / nSide)
+                    << nWeight0 << " + " << nWeight1 << ", d = " << d;
+            }
+        }
 }
