@@ -400,6 +400,51 @@ TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
     gResampleWideLanes = bWide;
 }
 
+namespace
+{
+// Rows of sources past 257 (32-bit sums) blended four outputs at a time,
+// mixed with outputs of three samples, and enlarged rows (outputs of one
+// sample among them) over shrinking columns.
+void fCheckRowBlends(const char* szLanes)
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+        bool bSaturated;
+    };
+    const SCase kCases[] = {
+        {300, 12, 299, 5, false},  {301, 9, 300, 4, true},    {1000, 6, 999, 5, false},  // two samples
+        {512, 8, 401, 3, false},   {600, 7, 514, 2, true},    {523, 5, 300, 3, false},   // and three
+        {300, 20, 599, 7, false},  {263, 40, 1000, 17, false}, {258, 9, 300, 4, true},   // enlarged rows
+        {4096, 3, 4095, 2, false}, {2999, 4, 3000, 3, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
+                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 3 + Case.nDstW));
+        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
+    }
+}
+}  // namespace
+
+TEST(ImageResampleExact, RowBlendsEqualTheirWeightedSums)
+{
+    const bool bWide = gResampleWideLanes;
+    for (const bool bLanes : {true, false})
+    {
+        gResampleWideLanes = bLanes && bWide;
+        fCheckRowBlends(bLanes ? "wide lanes" : "narrow lanes");
+    }
+    gResampleWideLanes = bWide;
+}
+
 // The blend factors against the floored weighted sum, for every pair of
 // weights of the sides up to 520 and some far past, and every difference of
 // two bytes; every pair but the halves of a side up to 257 has them.
