@@ -150,10 +150,10 @@ public:
     }
 
     // The outputs as quads (SResampleQuad) of mnTaps (2 or 3) taps each, for
-    // an axis of nSrc samples with 32-bit sums; false (no quads) when a span
-    // is longer, the taps of a quad do not fit its window or the table cannot
-    // be had.
-    bool mfMakeQuads(int nSrc, int nDst)
+    // an axis of nSrc samples with 16-bit sums (bWords) or 32-bit ones, these
+    // blended where they can be; false (no quads) when a span is longer, the
+    // taps of a quad do not fit its window or the table cannot be had.
+    bool mfMakeQuads(int nSrc, int nDst, bool bWords)
     {
         if (mnTaps < 2 || mnTaps > 3 || nSrc < 8)
             return false;
@@ -192,6 +192,11 @@ public:
             const int nWindow = anFirst[0] < nSrc - 8 ? anFirst[0] : nSrc - 8;
             bFit = anFirst[3] + Quad.mnTaps - nWindow <= 8;
             Quad.mnWindowAt = nWindow * 4;
+            if (bWords)
+            {
+                mfWordQuad(nWindow, anFirst, anWeights, Quad);
+                continue;
+            }
             for (int j = 0; j < 4; ++j)
             {
                 const int nAt = anFirst[j] - nWindow, nHalf = (j & 2) * 2;
@@ -215,6 +220,22 @@ public:
         mpQuads = pQuads;
         mnQuads = nQuads;
         return true;
+    }
+    // A quad of 16-bit sums (SResampleQuad) from each output's first tap
+    // (pFirst) and weights (pWeights) in the window of eight from nWindow.
+    static void mfWordQuad(int nWindow, const int* pFirst, const int (*pWeights)[3], SResampleQuad& Quad)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            const int nAt = pFirst[j] - nWindow, nHalf = (j & 2) * 2;
+            Quad.manPick[0][nHalf + (j & 1)] = nAt;
+            Quad.manPick[0][nHalf + (j & 1) + 2] = nAt + 1;
+            Quad.manPick[1][nHalf + (j & 1)] = nAt + 2 < 8 ? nAt + 2 : 0;
+            Quad.manPick[1][nHalf + (j & 1) + 2] = 0;
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 4; ++c)
+                    Quad.manWeights[k][4 * j + c] = static_cast<uint16_t>(pWeights[j][k]);
+        }
     }
     // The quad of outputs nFirst to nFirst + 3 (its taps in the window of
     // eight from nWindow) as a blend (mnTaps 0) when each has one sample or
@@ -675,10 +696,9 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
     const CWordTaps& Rows = bAlike ? Columns : OwnRows;
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
-    // The wide row step with 32-bit sums takes short spans four outputs at a
-    // time.
-    if (gResampleWideLanes && nUnitWidth > RESAMPLE_WORD_MAX_SIDE)
-        Columns.mfMakeQuads(nSrcWidth, nDstWidth);
+    // The wide row step takes short spans four outputs at a time.
+    if (gResampleWideLanes)
+        Columns.mfMakeQuads(nSrcWidth, nDstWidth, nUnitWidth <= RESAMPLE_WORD_MAX_SIDE);
     // Whole quads of pixels in every resampled row, and enough groups
     // in the ring for the rows of one output row and the group being made.
     const int nRowTaps = Rows.mnTaps;

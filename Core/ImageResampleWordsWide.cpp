@@ -183,6 +183,39 @@ void fQuadWindowBlend(const uint8_t* pRows, size_t nStride, const SResampleQuad&
     }
 }
 
+// A quad of 16-bit sums read from its window a row at a time.
+template <int kTaps, bool kShift>
+void fQuadWindowWords(const uint8_t* pRows, size_t nStride, const SResampleQuad& Quad,
+                      const CWideDivider<kShift>& Divide, uint16_t* pOut)
+{
+    const __m256i nZero = _mm256_setzero_si256();
+    const __m256i nPick01 = fLoadWide(Quad.manPick[0]), nPick2 = fLoadWide(Quad.manPick[1]);
+    const __m256i nWeight0 = fLoadWide(Quad.manWeights[0]), nWeight1 = fLoadWide(Quad.manWeights[1]);
+    const __m256i nWeight2 = fLoadWide(Quad.manWeights[2]);
+    const uint8_t* pWindow = pRows + Quad.mnWindowAt;
+    for (int r = 0; r < RESAMPLE_GROUP_ROWS; ++r, pWindow += nStride, pOut += 16)
+    {
+        const __m256i nWindow = fLoadWide(pWindow);
+        const __m256i nTaps01 = _mm256_permutevar8x32_epi32(nWindow, nPick01);
+        __m256i nSum = _mm256_add_epi16(_mm256_mullo_epi16(nWeight0, _mm256_unpacklo_epi8(nTaps01, nZero)),
+                                        _mm256_mullo_epi16(nWeight1, _mm256_unpackhi_epi8(nTaps01, nZero)));
+        if constexpr (kTaps == 3)
+            nSum = _mm256_add_epi16(
+                nSum, _mm256_mullo_epi16(nWeight2, _mm256_unpacklo_epi8(_mm256_permutevar8x32_epi32(nWindow, nPick2), nZero)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pOut), Divide(nSum));
+    }
+}
+
+template <bool kShift>
+void fQuadsWords(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
+                 const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const CWideDivider<kShift> Divide(Divisor);
+    for (int i = 0; i < nQuads; ++i, pOut += QUAD_LANES)
+        pQuads[i].mnTaps == 2 ? fQuadWindowWords<2>(pRows, nStride, pQuads[i], Divide, pOut)
+                              : fQuadWindowWords<3>(pRows, nStride, pQuads[i], Divide, pOut);
+}
+
 // One quad read from its window a row at a time: the row's four pixels of
 // the quad come out in order.
 template <int kTaps>
@@ -385,6 +418,12 @@ void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nPos
 void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
                         const SResampleDivisor& Divisor, uint16_t* pOut)
 {
+    if (!Divisor.mbLong)
+    {
+        Divisor.mbShift ? fQuadsWords<true>(pRows, nStride, pQuads, nQuads, Divisor, pOut)
+                        : fQuadsWords<false>(pRows, nStride, pQuads, nQuads, Divisor, pOut);
+        return;
+    }
     const __m256 fInverse = _mm256_set1_ps(Divisor.mfInverse);
     for (int i = 0; i < nQuads; ++i, pOut += QUAD_LANES)
     {

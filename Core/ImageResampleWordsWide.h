@@ -45,6 +45,10 @@ struct SResamplePlace
 // and 3), weighed by manWeights[0] (taps 0 and 1 side by side, of output 0
 // in the low half, of output 2 in the high half), manWeights[1] (outputs 1
 // and 3), manWeights[2] and [3] (tap 2, likewise).
+// With 16-bit sums the picks are those of taps 0 and 1 of outputs 0 and
+// 1 side by side, then of outputs 2 and 3 (manPick[0]), tap 2 likewise with
+// two unused between (manPick[1]), and manWeights[k] the weights of tap k,
+// each output's in its four lanes.
 // A quad of outputs of one or two samples each (mnTaps 0) is instead a
 // blend (fFindResampleBlend): manPick[0] picks the base samples of outputs
 // 0 and 1, their other samples, then the same of outputs 2 and 3; each
@@ -60,7 +64,7 @@ struct SResampleQuad
 };
 
 // The quads pQuads[0..nQuads) of the RESAMPLE_GROUP_ROWS source rows from
-// pRows on (nStride bytes apart), floored by Divisor (mbLong), into the
+// pRows on (nStride bytes apart), floored by Divisor, into the
 // group of resampled rows from pOut on, quad q at
 // q * RESAMPLE_GROUP_ROWS * 16 words.
 void fResampleQuadsWide(const uint8_t* pRows, size_t nStride, const SResampleQuad* pQuads, int nQuads,
