@@ -404,7 +404,9 @@ namespace
 {
 // Rows of sources past 257 (32-bit sums) blended four outputs at a time,
 // mixed with outputs of three samples, and enlarged rows (outputs of one
-// sample among them) over shrinking columns.
+// sample among them) over shrinking columns; rows of 16-bit sums four
+// outputs at a time likewise, divided by a shift or not, rows of 8 and 9
+// pixels (the window of eight at both ends).
 void fCheckRowBlends(const char* szLanes)
 {
     CLeakCheck Leaks;
@@ -418,6 +420,8 @@ void fCheckRowBlends(const char* szLanes)
         {512, 8, 401, 3, false},   {600, 7, 514, 2, true},    {523, 5, 300, 3, false},   // and three
         {300, 20, 599, 7, false},  {263, 40, 1000, 17, false}, {258, 9, 300, 4, true},   // enlarged rows
         {4096, 3, 4095, 2, false}, {2999, 4, 3000, 3, false},
+        {100, 9, 61, 4, false},    {255, 6, 254, 5, true},    {256, 6, 200, 5, true},    // 16-bit sums
+        {9, 30, 7, 5, false},      {8, 5, 7, 3, false},       {60, 20, 97, 7, false},
     };
     for (const SCase& Case : kCases)
     {
