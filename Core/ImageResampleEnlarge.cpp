@@ -62,11 +62,11 @@ struct SEnlargeTap
 class CEnlargeAxis
 {
 public:
-    // pShares: nSide / 2 + 1 entries, the shares of the weights met so far.
+    // pShares: nSide / 2 + 1 entries, the shares of the weights met so far
+    // (a multiplier below 0: none yet), kept for the other axis when it has
+    // the same side.
     CEnlargeAxis(int nSide, int nUnits, SEnlargeShare* pShares) : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
     {
-        for (int w = 0; w <= nSide / 2; ++w)
-            mpShares[w].mnMultiplier = -1;
     }
     SEnlargeTap mfTap()
     {
@@ -123,13 +123,15 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             nLow = nMin < nLow ? nMin : nLow;
             nHigh = nMax > nHigh ? nMax : nHigh;
             Group.mbExact = Group.mbExact && Tap.mShare.mbExact;
+            // The pixel's four lanes of each.
             const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
-            for (int c = nAt; c < nAt + 4; ++c)
-            {
-                Group.manMultipliers[nHalf][c] = static_cast<uint16_t>(Tap.mShare.mnMultiplier);
-                Group.manWeights[nHalf][c] = static_cast<uint16_t>(Tap.mShare.mnWeight);
-                Group.manPairs[nHalf][c] = static_cast<uint16_t>((nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
-            }
+            auto fLanes = [&](uint16_t* p, int nValue) {
+                const uint64_t nLanes = static_cast<uint16_t>(nValue) * 0x0001000100010001ull;
+                memcpy(p + nAt, &nLanes, 8);
+            };
+            fLanes(Group.manMultipliers[nHalf], Tap.mShare.mnMultiplier);
+            fLanes(Group.manWeights[nHalf], Tap.mShare.mnWeight);
+            fLanes(Group.manPairs[nHalf], (nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
         }
         // Eight pixels from the lowest, kept inside the row; else each pixel
         // on its own from the lowest.
@@ -284,8 +286,11 @@ public:
         : mpRows(nRowBytes ? new uint8_t[2 * nRowBytes] : nullptr),
           mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
-          mpSharesY(mpShares ? mpShares + nSideX / 2 + 1 : nullptr)
+          mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares)
     {
+        if (mpShares)
+            for (int w = 0; w < nSideX / 2 + nSideY / 2 + 2; ++w)
+                mpShares[w].mnMultiplier = -1;
     }
     ~CEnlargeBuffers()
     {
@@ -298,8 +303,8 @@ public:
 
     uint8_t* const mpRows;
     SEnlargeGroup* const mpGroups;
-    SEnlargeShare* const mpShares;  // of the row step's axis
-    SEnlargeShare* const mpSharesY;
+    SEnlargeShare* const mpShares;   // of the row step's axis
+    SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
 };
 }  // namespace
 
