@@ -68,14 +68,15 @@ public:
     CEnlargeAxis(int nSide, int nUnits, SEnlargeShare* pShares) : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
     {
     }
+    // Without branches: copies and blends alternate without a pattern.
     SEnlargeTap mfTap()
     {
-        if (mnOffset + mnSide <= mnUnits)
-            return {mnFirst, mnFirst, mfShare(0)};
+        // The units of samples mnFirst and mnFirst + 1 in the output.
         const int nWeight0 = mnUnits - mnOffset, nWeight1 = mnSide - nWeight0;
-        if (nWeight1 <= nWeight0)
-            return {mnFirst, mnFirst + 1, mfShare(nWeight1)};
-        return {mnFirst + 1, mnFirst, mfShare(nWeight0)};
+        const bool bCopy = nWeight1 <= 0, bFirstBase = nWeight1 <= nWeight0;
+        const int nBase = mnFirst + (bFirstBase ? 0 : 1);
+        const int nOther = bCopy ? mnFirst : mnFirst + (bFirstBase ? 1 : 0);
+        return {nBase, nOther, mfShare(bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
     }
     // The next output (mnSide at most mnUnits: one carry at most).
     void mfNext()
@@ -109,7 +110,6 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
     {
         SEnlargeGroup& Group = pGroups[g];
         SEnlargeTap aTaps[ENLARGE_GROUP];
-        int nLow = nSrc, nHigh = 0;
         Group.mbExact = true;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
@@ -118,10 +118,6 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             if (g * ENLARGE_GROUP + i < nDst)
                 Axis.mfNext();
             const SEnlargeTap& Tap = aTaps[i];
-            const int nMin = Tap.mnBase < Tap.mnOther ? Tap.mnBase : Tap.mnOther;
-            const int nMax = Tap.mnBase < Tap.mnOther ? Tap.mnOther : Tap.mnBase;
-            nLow = nMin < nLow ? nMin : nLow;
-            nHigh = nMax > nHigh ? nMax : nHigh;
             Group.mbExact = Group.mbExact && Tap.mShare.mbExact;
             // The pixel's four lanes of each.
             const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
@@ -133,8 +129,11 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             fLanes(Group.manWeights[nHalf], Tap.mShare.mnWeight);
             fLanes(Group.manPairs[nHalf], (nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
         }
-        // Eight pixels from the lowest, kept inside the row; else each pixel
-        // on its own from the lowest.
+        // Eight pixels from the lowest (the taps only grow), kept inside the
+        // row; else each pixel on its own from the lowest.
+        const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
+        const SEnlargeTap& Last = aTaps[ENLARGE_GROUP - 1];
+        const int nHigh = Last.mnBase < Last.mnOther ? Last.mnOther : Last.mnBase;
         const int nWindow = nSrc >= ENLARGE_GROUP && nLow > nSrc - ENLARGE_GROUP ? nSrc - ENLARGE_GROUP : nLow;
         Group.mbWindow = nSrc >= ENLARGE_GROUP && nHigh - nWindow < ENLARGE_GROUP;
         Group.mnWindowAt = nWindow * 4;
@@ -277,16 +276,18 @@ SEnlargeDivisor fDivisor(int nSide)
             nLog > 1 ? nLog - 1 : 0};
 }
 
-// Byte buffers from the host allocator, released together: the ring of two
-// resampled rows, the row step's groups, the shares of each axis.
+// Buffers from the host allocator, released together: the ring of two
+// resampled rows, the row step's groups, the shares of each axis, the
+// first output row that copies each source row.
 class CEnlargeBuffers
 {
 public:
-    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY)
+    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight)
         : mpRows(nRowBytes ? new uint8_t[2 * nRowBytes] : nullptr),
           mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
-          mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares)
+          mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
+          mpFirstCopies(new int[static_cast<size_t>(nSrcHeight)])
     {
         if (mpShares)
             for (int w = 0; w < nSideX / 2 + nSideY / 2 + 2; ++w)
@@ -297,6 +298,7 @@ public:
         delete[] mpRows;
         delete[] mpGroups;
         delete[] mpShares;
+        delete[] mpFirstCopies;
     }
     CEnlargeBuffers(const CEnlargeBuffers&) = delete;
     CEnlargeBuffers& operator=(const CEnlargeBuffers&) = delete;
@@ -305,6 +307,7 @@ public:
     SEnlargeGroup* const mpGroups;
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
+    int* const mpFirstCopies;
 };
 }  // namespace
 
@@ -322,8 +325,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const bool bRowsAsIs = nSrcWidth == nDstWidth;
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
-    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY);
-    if (!Buffers.mpShares || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
+    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight);
+    if (!Buffers.mpShares || !Buffers.mpFirstCopies || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
     if (nGroups)
     {
@@ -331,18 +334,34 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX);
     }
     const bool bWide = gResampleWideLanes;
+    uint8_t* const pDst0 = pDst;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
+    // The first output row that copies each source row, if any: the row is
+    // resampled straight into it.
+    int* const pCopies = Buffers.mpFirstCopies;
+    for (int y = 0; y < nSrcHeight; ++y)
+        pCopies[y] = -1;
+    {
+        CEnlargeAxis Scan(nSideY, nUnitsY, Buffers.mpSharesY);
+        for (int y = 0; y < nDstHeight; ++y, Scan.mfNext())
+        {
+            const SEnlargeTap Tap = Scan.mfTap();
+            if (Tap.mShare.mnWeight == 0 && pCopies[Tap.mnBase] < 0)
+                pCopies[Tap.mnBase] = y;
+        }
+    }
     // Source row y resampled once, when an output row first needs it (the
-    // rows needed never go back): straight into that output row where it
-    // is a copy of the row, else into slot y % 2 of the ring.
+    // rows needed never go back), into that first copy or else into slot
+    // y % 2 of the ring.
     int anMade[2] = {-1, -1};
     const uint8_t* apMade[2] = {};
-    auto fResampledRow = [&](int y, uint8_t* pOut) -> const uint8_t* {
+    auto fResampledRow = [&](int y) -> const uint8_t* {
         if (bRowsAsIs)
             return pSrc + nSrcStride * y;
         if (anMade[y & 1] != y)
         {
+            uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + nDstStride * (y & 1);
             if (bWide)
                 fEnlargeRowWide(pSrc + nSrcStride * y, Buffers.mpGroups, nDstWidth, RowDivisor, pOut);
             else
@@ -356,15 +375,14 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride, Columns.mfNext())
     {
         const SEnlargeTap Tap = Columns.mfTap();
+        const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mShare.mnWeight == 0)
         {
-            const uint8_t* pRow = fResampledRow(Tap.mnBase, pDst);
-            if (pRow != pDst)
-                memcpy(pDst, pRow, nDstStride);
+            if (pBase != pDst)
+                memcpy(pDst, pBase, nDstStride);
             continue;
         }
-        const uint8_t* pBase = fResampledRow(Tap.mnBase, Buffers.mpRows + nDstStride * (Tap.mnBase & 1));
-        const uint8_t* pOther = fResampledRow(Tap.mnOther, Buffers.mpRows + nDstStride * (Tap.mnOther & 1));
+        const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
             fEnlargeBlendWide(pBase, pOther, Tap.mShare, ColumnDivisor, nDstWidth, pDst);
         else
