@@ -393,6 +393,13 @@ void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPl
     }
 }
 
+// The difference's factor of a blend (SResampleBlend): nPositive, plus
+// nStep where the difference is negative.
+inline __m128i fSignedFactor(__m128i nDifference, __m128i nPositive, __m128i nStep)
+{
+    return _mm_add_epi16(nPositive, _mm_and_si128(_mm_srai_epi16(nDifference, 15), nStep));
+}
+
 // floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
 inline __m128i fDivideLong(__m128i nSum, __m128 fInverse)
 {
@@ -653,18 +660,22 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                                 nDstWidth, pDst + nDstStride * y);
         else if (Blend.mnBase >= 0)
         {
-            // The factor for negative differences: the positive one plus
-            // nStep where the difference's sign word is all ones.
             const uint16_t* pBase = ppRows[Blend.mnBase];
             const uint16_t* pOther = ppRows[1 - Blend.mnBase];
             const __m128i nPositive = _mm_set1_epi16(static_cast<short>(Blend.mnPositive));
             const __m128i nStep = _mm_set1_epi16(static_cast<short>(Blend.mnNegative - Blend.mnPositive));
-            fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
-                const __m128i nBase = fLoad(pBase + nAt);
-                const __m128i nDifference = _mm_sub_epi16(fLoad(pOther + nAt), nBase);
-                const __m128i nFactor = _mm_add_epi16(nPositive, _mm_and_si128(_mm_srai_epi16(nDifference, 15), nStep));
-                return _mm_add_epi16(nBase, _mm_mulhi_epi16(nDifference, nFactor));
-            });
+            if (Blend.mnPositive == Blend.mnNegative)
+                fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
+                    const __m128i nBase = fLoad(pBase + nAt);
+                    return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(pOther + nAt), nBase), nPositive));
+                });
+            else
+                fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
+                    const __m128i nBase = fLoad(pBase + nAt);
+                    const __m128i nDifference = _mm_sub_epi16(fLoad(pOther + nAt), nBase);
+                    return _mm_add_epi16(nBase,
+                                         _mm_mulhi_epi16(nDifference, fSignedFactor(nDifference, nPositive, nStep)));
+                });
         }
         else if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
