@@ -122,8 +122,9 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             // The pixel's four lanes of each.
             const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
             auto fLanes = [&](uint16_t* p, int nValue) {
-                const uint64_t nLanes = static_cast<uint16_t>(nValue) * 0x0001000100010001ull;
-                memcpy(p + nAt, &nLanes, 8);
+                const uint32_t nLanes = static_cast<uint16_t>(nValue) * 0x00010001u;
+                memcpy(p + nAt, &nLanes, 4);
+                memcpy(p + nAt + 2, &nLanes, 4);
             };
             fLanes(Group.manMultipliers[nHalf], Tap.mShare.mnMultiplier);
             fLanes(Group.manWeights[nHalf], Tap.mShare.mnWeight);
