@@ -22,12 +22,15 @@ int fGcd(int a, int b)
 
 // The share of a weight w (at most nSide / 2) as SEnlargeShare. With
 // m = ceil(w 2^16 / S) and e = m S - w 2^16, d m / 2^16 exceeds d w / S by
-// d e / (S 2^16). It keeps the floor for every byte difference d when e = 0,
-// or when S / g > 255 for g = gcd(w, S), so that no d but 0 makes d w / S
-// whole and its fraction lies in [g / S, 1 - g / S], and 255 e < g 2^16.
+// d e / (S 2^16), and d (m - 1) / 2^16 falls short of it by
+// |d| (S - e) / (S 2^16) for d below 0. The fraction of d w / S is a
+// multiple of g / S for g = gcd(w, S), at most 1 - g / S. So m keeps the
+// floor for every byte difference d when e = 0, or when S / g > 255 (no d
+// but 0 makes d w / S whole) and 255 e < g 2^16; m for d from 0 up and
+// m - 1 below keep it when also 255 (S - e) < g 2^16, always for S up to 257.
 SEnlargeShare fShare(int nWeight, int nSide)
 {
-    SEnlargeShare Share = {nWeight, 0, true};
+    SEnlargeShare Share = {nWeight, 0, 0, SHARE_EXACT};
     if (nWeight == 0)
         return Share;
     // Sides up to ENLARGE_MAX_SIDE keep these in 32 bits.
@@ -36,17 +39,20 @@ SEnlargeShare fShare(int nWeight, int nSide)
     if (m > 32767)
     {
         Share.mnMultiplier = 32767;
-        Share.mbExact = false;
+        Share.mnKind = SHARE_CORRECTED;
         return Share;
     }
     const int nExcess = m * nSide - nScaled;
     Share.mnMultiplier = m;
-    Share.mbExact = nExcess == 0;
-    if (!Share.mbExact && nSide > 255)
-    {
-        const int g = fGcd(nWeight, nSide);
-        Share.mbExact = nSide / g > 255 && 255 * nExcess < g << 16;
-    }
+    if (nExcess == 0)
+        return Share;
+    // A lesser g (1) only makes the tests stricter.
+    const int g = nSide > 255 ? fGcd(nWeight, nSide) : 1;
+    if (nSide / g > 255 && 255 * nExcess < g << 16)
+        return Share;
+    const bool bSigned = 255 * nExcess < g << 16 && 255 * (nSide - nExcess) < g << 16;
+    Share.mnStep = bSigned ? -1 : 0;
+    Share.mnKind = bSigned ? SHARE_SIGNED : SHARE_CORRECTED;
     return Share;
 }
 
@@ -110,7 +116,7 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
     {
         SEnlargeGroup& Group = pGroups[g];
         SEnlargeTap aTaps[ENLARGE_GROUP];
-        Group.mbExact = true;
+        Group.mnKind = SHARE_EXACT;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
             // Past the last output, the last one again.
@@ -118,7 +124,7 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             if (g * ENLARGE_GROUP + i < nDst)
                 Axis.mfNext();
             const SEnlargeTap& Tap = aTaps[i];
-            Group.mbExact = Group.mbExact && Tap.mShare.mbExact;
+            Group.mnKind = Tap.mShare.mnKind > Group.mnKind ? Tap.mShare.mnKind : Group.mnKind;
             // The pixel's four lanes of each.
             const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
             auto fLanes = [&](uint16_t* p, int nValue) {
@@ -127,6 +133,7 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
                 memcpy(p + nAt + 2, &nLanes, 4);
             };
             fLanes(Group.manMultipliers[nHalf], Tap.mShare.mnMultiplier);
+            fLanes(Group.manSteps[nHalf], Tap.mShare.mnStep);
             fLanes(Group.manWeights[nHalf], Tap.mShare.mnWeight);
             fLanes(Group.manPairs[nHalf], (nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
         }
@@ -161,11 +168,14 @@ public:
         : mnSide(_mm_set1_epi16(static_cast<short>(nSide))), mnSideLess1(_mm_set1_epi16(static_cast<short>(nSide - 1)))
     {
     }
-    __m128i operator()(__m128i nBase, __m128i nOther, __m128i nMultiplier, __m128i nWeight, bool bExact) const
+    __m128i operator()(__m128i nBase, __m128i nOther, __m128i nMultiplier, __m128i nStep, __m128i nWeight,
+                       int nKind) const
     {
         const __m128i d = _mm_sub_epi16(nOther, nBase);
+        if (nKind == SHARE_SIGNED)
+            nMultiplier = _mm_add_epi16(nMultiplier, _mm_and_si128(_mm_srai_epi16(d, 15), nStep));
         __m128i t = _mm_mulhi_epi16(d, nMultiplier);
-        if (!bExact)
+        if (nKind == SHARE_CORRECTED)
         {
             const __m128i r = _mm_sub_epi16(_mm_mullo_epi16(d, nWeight), _mm_mullo_epi16(t, mnSide));
             t = _mm_sub_epi16(t, _mm_cmpgt_epi16(r, mnSideLess1));
@@ -173,16 +183,18 @@ public:
         }
         return _mm_add_epi16(nBase, t);
     }
-    // Four pixels of bytes; the multipliers and weights of pixels 0 and 1,
-    // then of 2 and 3.
-    __m128i mfPixels(__m128i nBase, __m128i nOther, const uint16_t* pMultipliers01, const uint16_t* pMultipliers23,
-                     const uint16_t* pWeights01, const uint16_t* pWeights23, bool bExact) const
+    // Four pixels of bytes; the multipliers, steps and weights of pixels 0
+    // and 1 (ap...[0]), then of 2 and 3.
+    __m128i mfPixels(__m128i nBase, __m128i nOther, const uint16_t* const* apMultipliers,
+                     const uint16_t* const* apSteps, const uint16_t* const* apWeights, int nKind) const
     {
         const __m128i nZero = _mm_setzero_si128();
         const __m128i nLow = (*this)(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
-                                     fLoadWords(pMultipliers01), fLoadWords(pWeights01), bExact);
+                                     fLoadWords(apMultipliers[0]), fLoadWords(apSteps[0]), fLoadWords(apWeights[0]),
+                                     nKind);
         const __m128i nHigh = (*this)(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
-                                      fLoadWords(pMultipliers23), fLoadWords(pWeights23), bExact);
+                                      fLoadWords(apMultipliers[1]), fLoadWords(apSteps[1]), fLoadWords(apWeights[1]),
+                                      nKind);
         return _mm_packus_epi16(nLow, nHigh);
     }
 
@@ -221,10 +233,12 @@ void fEnlargeRowNarrow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nW
                 _mm_unpacklo_epi32(fLoadPixel(pWindow + pAt[0] * 4), fLoadPixel(pWindow + pAt[1] * 4)),
                 _mm_unpacklo_epi32(fLoadPixel(pWindow + pAt[2] * 4), fLoadPixel(pWindow + pAt[3] * 4)));
         };
+        const uint16_t* const apMultipliers[2] = {Group.manMultipliers[0] + 8 * nHalf,
+                                                  Group.manMultipliers[1] + 8 * nHalf};
+        const uint16_t* const apSteps[2] = {Group.manSteps[0] + 8 * nHalf, Group.manSteps[1] + 8 * nHalf};
+        const uint16_t* const apWeights[2] = {Group.manWeights[0] + 8 * nHalf, Group.manWeights[1] + 8 * nHalf};
         const __m128i nPixels =
-            Share.mfPixels(fGather(pBase), fGather(pOther), Group.manMultipliers[0] + 8 * nHalf,
-                           Group.manMultipliers[1] + 8 * nHalf, Group.manWeights[0] + 8 * nHalf,
-                           Group.manWeights[1] + 8 * nHalf, Group.mbExact);
+            Share.mfPixels(fGather(pBase), fGather(pOther), apMultipliers, apSteps, apWeights, Group.mnKind);
         fStorePixels(pOut, nPixels, nWidth - x);
     }
 }
@@ -233,16 +247,20 @@ void fEnlargeRowNarrow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nW
 void fEnlargeBlendNarrow(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
                          const CShare& Blend, int nWidth, uint8_t* pDst)
 {
-    uint16_t anMultipliers[8], anWeights[8];
+    uint16_t anMultipliers[8], anSteps[8], anWeights[8];
     for (int i = 0; i < 8; ++i)
     {
         anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
+        anSteps[i] = static_cast<uint16_t>(Share.mnStep);
         anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
     }
+    const uint16_t* const apMultipliers[2] = {anMultipliers, anMultipliers};
+    const uint16_t* const apSteps[2] = {anSteps, anSteps};
+    const uint16_t* const apWeights[2] = {anWeights, anWeights};
     auto fPixels = [&](const uint8_t* pBaseAt, const uint8_t* pOtherAt) {
         return Blend.mfPixels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pBaseAt)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOtherAt)), anMultipliers,
-                              anMultipliers, anWeights, anWeights, Share.mbExact);
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOtherAt)), apMultipliers, apSteps,
+                              apWeights, Share.mnKind);
     };
     int x = 0;
     for (; x + 4 <= nWidth; x += 4)

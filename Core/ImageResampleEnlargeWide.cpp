@@ -8,15 +8,16 @@
 
 namespace
 {
-// The tables of a blend: multipliers, weights or weight pairs of the two
-// registers of words.
+// The tables of a blend: multipliers, their steps, weights or weight pairs
+// of the two registers of words.
 struct STables
 {
-    __m256i manMultipliers[2], manWeights[2], manPairs[2];
+    __m256i manMultipliers[2], manSteps[2], manWeights[2], manPairs[2];
 };
 
-// base + floor(d w / S) in each word, d = other - base (SEnlargeShare).
-template <bool kExact>
+// base + floor(d w / S) in each word, d = other - base, of shares of kind
+// kKind (SEnlargeShare).
+template <int kKind>
 class CShareBlend
 {
 public:
@@ -30,18 +31,20 @@ public:
     {
         const __m256i nZero = _mm256_setzero_si256();
         const __m256i nLow = mfWords(_mm256_unpacklo_epi8(nBase, nZero), _mm256_unpacklo_epi8(nOther, nZero),
-                                     Tables.manMultipliers[0], Tables.manWeights[0]);
+                                     Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
         const __m256i nHigh = mfWords(_mm256_unpackhi_epi8(nBase, nZero), _mm256_unpackhi_epi8(nOther, nZero),
-                                      Tables.manMultipliers[1], Tables.manWeights[1]);
+                                      Tables.manMultipliers[1], Tables.manSteps[1], Tables.manWeights[1]);
         return _mm256_packus_epi16(nLow, nHigh);
     }
 
 private:
-    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nWeight) const
+    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nStep, __m256i nWeight) const
     {
         const __m256i d = _mm256_sub_epi16(nOther, nBase);
+        if constexpr (kKind == SHARE_SIGNED)
+            nMultiplier = _mm256_add_epi16(nMultiplier, _mm256_and_si256(_mm256_srai_epi16(d, 15), nStep));
         __m256i t = _mm256_mulhi_epi16(d, nMultiplier);
-        if constexpr (!kExact)
+        if constexpr (kKind == SHARE_CORRECTED)
         {
             const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, nWeight), _mm256_mullo_epi16(t, mnSide));
             t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, mnSideLess1));
@@ -145,16 +148,20 @@ void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, con
 void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                uint8_t* pOut)
 {
-    const CShareBlend<true> Exact(Divisor);
-    const CShareBlend<false> Corrected(Divisor);
+    const CShareBlend<SHARE_EXACT> Exact(Divisor);
+    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
+    const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
     fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
         for (int i = 0; i < 2; ++i)
         {
             Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
+            Tables.manSteps[i] = fLoad(Group.manSteps[i]);
             Tables.manWeights[i] = fLoad(Group.manWeights[i]);
         }
-        return Group.mbExact ? Exact(nBase, nOther, Tables) : Corrected(nBase, nOther, Tables);
+        return Group.mnKind == SHARE_EXACT    ? Exact(nBase, nOther, Tables)
+               : Group.mnKind == SHARE_SIGNED ? Signed(nBase, nOther, Tables)
+                                              : Corrected(nBase, nOther, Tables);
     });
 }
 
@@ -192,11 +199,13 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
 {
     STables Tables;
     const __m256i nMultiplier = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
+    const __m256i nStep = _mm256_set1_epi16(static_cast<short>(Share.mnStep));
     const __m256i nWeight = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
     const __m256i nPair = _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
     for (int i = 0; i < 2; ++i)
     {
         Tables.manMultipliers[i] = nMultiplier;
+        Tables.manSteps[i] = nStep;
         Tables.manWeights[i] = nWeight;
         Tables.manPairs[i] = nPair;
     }
@@ -204,6 +213,7 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
         Divisor.mbShift ? fBlend<CPairBlend<true>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
                         : fBlend<CPairBlend<false>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
     else
-        Share.mbExact ? fBlend<CShareBlend<true>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
-                      : fBlend<CShareBlend<false>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
+        Share.mnKind == SHARE_EXACT    ? fBlend<CShareBlend<SHARE_EXACT>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
+        : Share.mnKind == SHARE_SIGNED ? fBlend<CShareBlend<SHARE_SIGNED>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
+                                       : fBlend<CShareBlend<SHARE_CORRECTED>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
 }

@@ -22,14 +22,23 @@ constexpr int ENLARGE_GROUP = 8;
 
 // floor(d w / S) for every difference d of two bytes in 16-bit lanes, w at
 // most S / 2: t, the high half of d mnMultiplier (ceil(w 2^16 / S), kept below
-// 2^15), is that quotient where mbExact; otherwise it is within one of it,
+// 2^15), is that quotient (mnKind SHARE_EXACT), or is so with the multiplier
+// mnStep (-1) less for d below 0 (SHARE_SIGNED), or is within one of it,
 // and the remainder d w - t S (below 0: one less, S or more: one more) sets
-// it right.
+// it right (SHARE_CORRECTED).
+enum
+{
+    SHARE_EXACT,
+    SHARE_SIGNED,
+    SHARE_CORRECTED
+};
+
 struct SEnlargeShare
 {
     int mnWeight;  // 0: the base sample alone
     int mnMultiplier;
-    bool mbExact;
+    int mnStep;  // 0 but for SHARE_SIGNED
+    int mnKind;
 };
 
 // Up to this reduced source side the weights of an output, S - w of its base
@@ -49,18 +58,19 @@ struct SEnlargeDivisor
 };
 
 // Eight adjacent outputs of the row step (the last group's missing outputs
-// repeat its last one). The multipliers, weights and weight pairs (the
-// base's in the low byte) of pixels 0, 1, 4, 5 (index 0) and 2, 3, 6, 7
-// (index 1), each in four lanes.
+// repeat its last one). The multipliers, their steps, weights and weight
+// pairs (the base's in the low byte) of pixels 0, 1, 4, 5 (index 0) and 2,
+// 3, 6, 7 (index 1), each in four lanes.
 struct SEnlargeGroup
 {
     uint16_t manMultipliers[2][16];
+    uint16_t manSteps[2][16];
     uint16_t manWeights[2][16];
     uint16_t manPairs[2][16];
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // pixels from byte mnWindowAt of the row
     int mnWindowAt;
     bool mbWindow;  // every pixel among the eight from mnWindowAt, inside the row
-    bool mbExact;   // every share exact
+    int mnKind;     // the last kind of its shares (the steps are those of SHARE_SIGNED)
 };
 
 // The groups of one output row of nWidth pixels from the source row pRow.
