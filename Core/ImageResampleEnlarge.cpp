@@ -27,7 +27,8 @@ int fGcd(int a, int b)
 // multiple of g / S for g = gcd(w, S), at most 1 - g / S. So m keeps the
 // floor for every byte difference d when e = 0, or when S / g > 255 (no d
 // but 0 makes d w / S whole) and 255 e < g 2^16; m for d from 0 up and
-// m - 1 below keep it when also 255 (S - e) < g 2^16, always for S up to 257.
+// m - 1 below keep it when 255 e < g 2^16 and 255 (S - e) < g 2^16, the
+// latter always true where S / g is at most 255.
 SEnlargeShare fShare(int nWeight, int nSide)
 {
     SEnlargeShare Share = {nWeight, 0, 0, SHARE_EXACT};
@@ -50,7 +51,7 @@ SEnlargeShare fShare(int nWeight, int nSide)
     const int g = nSide > 255 ? fGcd(nWeight, nSide) : 1;
     if (nSide / g > 255 && 255 * nExcess < g << 16)
         return Share;
-    const bool bSigned = 255 * nExcess < g << 16 && 255 * (nSide - nExcess) < g << 16;
+    const bool bSigned = 255 * nExcess < g << 16;
     Share.mnStep = bSigned ? -1 : 0;
     Share.mnKind = bSigned ? SHARE_SIGNED : SHARE_CORRECTED;
     return Share;
