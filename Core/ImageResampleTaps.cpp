@@ -77,10 +77,11 @@ bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& B
     const int nWeight = Blend.mnBase == 0 ? nWeight1 : nWeight0;
     const int m = ((nWeight << 16) + nSide - 1) / nSide;
     const int nExcess = m * nSide - (nWeight << 16), nShort = nSide - nExcess;
-    // Sides up to 255 make every bound hold with g = 1 (and d w / S may be
-    // whole): the gcd only for longer ones.
-    const int g = nSide > 255 ? fGcd(nWeight, nSide) : 1;
-    const bool bNoWhole = nSide / g > 255;
+    // Where both bounds hold with g = 1, m for d >= 0 and m - 1 below serve
+    // without the gcd (sides up to 255 always).
+    const bool bNear = 255 * nExcess < 1 << 16 && 255 * nShort < 1 << 16;
+    const int g = bNear ? 1 : fGcd(nWeight, nSide);
+    const bool bNoWhole = !bNear && nSide / g > 255;
     const bool bCeilForPositive = 255 * nExcess < g << 16, bFloorForNegative = 255 * nShort < g << 16;
     const bool bCeilForNegative = nExcess == 0 || (bNoWhole && bCeilForPositive);
     const bool bFloorForPositive = nExcess > 0 && bNoWhole && bFloorForNegative;
