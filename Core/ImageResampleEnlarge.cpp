@@ -89,11 +89,9 @@ public:
     void mfNext()
     {
         mnOffset += mnSide;
-        if (mnOffset >= mnUnits)
-        {
-            mnOffset -= mnUnits;
-            ++mnFirst;
-        }
+        const bool bCarry = mnOffset >= mnUnits;
+        mnOffset -= bCarry ? mnUnits : 0;
+        mnFirst += bCarry ? 1 : 0;
     }
 
 private:
@@ -297,16 +295,17 @@ SEnlargeDivisor fDivisor(int nSide)
 }
 
 // Buffers from the host allocator, released together: the ring of two
-// resampled rows, the row step's groups, the shares of each axis, the
-// first output row that copies each source row.
+// resampled rows, the row step's groups, the shares of each axis, the taps
+// of the output rows, the first output row that copies each source row.
 class CEnlargeBuffers
 {
 public:
-    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight)
+    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight, int nDstHeight)
         : mpRows(nRowBytes ? new uint8_t[2 * nRowBytes] : nullptr),
           mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
+          mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
           mpFirstCopies(new int[static_cast<size_t>(nSrcHeight)])
     {
         if (mpShares)
@@ -318,6 +317,7 @@ public:
         delete[] mpRows;
         delete[] mpGroups;
         delete[] mpShares;
+        delete[] mpColumns;
         delete[] mpFirstCopies;
     }
     CEnlargeBuffers(const CEnlargeBuffers&) = delete;
@@ -327,6 +327,7 @@ public:
     SEnlargeGroup* const mpGroups;
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
+    SEnlargeTap* const mpColumns;
     int* const mpFirstCopies;
 };
 }  // namespace
@@ -345,8 +346,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const bool bRowsAsIs = nSrcWidth == nDstWidth;
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
-    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight);
-    if (!Buffers.mpShares || !Buffers.mpFirstCopies || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
+    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight, nDstHeight);
+    if (!Buffers.mpShares || !Buffers.mpColumns || !Buffers.mpFirstCopies || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
     if (nGroups)
     {
@@ -357,18 +358,19 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     uint8_t* const pDst0 = pDst;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
-    // The first output row that copies each source row, if any: the row is
-    // resampled straight into it.
+    // The taps of the output rows, and the first output row that copies
+    // each source row, if any: the row is resampled straight into it.
+    SEnlargeTap* const pColumns = Buffers.mpColumns;
     int* const pCopies = Buffers.mpFirstCopies;
     for (int y = 0; y < nSrcHeight; ++y)
         pCopies[y] = -1;
     {
-        CEnlargeAxis Scan(nSideY, nUnitsY, Buffers.mpSharesY);
-        for (int y = 0; y < nDstHeight; ++y, Scan.mfNext())
+        CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
+        for (int y = 0; y < nDstHeight; ++y, Columns.mfNext())
         {
-            const SEnlargeTap Tap = Scan.mfTap();
-            if (Tap.mShare.mnWeight == 0 && pCopies[Tap.mnBase] < 0)
-                pCopies[Tap.mnBase] = y;
+            pColumns[y] = Columns.mfTap();
+            if (pColumns[y].mShare.mnWeight == 0 && pCopies[pColumns[y].mnBase] < 0)
+                pCopies[pColumns[y].mnBase] = y;
         }
     }
     // Source row y resampled once, when an output row first needs it (the
@@ -391,10 +393,9 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         return apMade[y & 1];
     };
-    CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
-    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride, Columns.mfNext())
+    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {
-        const SEnlargeTap Tap = Columns.mfTap();
+        const SEnlargeTap& Tap = pColumns[y];
         const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mShare.mnWeight == 0)
         {
