@@ -2,6 +2,7 @@
 // pixels, and the libraries' own decode of the same file.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,19 @@ void fSourceCopy(benchmark::State& State, int nSide)
     std::vector<uint8_t> Dst(Src.size());
     for (auto _ : State)
         fBenchMemcpy(Dst.data(), Src.data(), Src.size());
+}
+
+// Writing an output's bytes alone: a fill of them.
+void fOutputFill(benchmark::State& State, int nSide)
+{
+    std::vector<uint8_t> Dst(static_cast<size_t>(nSide) * nSide * 4);
+    uint8_t nValue = 0;
+    for (auto _ : State)
+    {
+        memset(Dst.data(), ++nValue, Dst.size());
+        benchmark::DoNotOptimize(Dst.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 const std::vector<uint8_t>& fJpegFile()
@@ -187,7 +201,8 @@ const bool gRegistered = [] {
     benchmark::RegisterBenchmark("resample 300 to 299 [narrow lanes]", fResampleNarrow, 300, 299);
     fBenchRatio("resample 300 to 299 [narrow lanes]", "image copy 300x300 [floor]", 10.0);
     // Enlargements that are no whole ratio; a copy of the output's own bytes
-    // beside each, for information (an enlargement writes more than it reads).
+    // beside each, and a fill of them against the source's copy, for
+    // information (an enlargement writes more than it reads).
     benchmark::RegisterBenchmark("resample 300 to 599", fResample, 300, 599);
     fBenchRatio("resample 300 to 599", "image copy 300x300 [floor]", 10.0);
     benchmark::RegisterBenchmark("image copy 599x599 [output]", fSourceCopy, 599);
@@ -196,6 +211,10 @@ const bool gRegistered = [] {
     fBenchRatio("resample 256 to 600", "image copy 256x256 [floor]", 10.0);
     benchmark::RegisterBenchmark("image copy 600x600 [output]", fSourceCopy, 600);
     fBenchRatio("resample 256 to 600", "image copy 600x600 [output]");
+    benchmark::RegisterBenchmark("image fill 599x599 [output write]", fOutputFill, 599);
+    fBenchRatio("image fill 599x599 [output write]", "image copy 300x300 [floor]");
+    benchmark::RegisterBenchmark("image fill 600x600 [output write]", fOutputFill, 600);
+    fBenchRatio("image fill 600x600 [output write]", "image copy 256x256 [floor]");
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");
