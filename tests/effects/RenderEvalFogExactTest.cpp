@@ -180,3 +180,34 @@ TEST_F(RenderEvalFogExact, FogInZeroToOneGivesTheOneVertexBytesInEitherForm)
     }
     gRBWideLanes = bWide;
 }
+
+// The grey of every byte and of the values next to the byte's range: fog
+// with (1 - f) 255 a quarter and nine tenths past each whole value from -4 to
+// 259, in batches of the buffer's size, in either form.
+TEST_F(RenderEvalFogExact, GreyOneMinusFogGivesEveryByteInEitherForm)
+{
+    const bool bWide = gRBWideLanes;
+    float Fogs[2 * 264];
+    int nFogs = 0;
+    for (int n = -4; n < 260; ++n)
+        for (const float fPast : {0.25f, 0.9f})
+            Fogs[nFogs++] = 1.0f - (static_cast<float>(n) + fPast) / 255.0f;
+    for (const bool bForm : {bWide, false})
+    {
+        gRBWideLanes = bForm;
+        for (int nFirst = 0; nFirst < nFogs; nFirst += TEST_MAX_VERTS)
+        {
+            gRBNumVerts = TEST_MAX_VERTS;
+            for (int i = 0; i < TEST_MAX_VERTS; ++i)
+                gRBFog[i] = Fogs[(nFirst + i) % nFogs];
+            fEvalGreyOneMinusFog_C(gRBOutColors);
+            for (int i = 0; i < TEST_MAX_VERTS; ++i)
+            {
+                const uint8_t nGrey = fRefByte((1.0f - gRBFog[i]) * 255.0f);
+                EXPECT_EQ(gRBOutColors[i], (SRBColor{{nGrey, nGrey, nGrey, 255}}))
+                    << (bForm ? "eight lanes" : "four lanes") << ", fog " << gRBFog[i];
+            }
+        }
+    }
+    gRBWideLanes = bWide;
+}

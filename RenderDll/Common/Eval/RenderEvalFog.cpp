@@ -48,6 +48,8 @@ struct SLanes4
     {
         return _mm_srli_epi32(a, n);
     }
+    // The low 16 bits of the products of the 16-bit halves.
+    static TInts fMulLowHalves(TInts a, TInts b) { return _mm_mullo_epi16(a, b); }
     // Each 16-bit half of the words shifted on its own.
     template <int n>
     static TInts fShiftHalvesLeft(TInts a)

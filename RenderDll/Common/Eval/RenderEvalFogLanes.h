@@ -41,9 +41,11 @@ inline typename TLanes::TInts fRBGreyOneMinusFogLanes(typename TLanes::TFloats f
 {
     using L = TLanes;
     const typename L::TFloats fGrey = L::fMul(L::fSub(L::fSplat(1.0f), fFog), L::fSplat(255.0f));
-    const typename L::TInts n = L::fAnd(L::fTrunc(fGrey), L::fWords(0xFF));
-    return L::fOr(L::fOr(n, L::template fShiftLeft<8>(n)),
-                  L::fOr(L::template fShiftLeft<16>(n), L::fWords(RB_ALPHA_BYTE)));
+    // The byte n times 0x101 (at most 0xFFFF) is n in both bytes of the low
+    // 16 bits; shifted by 16 with 0xFF above n it gives the third byte and
+    // the alpha byte.
+    const typename L::TInts nPair = L::fMulLowHalves(L::fAnd(L::fTrunc(fGrey), L::fWords(0xFF)), L::fWords(0x101));
+    return L::fOr(nPair, L::template fShiftLeft<16>(L::fOr(nPair, L::fWords(0xFF00))));
 }
 
 // trunc(c u) of the channels that kChannels selects (bit c: channel c) for
