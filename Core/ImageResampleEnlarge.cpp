@@ -108,6 +108,18 @@ private:
     int mnFirst = 0, mnOffset = 0;
 };
 
+// Eight words, one an output of a group, to the lanes of SEnlargeGroup:
+// pixels 0, 1, 4, 5 to pLanes[0], 2, 3, 6, 7 to pLanes[1], four lanes each.
+void fSpread(const uint16_t* pWords, uint16_t (*pLanes)[16])
+{
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pWords));
+    const __m128i nLow = _mm_unpacklo_epi16(n, n), nHigh = _mm_unpackhi_epi16(n, n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0]), _mm_unpacklo_epi32(nLow, nLow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0] + 8), _mm_unpacklo_epi32(nHigh, nHigh));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[1]), _mm_unpackhi_epi32(nLow, nLow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[1] + 8), _mm_unpackhi_epi32(nHigh, nHigh));
+}
+
 // The row step's groups of an axis of nSrc pixels to nDst.
 void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide)
 {
@@ -115,6 +127,8 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
     {
         SEnlargeGroup& Group = pGroups[g];
         SEnlargeTap aTaps[ENLARGE_GROUP];
+        uint16_t anMultipliers[ENLARGE_GROUP], anSteps[ENLARGE_GROUP], anWeights[ENLARGE_GROUP],
+            anPairs[ENLARGE_GROUP];
         Group.mnKind = SHARE_EXACT;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
@@ -122,20 +136,17 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             aTaps[i] = g * ENLARGE_GROUP + i < nDst || i == 0 ? Axis.mfTap() : aTaps[i - 1];
             if (g * ENLARGE_GROUP + i < nDst)
                 Axis.mfNext();
-            const SEnlargeTap& Tap = aTaps[i];
-            Group.mnKind = Tap.mShare.mnKind > Group.mnKind ? Tap.mShare.mnKind : Group.mnKind;
-            // The pixel's four lanes of each.
-            const int nHalf = (i >> 1) & 1, nAt = (i >> 2) * 8 + (i & 1) * 4;
-            auto fLanes = [&](uint16_t* p, int nValue) {
-                const uint32_t nLanes = static_cast<uint16_t>(nValue) * 0x00010001u;
-                memcpy(p + nAt, &nLanes, 4);
-                memcpy(p + nAt + 2, &nLanes, 4);
-            };
-            fLanes(Group.manMultipliers[nHalf], Tap.mShare.mnMultiplier);
-            fLanes(Group.manSteps[nHalf], Tap.mShare.mnStep);
-            fLanes(Group.manWeights[nHalf], Tap.mShare.mnWeight);
-            fLanes(Group.manPairs[nHalf], (nSide - Tap.mShare.mnWeight) | Tap.mShare.mnWeight << 8);
+            const SEnlargeShare& Share = aTaps[i].mShare;
+            Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
+            anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
+            anSteps[i] = static_cast<uint16_t>(Share.mnStep);
+            anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
+            anPairs[i] = static_cast<uint16_t>((nSide - Share.mnWeight) | Share.mnWeight << 8);
         }
+        fSpread(anMultipliers, Group.manMultipliers);
+        fSpread(anSteps, Group.manSteps);
+        fSpread(anWeights, Group.manWeights);
+        fSpread(anPairs, Group.manPairs);
         // Eight pixels from the lowest (the taps only grow), kept inside the
         // row; else each pixel on its own from the lowest.
         const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
