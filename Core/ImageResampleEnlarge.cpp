@@ -305,14 +305,18 @@ SEnlargeDivisor fDivisor(int nSide)
             nLog > 1 ? nLog - 1 : 0};
 }
 
-// Buffers from the host allocator, released together: the ring of two
+// The ring of resampled rows: two an output row blends and one made with
+// the second of them.
+constexpr int RING = 3;
+
+// Buffers from the host allocator, released together: the ring of
 // resampled rows, the row step's groups, the shares of each axis, the taps
 // of the output rows, the first output row that copies each source row.
 class CEnlargeBuffers
 {
 public:
     CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight, int nDstHeight)
-        : mpRows(nRowBytes ? new uint8_t[2 * nRowBytes] : nullptr),
+        : mpRows(nRowBytes ? new uint8_t[RING * nRowBytes] : nullptr),
           mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
@@ -384,25 +388,41 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
                 pCopies[pColumns[y].mnBase] = y;
         }
     }
-    // Source row y resampled once, when an output row first needs it (the
-    // rows needed never go back), into that first copy or else into slot
-    // y % 2 of the ring.
-    int anMade[2] = {-1, -1};
-    const uint8_t* apMade[2] = {};
+    // Source rows resampled once, when an output row first needs the first
+    // of them (the rows needed never go back, by one row at most), two at a
+    // time in the wide lanes; row y into its first copy or else into slot
+    // y % RING of the ring, which also holds the row before and the one made
+    // with it.
+    int nMade = 0;
+    const uint8_t* apMade[RING] = {};
+    auto fTarget = [&](int y) {
+        uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + nDstStride * (y % RING);
+        apMade[y % RING] = pOut;
+        return pOut;
+    };
     auto fResampledRow = [&](int y) -> const uint8_t* {
         if (bRowsAsIs)
             return pSrc + nSrcStride * y;
-        if (anMade[y & 1] != y)
+        if (y >= nMade)
         {
-            uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + nDstStride * (y & 1);
-            if (bWide)
-                fEnlargeRowWide(pSrc + nSrcStride * y, Buffers.mpGroups, nDstWidth, RowDivisor, pOut);
+            const uint8_t* pRow = pSrc + nSrcStride * y;
+            if (bWide && y + 1 < nSrcHeight)
+            {
+                uint8_t* pOut0 = fTarget(y);
+                fEnlargeRowPairWide(pRow, pRow + nSrcStride, Buffers.mpGroups, nDstWidth, RowDivisor, pOut0,
+                                    fTarget(y + 1));
+                nMade = y + 2;
+            }
             else
-                fEnlargeRowNarrow(pSrc + nSrcStride * y, Buffers.mpGroups, nDstWidth, RowShare, pOut);
-            anMade[y & 1] = y;
-            apMade[y & 1] = pOut;
+            {
+                if (bWide)
+                    fEnlargeRowWide(pRow, Buffers.mpGroups, nDstWidth, RowDivisor, fTarget(y));
+                else
+                    fEnlargeRowNarrow(pRow, Buffers.mpGroups, nDstWidth, RowShare, fTarget(y));
+                nMade = y + 1;
+            }
         }
-        return apMade[y & 1];
+        return apMade[y % RING];
     };
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {

@@ -145,6 +145,33 @@ void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, con
     });
 }
 
+// fPairRow for two rows, their full groups from the windows side by side.
+template <class TBlend>
+void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
+                  const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
+{
+    const TBlend Blend(Divisor);
+    int x = 0;
+    for (; x + ENLARGE_GROUP <= nWidth && pGroups->mbWindow; x += ENLARGE_GROUP, ++pGroups)
+    {
+        const SEnlargeGroup& Group = *pGroups;
+        STables Tables;
+        Tables.manPairs[0] = fLoad(Group.manPairs[0]);
+        Tables.manPairs[1] = fLoad(Group.manPairs[1]);
+        const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
+        const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
+        fStore(pOut0 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
+                                    _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), Tables));
+        fStore(pOut1 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow1, nBaseAt),
+                                    _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), Tables));
+    }
+    if (x < nWidth)
+    {
+        fPairRow<TBlend>(pRow0, pGroups, nWidth - x, Divisor, pOut0 + x * 4);
+        fPairRow<TBlend>(pRow1, pGroups, nWidth - x, Divisor, pOut1 + x * 4);
+    }
+}
+
 void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                uint8_t* pOut)
 {
@@ -192,6 +219,20 @@ void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWid
         fPairRow<CPairBlend<true>>(pRow, pGroups, nWidth, Divisor, pOut);
     else
         fPairRow<CPairBlend<false>>(pRow, pGroups, nWidth, Divisor, pOut);
+}
+
+void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
+                         const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
+{
+    if (Divisor.mbPairs && Divisor.mbShift)
+        fPairRowPair<CPairBlend<true>>(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
+    else if (Divisor.mbPairs)
+        fPairRowPair<CPairBlend<false>>(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
+    else
+    {
+        fShareRow(pRow0, pGroups, nWidth, Divisor, pOut0);
+        fShareRow(pRow1, pGroups, nWidth, Divisor, pOut1);
+    }
 }
 
 void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
