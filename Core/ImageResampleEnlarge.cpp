@@ -120,9 +120,12 @@ void fSpread(const uint16_t* pWords, uint16_t (*pLanes)[16])
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[1] + 8), _mm_unpackhi_epi32(nHigh, nHigh));
 }
 
-// The row step's groups of an axis of nSrc pixels to nDst.
-void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide)
+// The row step's groups of an axis of nSrc pixels to nDst; false when the
+// pixels of a group do not fit its window.
+bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide)
 {
+    if (nSrc < ENLARGE_GROUP)
+        return false;
     for (int g = 0; g * ENLARGE_GROUP < nDst; ++g)
     {
         SEnlargeGroup& Group = pGroups[g];
@@ -148,12 +151,13 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
         fSpread(anWeights, Group.manWeights);
         fSpread(anPairs, Group.manPairs);
         // Eight pixels from the lowest (the taps only grow), kept inside the
-        // row; else each pixel on its own from the lowest.
+        // row.
         const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
         const SEnlargeTap& Last = aTaps[ENLARGE_GROUP - 1];
         const int nHigh = Last.mnBase < Last.mnOther ? Last.mnOther : Last.mnBase;
-        const int nWindow = nSrc >= ENLARGE_GROUP && nLow > nSrc - ENLARGE_GROUP ? nSrc - ENLARGE_GROUP : nLow;
-        Group.mbWindow = nSrc >= ENLARGE_GROUP && nHigh - nWindow < ENLARGE_GROUP;
+        const int nWindow = nLow > nSrc - ENLARGE_GROUP ? nSrc - ENLARGE_GROUP : nLow;
+        if (nHigh - nWindow >= ENLARGE_GROUP)
+            return false;
         Group.mnWindowAt = nWindow * 4;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
@@ -161,6 +165,7 @@ void fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             Group.manOther[i] = aTaps[i].mnOther - nWindow;
         }
     }
+    return true;
 }
 
 inline __m128i fLoadPixel(const uint8_t* p)
@@ -367,7 +372,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     if (nGroups)
     {
         CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
-        fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX);
+        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX))
+            return false;
     }
     const bool bWide = gResampleWideLanes;
     uint8_t* const pDst0 = pDst;

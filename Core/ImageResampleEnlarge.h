@@ -8,7 +8,9 @@
 #include <cstdint>
 
 // False (nothing written) when an output side is below its source side, a
-// source side over the gcd of its axis's sides is above ENLARGE_MAX_SIDE, or
-// the working buffers cannot be had.
+// source side over the gcd of its axis's sides is above ENLARGE_MAX_SIDE,
+// some eight adjacent outputs of a row need more than eight adjacent source
+// pixels (rows narrower than 8, widths enlarged by less than about 8 / 7),
+// or the working buffers cannot be had.
 bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                       int nSrcHeight);

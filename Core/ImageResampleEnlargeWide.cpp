@@ -97,22 +97,12 @@ inline __m256i fPixelMask(int nCount)
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(nCount), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// The base and other pixels of a group, from its window or one by one.
+// The base and other pixels of a group from its window.
 inline void fGroupPixels(const uint8_t* pRow, const SEnlargeGroup& Group, __m256i& nBase, __m256i& nOther)
 {
-    const uint8_t* pWindow = pRow + Group.mnWindowAt;
-    const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
-    if (Group.mbWindow)
-    {
-        const __m256i nWindow = fLoad(pWindow);
-        nBase = _mm256_permutevar8x32_epi32(nWindow, nBaseAt);
-        nOther = _mm256_permutevar8x32_epi32(nWindow, nOtherAt);
-    }
-    else
-    {
-        nBase = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pWindow), nBaseAt, 4);
-        nOther = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pWindow), nOtherAt, 4);
-    }
+    const __m256i nWindow = fLoad(pRow + Group.mnWindowAt);
+    nBase = _mm256_permutevar8x32_epi32(nWindow, fLoad(Group.manBase));
+    nOther = _mm256_permutevar8x32_epi32(nWindow, fLoad(Group.manOther));
 }
 
 // The groups of a row in turn (Pixels(group, base pixels, other pixels):
@@ -152,7 +142,7 @@ void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGrou
 {
     const TBlend Blend(Divisor);
     int x = 0;
-    for (; x + ENLARGE_GROUP <= nWidth && pGroups->mbWindow; x += ENLARGE_GROUP, ++pGroups)
+    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
     {
         const SEnlargeGroup& Group = *pGroups;
         STables Tables;

@@ -67,9 +67,8 @@ struct SEnlargeGroup
     uint16_t manSteps[2][16];
     uint16_t manWeights[2][16];
     uint16_t manPairs[2][16];
-    int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // pixels from byte mnWindowAt of the row
+    int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
     int mnWindowAt;
-    bool mbWindow;  // every pixel among the eight from mnWindowAt, inside the row
     int mnKind;     // the last kind of its shares (the steps are those of SHARE_SIGNED)
 };
 
