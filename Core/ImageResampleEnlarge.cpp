@@ -303,6 +303,7 @@ SEnlargeDivisor fDivisor(int nSide)
     const int nLog = fCeilLog2(nSide);
     return {nSide,
             nSide <= ENLARGE_PAIR_MAX_SIDE,
+            nSide > ENLARGE_SIGNED_PAIR_MAX_SIDE,
             (1 << nLog) == nSide,
             nLog,
             static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nSide) / nSide + 1),

@@ -58,25 +58,37 @@ private:
 
 // floor(((S - w) base + w other) / S) in each word, the sums of the byte
 // pairs made in one step (SEnlargeDivisor).
-template <bool kShift>
+// Weights past 127 (kBias) are the unsigned side of the step, the bytes less
+// 128 its signed side: the sums come out less 128 S.
+template <bool kShift, bool kBias>
 class CPairBlend
 {
 public:
     explicit CPairBlend(const SEnlargeDivisor& Divisor)
         : mnShift(_mm_cvtsi32_si128(Divisor.mnShift)), mnMagic(_mm256_set1_epi16(static_cast<short>(Divisor.mnMagic))),
-          mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2))
+          mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2)),
+          mnBias(_mm256_set1_epi16(static_cast<short>(128 * Divisor.mnSide)))
     {
     }
     __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
     {
-        const __m256i nLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(nBase, nOther), Tables.manPairs[0]);
-        const __m256i nHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(nBase, nOther), Tables.manPairs[1]);
-        return _mm256_packus_epi16(mfDivide(nLow), mfDivide(nHigh));
+        return _mm256_packus_epi16(mfDivide(mfSums(_mm256_unpacklo_epi8(nBase, nOther), Tables.manPairs[0])),
+                                   mfDivide(mfSums(_mm256_unpackhi_epi8(nBase, nOther), Tables.manPairs[1])));
     }
 
 private:
-    __m256i mfDivide(__m256i n) const
+    static __m256i mfSums(__m256i nBytes, __m256i nPairs)
     {
+        if constexpr (!kBias)
+            return _mm256_maddubs_epi16(nBytes, nPairs);
+        const __m256i nSigned = _mm256_xor_si256(nBytes, _mm256_set1_epi8(-128));
+        return _mm256_maddubs_epi16(nPairs, nSigned);
+    }
+    __m256i mfBiased(__m256i n) const { return kBias ? _mm256_add_epi16(n, mnBias) : n; }
+
+    __m256i mfDivide(__m256i nSum) const
+    {
+        const __m256i n = mfBiased(nSum);
         if constexpr (kShift)
             return _mm256_srl_epi16(n, mnShift);
         const __m256i t = _mm256_mulhi_epu16(n, mnMagic);
@@ -86,7 +98,18 @@ private:
     __m128i mnShift;
     __m256i mnMagic;
     __m128i mnShift1, mnShift2;
+    __m256i mnBias;
 };
+
+// Run(blend) with the pair blend of the divisor.
+template <class TRun>
+void fWithPairBlend(const SEnlargeDivisor& Divisor, const TRun& Run)
+{
+    if (Divisor.mbShift)
+        Divisor.mbBias ? Run(CPairBlend<true, true>(Divisor)) : Run(CPairBlend<true, false>(Divisor));
+    else
+        Divisor.mbBias ? Run(CPairBlend<false, true>(Divisor)) : Run(CPairBlend<false, false>(Divisor));
+}
 
 inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
@@ -123,10 +146,8 @@ void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t
 }
 
 template <class TBlend>
-void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
-              uint8_t* pOut)
+void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const TBlend& Blend, uint8_t* pOut)
 {
-    const TBlend Blend(Divisor);
     fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
         Tables.manPairs[0] = fLoad(Group.manPairs[0]);
@@ -138,9 +159,8 @@ void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, con
 // fPairRow for two rows, their full groups from the windows side by side.
 template <class TBlend>
 void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
-                  const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
+                  const TBlend& Blend, uint8_t* pOut0, uint8_t* pOut1)
 {
-    const TBlend Blend(Divisor);
     int x = 0;
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
     {
@@ -157,8 +177,8 @@ void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGrou
     }
     if (x < nWidth)
     {
-        fPairRow<TBlend>(pRow0, pGroups, nWidth - x, Divisor, pOut0 + x * 4);
-        fPairRow<TBlend>(pRow1, pGroups, nWidth - x, Divisor, pOut1 + x * 4);
+        fPairRow(pRow0, pGroups, nWidth - x, Blend, pOut0 + x * 4);
+        fPairRow(pRow1, pGroups, nWidth - x, Blend, pOut1 + x * 4);
     }
 }
 
@@ -183,10 +203,9 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
 }
 
 template <class TBlend>
-void fBlend(const uint8_t* pBase, const uint8_t* pOther, const STables& Tables, const SEnlargeDivisor& Divisor,
-            int nWidth, uint8_t* pDst)
+void fBlend(const uint8_t* pBase, const uint8_t* pOther, const STables& Tables, const TBlend& Blend, int nWidth,
+            uint8_t* pDst)
 {
-    const TBlend Blend(Divisor);
     int x = 0;
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP)
         fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4), Tables));
@@ -203,21 +222,19 @@ void fBlend(const uint8_t* pBase, const uint8_t* pOther, const STables& Tables, 
 void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                      uint8_t* pOut)
 {
-    if (!Divisor.mbPairs)
-        fShareRow(pRow, pGroups, nWidth, Divisor, pOut);
-    else if (Divisor.mbShift)
-        fPairRow<CPairBlend<true>>(pRow, pGroups, nWidth, Divisor, pOut);
+    if (Divisor.mbPairs)
+        fWithPairBlend(Divisor, [&](const auto& Blend) { fPairRow(pRow, pGroups, nWidth, Blend, pOut); });
     else
-        fPairRow<CPairBlend<false>>(pRow, pGroups, nWidth, Divisor, pOut);
+        fShareRow(pRow, pGroups, nWidth, Divisor, pOut);
 }
 
 void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
                          const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
 {
-    if (Divisor.mbPairs && Divisor.mbShift)
-        fPairRowPair<CPairBlend<true>>(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
-    else if (Divisor.mbPairs)
-        fPairRowPair<CPairBlend<false>>(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
+    if (Divisor.mbPairs)
+        fWithPairBlend(Divisor, [&](const auto& Blend) {
+            fPairRowPair(pRow0, pRow1, pGroups, nWidth, Blend, pOut0, pOut1);
+        });
     else
     {
         fShareRow(pRow0, pGroups, nWidth, Divisor, pOut0);
@@ -241,10 +258,11 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
         Tables.manPairs[i] = nPair;
     }
     if (Divisor.mbPairs)
-        Divisor.mbShift ? fBlend<CPairBlend<true>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
-                        : fBlend<CPairBlend<false>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
+        fWithPairBlend(Divisor, [&](const auto& Blend) { fBlend(pBase, pOther, Tables, Blend, nWidth, pDst); });
+    else if (Share.mnKind == SHARE_EXACT)
+        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_EXACT>(Divisor), nWidth, pDst);
+    else if (Share.mnKind == SHARE_SIGNED)
+        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_SIGNED>(Divisor), nWidth, pDst);
     else
-        Share.mnKind == SHARE_EXACT    ? fBlend<CShareBlend<SHARE_EXACT>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
-        : Share.mnKind == SHARE_SIGNED ? fBlend<CShareBlend<SHARE_SIGNED>>(pBase, pOther, Tables, Divisor, nWidth, pDst)
-                                       : fBlend<CShareBlend<SHARE_CORRECTED>>(pBase, pOther, Tables, Divisor, nWidth, pDst);
+        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_CORRECTED>(Divisor), nWidth, pDst);
 }

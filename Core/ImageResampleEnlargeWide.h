@@ -42,9 +42,11 @@ struct SEnlargeShare
 };
 
 // Up to this reduced source side the weights of an output, S - w of its base
-// and w of its other sample, fit signed bytes: the wide kernels make
-// (S - w) base + w other of each pair of bytes in one step and floor it.
-constexpr int ENLARGE_PAIR_MAX_SIDE = 127;
+// and w of its other sample, fit bytes (signed ones up to 127): the wide
+// kernels make (S - w) base + w other of each pair of bytes in one step and
+// floor it.
+constexpr int ENLARGE_PAIR_MAX_SIDE = 255;
+constexpr int ENLARGE_SIGNED_PAIR_MAX_SIDE = 127;
 
 // The source side S of an axis and the floor of those sums: a shift by
 // mnShift when mbShift, else the rounding-up reciprocal mnMagic with the
@@ -53,6 +55,7 @@ struct SEnlargeDivisor
 {
     int mnSide;
     bool mbPairs;  // S at most ENLARGE_PAIR_MAX_SIDE
+    bool mbBias;   // S past ENLARGE_SIGNED_PAIR_MAX_SIDE
     bool mbShift;
     int mnShift, mnMagic, mnShift1, mnShift2;
 };

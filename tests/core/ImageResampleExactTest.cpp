@@ -313,7 +313,7 @@ namespace
 {
 // Enlargements (no side shrinks, not both whole), each output a copy or a
 // blend of two samples per axis: sides whose weight pairs fit bytes (a
-// power of two or not) and past them, one axis whole or equal, one row or
+// power of two or not, signed bytes or not) and past them, one axis whole or equal, one row or
 // column, ratios just above one, saturated images, sides near 257 and up to
 // the largest reduced side the blends take and past it.
 void fCheckEnlargements()
@@ -335,6 +335,8 @@ void fCheckEnlargements()
         {257, 257, 600, 515, false}, {258, 3, 515, 7, true},     {255, 7, 257, 9, false},     // near 257
         {2, 2, 3, 3, false},         {4096, 2, 4097, 3, false},  {16383, 1, 16384, 2, true},  // halves, large
         {16384, 1, 16385, 2, false},
+        {128, 5, 257, 7, true},      {250, 7, 301, 9, true},     {9, 128, 20, 257, false},    // pairs past 127
+        {9, 250, 20, 301, true},     {201, 6, 401, 5, false},
     };
     for (const SCase& Case : kCases)
     {
