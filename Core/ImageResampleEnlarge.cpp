@@ -363,6 +363,13 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const int nSideY = nSrcHeight / nHeightGcd, nUnitsY = nDstHeight / nHeightGcd;
     if (nSideX > ENLARGE_MAX_SIDE || nSideY > ENLARGE_MAX_SIDE)
         return false;
+    // Sides past the signed weight pairs enlarged by less than 1.8 go faster
+    // the general way (measured).
+    auto fSlow = [](int nSrc, int nDst, int nSide) {
+        return nSrc != nDst && nSide > ENLARGE_SIGNED_PAIR_MAX_SIDE && 5 * int64_t(nDst) < 9 * int64_t(nSrc);
+    };
+    if (fSlow(nSrcWidth, nDstWidth, nSideX) || fSlow(nSrcHeight, nDstHeight, nSideY))
+        return false;
     // Rows of the source's own width are the resampled rows themselves.
     const bool bRowsAsIs = nSrcWidth == nDstWidth;
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
@@ -374,6 +381,12 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     {
         CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
         if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX))
+            return false;
+        // So do rows whose shares are mostly set right one by one.
+        int nCorrected = 0;
+        for (int g = 0; g < nGroups; ++g)
+            nCorrected += Buffers.mpGroups[g].mnKind == SHARE_CORRECTED ? 1 : 0;
+        if (4 * nCorrected > nGroups)
             return false;
     }
     const bool bWide = gResampleWideLanes;

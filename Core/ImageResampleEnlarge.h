@@ -11,6 +11,8 @@
 // source side over the gcd of its axis's sides is above ENLARGE_MAX_SIDE,
 // some eight adjacent outputs of a row need more than eight adjacent source
 // pixels (rows narrower than 8, widths enlarged by less than about 8 / 7),
-// or the working buffers cannot be had.
+// where the general lane path is faster (sides over the gcd past 127
+// enlarged by less than 1.8, rows whose blends are mostly set right one by
+// one), or the working buffers cannot be had.
 bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                       int nSrcHeight);
