@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include "Core/ImageResampleEnlargeWide.h"
+#include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
 
 namespace
@@ -356,7 +357,9 @@ public:
 bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
                       int nSrcHeight)
 {
-    if (nDstWidth < nSrcWidth || nDstHeight < nSrcHeight)
+    // Sides up to RESAMPLE_TAPS_MAX_SIDE keep the axes' unit counts in an int.
+    if (nDstWidth < nSrcWidth || nDstHeight < nSrcHeight || nDstWidth > RESAMPLE_TAPS_MAX_SIDE ||
+        nDstHeight > RESAMPLE_TAPS_MAX_SIDE)
         return false;
     const int nWidthGcd = fGcd(nSrcWidth, nDstWidth), nHeightGcd = fGcd(nSrcHeight, nDstHeight);
     const int nSideX = nSrcWidth / nWidthGcd, nUnitsX = nDstWidth / nWidthGcd;
@@ -375,7 +378,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
     CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight, nDstHeight);
-    if (!Buffers.mpShares || !Buffers.mpColumns || !Buffers.mpFirstCopies || (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
+    if (!Buffers.mpShares || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
+        (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
     if (nGroups)
     {

@@ -249,7 +249,8 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
     const __m256i nMultiplier = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
     const __m256i nStep = _mm256_set1_epi16(static_cast<short>(Share.mnStep));
     const __m256i nWeight = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
-    const __m256i nPair = _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
+    const __m256i nPair =
+        _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
     for (int i = 0; i < 2; ++i)
     {
         Tables.manMultipliers[i] = nMultiplier;

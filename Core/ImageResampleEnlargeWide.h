@@ -72,7 +72,7 @@ struct SEnlargeGroup
     uint16_t manPairs[2][16];
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
     int mnWindowAt;
-    int mnKind;     // the last kind of its shares (the steps are those of SHARE_SIGNED)
+    int mnKind;  // the latest of its shares' kinds in SHARE_ order (the steps are those of SHARE_SIGNED)
 };
 
 // The groups of one output row of nWidth pixels from the source row pRow.
