@@ -113,7 +113,9 @@ private:
 // pixels 0, 1, 4, 5 to pLanes[0], 2, 3, 6, 7 to pLanes[1], four lanes each.
 void fSpread(const uint16_t* pWords, uint16_t (*pLanes)[16])
 {
-    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pWords));
+    // Word by word: a load of the eight just stored would wait for them.
+    const __m128i n = _mm_setr_epi16(pWords[0], pWords[1], pWords[2], pWords[3], pWords[4], pWords[5], pWords[6],
+                                     pWords[7]);
     const __m128i nLow = _mm_unpacklo_epi16(n, n), nHigh = _mm_unpackhi_epi16(n, n);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0]), _mm_unpacklo_epi32(nLow, nLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0] + 8), _mm_unpacklo_epi32(nHigh, nHigh));
