@@ -313,9 +313,11 @@ namespace
 {
 // Enlargements (no side shrinks, not both whole), each output a copy or a
 // blend of two samples per axis: sides whose weight pairs fit bytes (a
-// power of two or not, signed bytes or not) and past them, one axis whole or equal, one row or
-// column, ratios just above one, saturated images, sides near 257 and up to
-// the largest reduced side the blends take and past it.
+// power of two or not, signed bytes or not) and past them, one axis whole
+// or equal, one row or column, ratios just above one, saturated images,
+// sides near 257 and up to the largest reduced side the blends take and
+// past it, and the general path's share of them (ratios below 1.8 of sides
+// past 127, rows narrower than 8).
 void fCheckEnlargements()
 {
     CLeakCheck Leaks;
@@ -337,6 +339,7 @@ void fCheckEnlargements()
         {16384, 1, 16385, 2, false},
         {128, 5, 257, 7, true},      {250, 7, 501, 9, true},     {9, 128, 20, 257, false},    // pairs past 127
         {9, 250, 20, 501, true},     {201, 6, 401, 11, false},   {250, 7, 301, 9, true},
+        {9, 250, 20, 301, true},     {201, 6, 401, 5, false},
     };
     for (const SCase& Case : kCases)
     {
