@@ -73,6 +73,14 @@ int fGcd(int a, int b)
     return a;
 }
 
+// Four adjacent outputs, blends on the same sample, whose first samples
+// follow one another: the first one's first sample at byte mnFirstAt of a
+// source row, the quad at word mnQuadAt of a group of resampled rows.
+struct SBlendRun
+{
+    int mnFirstAt, mnQuadAt;
+};
+
 // The taps of one axis that carry weight: output o reads mpCount[o] samples
 // from mpFirst[o] on. The outputs are processed in the order of their counts
 // (mpOrder, count c from mpCountStart[c] to mpCountStart[c + 1]); their
@@ -84,14 +92,21 @@ class CWordTaps
 public:
     // The axis of nSrc samples to nDst outputs in its reduced units
     // (nUnitSrc = nSrc / gcd, nUnitDst = nDst / gcd): the same spans, every
-    // weight divided by the gcd.
-    CWordTaps(int nUnitSrc, int nUnitDst, int nDst)
-        : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)), mWeights(static_cast<size_t>(nDst) * mnTaps * LANES),
-          mpFirst(new int[static_cast<size_t>(nDst) * 6 + 3 * (mnTaps + 2)]),
+    // weight divided by the gcd; with bBlendRows, the row step's blends
+    // (mnBlendEnd, mfMakeRuns) set apart from its other outputs.
+    CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlendRows)
+        : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)),
+          mWeights((static_cast<size_t>(nDst) * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 4) * LANES),
+          mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 2]),
           mpBlends(new SResampleBlend[static_cast<size_t>(nDst)])
     {
         if (!mWeights.mp || !mpFirst || !mpBlends)
             return;
+        // The blend factors after the weights, the runs' after them (four
+        // registers a run of four outputs); the runs after the ints.
+        mpBlendFactors = mWeights.mp + static_cast<size_t>(nDst) * mnTaps * LANES;
+        mpRunFactors = mpBlendFactors + static_cast<size_t>(nDst) * 2 * LANES;
+        mpRuns = reinterpret_cast<SBlendRun*>(mpFirst + static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2));
         mpCount = mpFirst + nDst;
         mpOrder = mpCount + nDst;
         mpWeightAt = mpOrder + nDst;
@@ -108,7 +123,21 @@ public:
             mpFirst[o] = Span.mnFirst;
             mpCount[o] = Span.mnCount;
             ++mpCountStart[Span.mnCount + 1];
+            if (Span.mnCount != 2 ||
+                !fFindResampleBlend(Span.mfFirstWeight(), Span.mfLastWeight(), nUnitSrc, mpBlends[o]))
+                mpBlends[o].mnBase = -1;
         }
+        // Outputs of two samples blended on their first sample, then on
+        // their second, then those of blend runs, then the rest of them.
+        int* pTwoClass = pNextWeight + mnTaps + 2;
+        int anTwos[4] = {0, 0, 0, 0};
+        for (int o = 0; o < nDst; ++o)
+            pTwoClass[o] = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
+        if (bBlendRows)
+            mfMakeRuns(nDst, pTwoClass);
+        for (int o = 0; o < nDst; ++o)
+            if (mpCount[o] == 2)
+                ++anTwos[pTwoClass[o]];
         int nWeightAt = 0;
         for (int c = 0; c <= mnTaps; ++c)
         {
@@ -117,17 +146,27 @@ public:
             mpCountStart[c + 1] += mpCountStart[c];
             pNextPlace[c] = mpCountStart[c];
         }
+        int anNextTwo[4];
+        anNextTwo[0] = mpCountStart[2];
+        for (int k = 0; k < 3; ++k)
+            anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
         CResampleSpans Weights(nUnitSrc, nUnitDst);
         for (int o = 0; o < nDst; ++o, Weights.mfNext())
         {
             const int c = Weights.mnCount;
-            const int nAt = pNextPlace[c]++;
+            const SResampleBlend& Blend = mpBlends[o];
+            const int nAt = c == 2 ? anNextTwo[pTwoClass[o]]++ : pNextPlace[c]++;
             mpOrder[nAt] = o;
             mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
             mpPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
-            const int nWeightAt = pNextWeight[c];
-            pNextWeight[c] = nWeightAt + c * LANES;
+            const int nWeightAt = pNextWeight[c] + (nAt - mpCountStart[c]) * c * LANES;
             mpWeightAt[o] = nWeightAt;
+            if (c == 2 && pTwoClass[o] < 2)
+            {
+                uint16_t* pFactors = mpBlendFactors + (nAt - mpCountStart[2]) * 2 * LANES;
+                fStore(pFactors, _mm_set1_epi16(static_cast<short>(Blend.mnPositive)));
+                fStore(pFactors + LANES, _mm_set1_epi16(static_cast<short>(Blend.mnNegative)));
+            }
             uint16_t* pWeight = mWeights.mp + nWeightAt;
             const __m128i nFirst = _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight()));
             const __m128i nFull = _mm_set1_epi16(static_cast<short>(nUnitDst));
@@ -137,8 +176,6 @@ public:
                 fStore(pWeight + k * LANES, nFull);
             if (c > 1)
                 fStore(pWeight + (c - 1) * LANES, nLast);
-            if (c != 2 || !fFindResampleBlend(Weights.mfFirstWeight(), Weights.mfLastWeight(), nUnitSrc, mpBlends[o]))
-                mpBlends[o].mnBase = -1;
         }
         mbReady = true;
     }
@@ -147,6 +184,36 @@ public:
         delete[] mpFirst;
         delete[] mpBlends;
         delete[] mpQuads;
+    }
+
+    // The quads of four blends on the same sample whose first samples follow
+    // one another as runs (SBlendRun), those on their first sample first;
+    // each output of two samples its class in pTwoClass (0 or 1 a blend on
+    // that sample, 3 no blend): 2 inside a run.
+    void mfMakeRuns(int nDst, int* pTwoClass)
+    {
+        for (int nBase = 0; nBase < 2; ++nBase)
+            for (int o = 0; o + 4 <= nDst; o += 4)
+            {
+                bool bRun = true;
+                for (int j = 0; j < 4 && bRun; ++j)
+                    bRun = mpCount[o + j] == 2 && mpBlends[o + j].mnBase == nBase && mpFirst[o + j] == mpFirst[o] + j;
+                if (!bRun)
+                    continue;
+                SBlendRun& Run = mpRuns[mnRuns[0] + mnRuns[1]];
+                Run.mnFirstAt = mpFirst[o] * 4;
+                Run.mnQuadAt = (o >> 2) * QUAD_LANES;
+                uint16_t* pFactors = mpRunFactors + (mnRuns[0] + mnRuns[1]) * 4 * LANES;
+                for (int j = 0; j < 4; ++j)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        pFactors[4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnPositive);
+                        pFactors[2 * LANES + 4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnNegative);
+                    }
+                for (int j = 0; j < 4; ++j)
+                    pTwoClass[o + j] = 2;
+                ++mnRuns[nBase];
+            }
     }
 
     // The outputs as quads (SResampleQuad) of mnTaps (2 or 3) taps each, for
@@ -279,6 +346,8 @@ public:
     CWordTaps& operator=(const CWordTaps&) = delete;
 
     const uint16_t* mfWeights(int o) const { return mWeights.mp + mpWeightAt[o]; }
+    // The factors of the blend at place i of the processing order.
+    const uint16_t* mfBlendFactors(int i) const { return mpBlendFactors + (i - mpCountStart[2]) * 2 * LANES; }
 
     const int mnTaps;  // the longest span
     const CWordBuffer mWeights;
@@ -290,6 +359,19 @@ public:
     SResamplePlace* mpPlaces = nullptr;  // in the processing order
     int* mpCountStart = nullptr;
     SResampleBlend* const mpBlends;
+    // Each blend's factors in the processing order (mnPositive, then
+    // mnNegative, each in all lanes); the places of the outputs of two
+    // samples blended on their first end at mnBlendEnd[0], on their second
+    // at mnBlendEnd[1], those in runs at mnBlendEnd[2].
+    uint16_t* mpBlendFactors = nullptr;
+    int mnBlendEnd[3] = {0, 0, 0};
+    // The runs (mfMakeRuns): mnRuns[0] on their first sample, then
+    // mnRuns[1] on their second; each one's factors in mpRunFactors (four
+    // registers: mnPositive of pixels 0 and 1, of 2 and 3, then mnNegative
+    // likewise).
+    SBlendRun* mpRuns = nullptr;
+    uint16_t* mpRunFactors = nullptr;
+    int mnRuns[2] = {0, 0};
     SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
     int mnQuads = 0;
 };
@@ -393,11 +475,63 @@ void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPl
     }
 }
 
-// The difference's factor of a blend (SResampleBlend): nPositive, plus
-// nStep where the difference is negative.
-inline __m128i fSignedFactor(__m128i nDifference, __m128i nPositive, __m128i nStep)
+// A blend (SResampleBlend) of the words nBase and nOther by the factors
+// nPositive and nNegative: mnNegative is never above mnPositive, so of the
+// two high halves the larger is the one of the difference's sign.
+inline __m128i fBlend(__m128i nBase, __m128i nOther, __m128i nPositive, __m128i nNegative)
 {
-    return _mm_add_epi16(nPositive, _mm_and_si128(_mm_srai_epi16(nDifference, 15), nStep));
+    const __m128i nDifference = _mm_sub_epi16(nOther, nBase);
+    return _mm_add_epi16(nBase, _mm_max_epi16(_mm_mulhi_epi16(nDifference, nPositive),
+                                              _mm_mulhi_epi16(nDifference, nNegative)));
+}
+
+// The outputs [nBegin, nEnd) of the processing order, blends of two samples
+// on sample kBase, into the group's resampled rows (as fResampleGroup).
+template <int kBase>
+void fBlendGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
+    const uint16_t* pFactors = Taps.mfBlendFactors(nBegin);
+    for (int i = nBegin; i < nEnd; ++i, pFactors += 2 * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        const __m128i nPositive = fLoad(pFactors), nNegative = fLoad(pFactors + LANES);
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p0 + nStride));
+            const __m128i nTap0 = _mm_unpacklo_epi8(n, nZero), nTap1 = _mm_unpackhi_epi8(n, nZero);
+            fStoreRowPair(p + h * 32, kBase == 0 ? fBlend(nTap0, nTap1, nPositive, nNegative)
+                                                 : fBlend(nTap1, nTap0, nPositive, nNegative));
+        });
+    }
+}
+
+// The runs pRuns[0..nRuns) on sample kBase, factors from pFactors on (as
+// CWordTaps::mpRunFactors), into the group's resampled rows: each row's
+// first and second samples of the four outputs are the four pixels at the
+// first one's first sample and the four after it.
+template <int kBase>
+void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, int nRuns, const uint16_t* pFactors,
+                uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    for (int i = 0; i < nRuns; ++i, pFactors += 4 * LANES)
+    {
+        const uint8_t* pFirst = pRows + pRuns[i].mnFirstAt;
+        uint16_t* p = pOut + pRuns[i].mnQuadAt;
+        fUnroll<GROUP_ROWS>([&](auto r) {
+            const uint8_t* pRow = pFirst + nStride * r;
+            const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow));
+            const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 4));
+            const __m128i nBase = kBase == 0 ? n0 : n1, nOther = kBase == 0 ? n1 : n0;
+            fStore(p + 16 * r, fBlend(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
+                                      fLoad(pFactors), fLoad(pFactors + 2 * LANES)));
+            fStore(p + 16 * r + LANES, fBlend(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
+                                              fLoad(pFactors + LANES), fLoad(pFactors + 3 * LANES)));
+        });
+    }
 }
 
 // floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
@@ -464,7 +598,8 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
     }
     for (int c = 1; c <= Taps.mnTaps; ++c)
     {
-        const int nBegin = Taps.mpCountStart[c], nEnd = Taps.mpCountStart[c + 1];
+        int nBegin = Taps.mpCountStart[c];
+        const int nEnd = Taps.mpCountStart[c + 1];
         if (nBegin == nEnd)
             continue;
         if (c == 1)
@@ -477,6 +612,18 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
             fResampleRowsWide(pRows, nStride, Taps.mpPlaces + nBegin, nEnd - nBegin, c,
                               Taps.mfWeights(Taps.mpOrder[nBegin]), Divisor, pOut);
             continue;
+        }
+        // Blends take fewer steps than the sums unless a shift divides them.
+        if (c == 2 && (Divisor.mbLong || !Divisor.mbShift))
+        {
+            fBlendGroup<0>(pRows, nStride, Taps, nBegin, Taps.mnBlendEnd[0], pOut);
+            fBlendGroup<1>(pRows, nStride, Taps, Taps.mnBlendEnd[0], Taps.mnBlendEnd[1], pOut);
+            fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnRuns[0], Taps.mpRunFactors, pOut);
+            fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnRuns[0], Taps.mnRuns[1],
+                          Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
+            nBegin = Taps.mnBlendEnd[2];
+            if (nBegin == nEnd)
+                continue;
         }
         if (Divisor.mbLong)
         {
@@ -658,12 +805,12 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
         else if (Blend.mnBase >= 0 && gResampleWideLanes)
             fBlendOutputRowWide(ppRows[Blend.mnBase], ppRows[1 - Blend.mnBase], Blend.mnPositive, Blend.mnNegative,
                                 nDstWidth, pDst + nDstStride * y);
-        else if (Blend.mnBase >= 0)
+        else if (Blend.mnBase >= 0 && (ColumnDivisor.mbLong || !ColumnDivisor.mbShift))
         {
             const uint16_t* pBase = ppRows[Blend.mnBase];
             const uint16_t* pOther = ppRows[1 - Blend.mnBase];
             const __m128i nPositive = _mm_set1_epi16(static_cast<short>(Blend.mnPositive));
-            const __m128i nStep = _mm_set1_epi16(static_cast<short>(Blend.mnNegative - Blend.mnPositive));
+            const __m128i nNegative = _mm_set1_epi16(static_cast<short>(Blend.mnNegative));
             if (Blend.mnPositive == Blend.mnNegative)
                 fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
                     const __m128i nBase = fLoad(pBase + nAt);
@@ -671,10 +818,7 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                 });
             else
                 fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
-                    const __m128i nBase = fLoad(pBase + nAt);
-                    const __m128i nDifference = _mm_sub_epi16(fLoad(pOther + nAt), nBase);
-                    return _mm_add_epi16(nBase,
-                                         _mm_mulhi_epi16(nDifference, fSignedFactor(nDifference, nPositive, nStep)));
+                    return fBlend(fLoad(pBase + nAt), fLoad(pOther + nAt), nPositive, nNegative);
                 });
         }
         else if (gResampleWideLanes)
@@ -702,8 +846,12 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         return false;
     // Both axes alike (a square to a square) share their taps.
     const bool bAlike = nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
-    CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth);
-    const CWordTaps OwnRows(bAlike ? 1 : nUnitHeight, bAlike ? 1 : nDstHeight / nHeightGcd, bAlike ? 1 : nDstHeight);
+    // The narrow row step blends where a shift does not divide 16-bit sums.
+    const bool bBlendRows =
+        !gResampleWideLanes && (nUnitWidth > RESAMPLE_WORD_MAX_SIDE || (nUnitWidth & (nUnitWidth - 1)) != 0);
+    CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth, bBlendRows);
+    const CWordTaps OwnRows(bAlike ? 1 : nUnitHeight, bAlike ? 1 : nDstHeight / nHeightGcd, bAlike ? 1 : nDstHeight,
+                            false);
     const CWordTaps& Rows = bAlike ? Columns : OwnRows;
     if (!Columns.mbReady || !Rows.mbReady)
         return false;

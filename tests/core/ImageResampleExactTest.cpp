@@ -490,3 +490,82 @@ TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
             }
         }
 }
+
+namespace
+{
+// Blends in the narrow lanes: rows of quads of four blends whose first
+// samples follow one another, on their first sample and on their second, a
+// quad of both, a last quad ending on the row's last pixel, blends alone
+// among outputs of three samples or of two without factors (the halves of
+// a side), 16-bit sums divided by no shift and 32-bit ones; columns of
+// blends of both kinds and of two samples divided by a shift.
+void fCheckNarrowBlends(const char* szLanes)
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+        bool bSaturated;
+    };
+    const SCase kCases[] = {
+        {9, 7, 8, 7, false},      {13, 6, 12, 3, true},     {300, 5, 299, 5, false},   // runs, both samples
+        {258, 5, 256, 5, false},  {1000, 3, 999, 3, true},  {301, 4, 300, 9, false},
+        {6, 5, 4, 5, false},      {12, 5, 10, 4, false},    {100, 6, 61, 6, false},    // blends alone
+        {523, 4, 300, 4, false},  {600, 3, 514, 3, true},
+        {5, 300, 5, 299, false},  {4, 9, 4, 8, true},       {4, 256, 4, 200, false},   // columns
+        {3, 12, 3, 10, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
+                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nDstH));
+        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
+    }
+}
+}  // namespace
+
+TEST(ImageResampleExact, NarrowBlendsEqualTheirWeightedSums)
+{
+    const bool bWide = gResampleWideLanes;
+    for (const bool bLanes : {false, true})
+    {
+        gResampleWideLanes = bLanes && bWide;
+        fCheckNarrowBlends(bLanes ? "wide lanes" : "narrow lanes");
+    }
+    gResampleWideLanes = bWide;
+}
+
+// The narrow lanes take of the high halves of both factors the larger: the
+// factor for negative differences is never above the one for positive
+// ones, and the larger half is the floored sum for every difference.
+TEST(ImageResampleExact, BlendsTakeTheLargerOfBothHalves)
+{
+    std::vector<int> Sides;
+    for (int n = 2; n <= 520; ++n)
+        Sides.push_back(n);
+    for (const int n : {1021, 2048, 4095, 4096})
+        Sides.push_back(n);
+    for (const int nSide : Sides)
+        for (int nWeight0 = 1; nWeight0 < nSide; ++nWeight0)
+        {
+            const int nWeight1 = nSide - nWeight0;
+            SResampleBlend Blend;
+            if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
+                continue;
+            ASSERT_LE(Blend.mnNegative, Blend.mnPositive) << nWeight0 << " + " << nWeight1;
+            for (int d = -255; d <= 255; ++d)
+            {
+                const int nBase = d < 0 ? 255 : 0, nOther = nBase + d;
+                const int p = Blend.mnBase == 0 ? nBase : nOther, q = Blend.mnBase == 0 ? nOther : nBase;
+                const int nBlended = nBase + std::max((d * Blend.mnPositive) >> 16, (d * Blend.mnNegative) >> 16);
+                ASSERT_EQ(nBlended, (nWeight0 * p + nWeight1 * q) / nSide)
+                    << nWeight0 << " + " << nWeight1 << ", d = " << d;
+            }
+        }
+}
