@@ -92,9 +92,10 @@ class CWordTaps
 public:
     // The axis of nSrc samples to nDst outputs in its reduced units
     // (nUnitSrc = nSrc / gcd, nUnitDst = nDst / gcd): the same spans, every
-    // weight divided by the gcd; with bBlendRows, the row step's blends
-    // (mnBlendEnd, mfMakeRuns) set apart from its other outputs.
-    CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlendRows)
+    // weight divided by the gcd; blend factors where bBlends, and with
+    // bBlendRows the row step's blends (mnBlendEnd, mfMakeRuns) set apart
+    // from its other outputs.
+    CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows)
         : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)),
           mWeights((static_cast<size_t>(nDst) * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 4) * LANES),
           mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 2]),
@@ -123,7 +124,7 @@ public:
             mpFirst[o] = Span.mnFirst;
             mpCount[o] = Span.mnCount;
             ++mpCountStart[Span.mnCount + 1];
-            if (Span.mnCount != 2 ||
+            if (!bBlends || Span.mnCount != 2 ||
                 !fFindResampleBlend(Span.mfFirstWeight(), Span.mfLastWeight(), nUnitSrc, mpBlends[o]))
                 mpBlends[o].mnBase = -1;
         }
@@ -846,12 +847,14 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         return false;
     // Both axes alike (a square to a square) share their taps.
     const bool bAlike = nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
-    // The narrow row step blends where a shift does not divide 16-bit sums.
-    const bool bBlendRows =
-        !gResampleWideLanes && (nUnitWidth > RESAMPLE_WORD_MAX_SIDE || (nUnitWidth & (nUnitWidth - 1)) != 0);
-    CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth, bBlendRows);
+    // The narrow lanes blend only where a shift does not divide 16-bit sums.
+    auto fBlends = [](int nUnitSide) {
+        return gResampleWideLanes || nUnitSide > RESAMPLE_WORD_MAX_SIDE || (nUnitSide & (nUnitSide - 1)) != 0;
+    };
+    CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth, fBlends(nUnitWidth),
+                      fBlends(nUnitWidth) && !gResampleWideLanes);
     const CWordTaps OwnRows(bAlike ? 1 : nUnitHeight, bAlike ? 1 : nDstHeight / nHeightGcd, bAlike ? 1 : nDstHeight,
-                            false);
+                            fBlends(nUnitHeight), false);
     const CWordTaps& Rows = bAlike ? Columns : OwnRows;
     if (!Columns.mbReady || !Rows.mbReady)
         return false;
