@@ -342,6 +342,37 @@ TSeeds fWorldSeeds()
             fWorldBuildPack(Areas)};
 }
 
+// Sides (source, then output) of each path of the resampler, over bytes
+// that vary, and one over bytes of 255.
+TSeeds fResampleSeeds()
+{
+    struct SSides
+    {
+        uint16_t nSrcW, nSrcH, nDstW, nDstH;
+        uint8_t nMode;
+    };
+    const SSides kSides[] = {
+        {256, 256, 200, 200, 0}, {300, 20, 599, 41, 0}, {48, 36, 16, 12, 0},   {13, 7, 5, 3, 0},
+        {300, 3, 299, 2, 0},     {4096, 1, 4097, 2, 0}, {9, 250, 20, 501, 1},  {64, 32, 256, 128, 0},
+        {320, 64, 64, 13, 0},    {37, 29, 101, 61, 1},
+    };
+    TSeeds Seeds;
+    for (const SSides& Sides : kSides)
+    {
+        std::vector<uint8_t> Seed;
+        for (const uint16_t nSide : {Sides.nSrcW, Sides.nSrcH, Sides.nDstW, Sides.nDstH})
+        {
+            Seed.push_back(static_cast<uint8_t>((nSide - 1) & 255));
+            Seed.push_back(static_cast<uint8_t>((nSide - 1) >> 8));
+        }
+        Seed.push_back(Sides.nMode);
+        const std::vector<uint8_t> Bytes = fPattern(509, Sides.nSrcW);
+        Seed.insert(Seed.end(), Bytes.begin(), Bytes.end());
+        Seeds.push_back(Seed);
+    }
+    return Seeds;
+}
+
 struct STargetSeeds
 {
     const char* mszTarget;
@@ -371,6 +402,7 @@ int main(int nArgs, char** pszArgs)
         {"png", fPngSeeds},            {"effectors", fEffectorSeeds}, {"fonts", fFontSeeds},
         {"ztx", fZtxSeeds},            {"motion", fMotionSeeds},   {"animpack", fAnimPackSeeds},
         {"animscript", fAnimScriptSeeds}, {"world", fWorldSeeds},
+        {"resample", fResampleSeeds},
     };
     const std::string Root = pszArgs[1];
     mkdir(Root.c_str(), 0755);
