@@ -10,17 +10,6 @@
 
 namespace
 {
-int fGcd(int a, int b)
-{
-    while (b)
-    {
-        const int n = a % b;
-        a = b;
-        b = n;
-    }
-    return a;
-}
-
 // The share of a weight w (at most nSide / 2) as SEnlargeShare. With
 // m = ceil(w 2^16 / S) and e = m S - w 2^16, d m / 2^16 exceeds d w / S by
 // d e / (S 2^16), and d (m - 1) / 2^16 falls short of it by

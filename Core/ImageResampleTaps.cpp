@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
-// Of two positive numbers, by shifts and subtractions.
+// By shifts and subtractions.
 int fGcd(int a, int b)
 {
     const int nTwos = __builtin_ctz(static_cast<unsigned>(a | b));
@@ -23,7 +21,6 @@ int fGcd(int a, int b)
     }
     return a << nTwos;
 }
-}  // namespace
 
 int CResampleSpans::mfMaxCount(int nSrc, int nDst)
 {

@@ -6,6 +6,9 @@
 // Sides up to this keep every sum of two lengths or remainders in an int.
 constexpr int RESAMPLE_TAPS_MAX_SIDE = 1 << 29;
 
+// The greatest common divisor of two positive numbers.
+int fGcd(int a, int b);
+
 // The span of each output in turn (o = 0, 1, ...): mnCount samples from
 // mnFirst = floor(o nSrc / nDst) on, the first weighing mfFirstWeight(),
 // the last mfLastWeight(), those between nDst. Output o starts at unit

@@ -1,0 +1,247 @@
+#include "Core/ImageResampleWordTaps.h"
+
+#include <cstring>
+
+namespace
+{
+inline void fStoreUnaligned(uint16_t* p, __m128i n) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), n); }
+}  // namespace
+
+CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows)
+    : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)),
+      mWeights((static_cast<size_t>(nDst) * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 4) * LANES),
+      mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 2]),
+      mpBlends(new SResampleBlend[static_cast<size_t>(nDst)])
+{
+    if (!mWeights.mp || !mpFirst || !mpBlends)
+        return;
+    // The blend factors after the weights, the runs' after them (four
+    // registers a run of four outputs); the runs after the ints.
+    mpBlendFactors = mWeights.mp + static_cast<size_t>(nDst) * mnTaps * LANES;
+    mpRunFactors = mpBlendFactors + static_cast<size_t>(nDst) * 2 * LANES;
+    mpRuns = reinterpret_cast<SBlendRun*>(mpFirst + static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2));
+    mpCount = mpFirst + nDst;
+    mpOrder = mpCount + nDst;
+    mpWeightAt = mpOrder + nDst;
+    mpPlaces = reinterpret_cast<SResamplePlace*>(mpWeightAt + nDst);
+    mpCountStart = mpWeightAt + 3 * nDst;
+    // The next place in the order and the next weight of each count.
+    int* pNextPlace = mpCountStart + mnTaps + 2;
+    int* pNextWeight = pNextPlace + mnTaps + 2;
+    for (int c = 0; c < mnTaps + 2; ++c)
+        mpCountStart[c] = 0;
+    CResampleSpans Span(nUnitSrc, nUnitDst);
+    for (int o = 0; o < nDst; ++o, Span.mfNext())
+    {
+        mpFirst[o] = Span.mnFirst;
+        mpCount[o] = Span.mnCount;
+        ++mpCountStart[Span.mnCount + 1];
+        if (!bBlends || Span.mnCount != 2 ||
+            !fFindResampleBlend(Span.mfFirstWeight(), Span.mfLastWeight(), nUnitSrc, mpBlends[o]))
+            mpBlends[o].mnBase = -1;
+    }
+    // Outputs of two samples blended on their first sample, then on
+    // their second, then those of blend runs, then the rest of them.
+    int* pTwoClass = pNextWeight + mnTaps + 2;
+    int anTwos[4] = {0, 0, 0, 0};
+    for (int o = 0; o < nDst; ++o)
+        pTwoClass[o] = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
+    if (bBlendRows)
+        mfMakeRuns(nDst, pTwoClass);
+    for (int o = 0; o < nDst; ++o)
+        if (mpCount[o] == 2)
+            ++anTwos[pTwoClass[o]];
+    int nWeightAt = 0;
+    for (int c = 0; c <= mnTaps; ++c)
+    {
+        pNextWeight[c] = nWeightAt;
+        nWeightAt += mpCountStart[c + 1] * c * LANES;
+        mpCountStart[c + 1] += mpCountStart[c];
+        pNextPlace[c] = mpCountStart[c];
+    }
+    int anNextTwo[4];
+    anNextTwo[0] = mpCountStart[2];
+    for (int k = 0; k < 3; ++k)
+        anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
+    CResampleSpans Weights(nUnitSrc, nUnitDst);
+    for (int o = 0; o < nDst; ++o, Weights.mfNext())
+    {
+        const int c = Weights.mnCount;
+        const SResampleBlend& Blend = mpBlends[o];
+        const int nAt = c == 2 ? anNextTwo[pTwoClass[o]]++ : pNextPlace[c]++;
+        mpOrder[nAt] = o;
+        mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
+        mpPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
+        const int nWeightAt = pNextWeight[c] + (nAt - mpCountStart[c]) * c * LANES;
+        mpWeightAt[o] = nWeightAt;
+        if (c == 2 && pTwoClass[o] < 2)
+        {
+            uint16_t* pFactors = mpBlendFactors + (nAt - mpCountStart[2]) * 2 * LANES;
+            fStore(pFactors, _mm_set1_epi16(static_cast<short>(Blend.mnPositive)));
+            fStore(pFactors + LANES, _mm_set1_epi16(static_cast<short>(Blend.mnNegative)));
+        }
+        uint16_t* pWeight = mWeights.mp + nWeightAt;
+        const __m128i nFirst = _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight()));
+        const __m128i nFull = _mm_set1_epi16(static_cast<short>(nUnitDst));
+        const __m128i nLast = _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight()));
+        fStore(pWeight, nFirst);
+        for (int k = 1; k < c - 1; ++k)
+            fStore(pWeight + k * LANES, nFull);
+        if (c > 1)
+            fStore(pWeight + (c - 1) * LANES, nLast);
+    }
+    mbReady = true;
+}
+
+CWordTaps::~CWordTaps()
+{
+    delete[] mpFirst;
+    delete[] mpBlends;
+    delete[] mpQuads;
+}
+
+void CWordTaps::mfMakeRuns(int nDst, int* pTwoClass)
+{
+    for (int nBase = 0; nBase < 2; ++nBase)
+        for (int o = 0; o + 4 <= nDst; o += 4)
+        {
+            bool bRun = true;
+            for (int j = 0; j < 4 && bRun; ++j)
+                bRun = mpCount[o + j] == 2 && mpBlends[o + j].mnBase == nBase && mpFirst[o + j] == mpFirst[o] + j;
+            if (!bRun)
+                continue;
+            SBlendRun& Run = mpRuns[mnRuns[0] + mnRuns[1]];
+            Run.mnFirstAt = mpFirst[o] * 4;
+            Run.mnQuadAt = (o >> 2) * QUAD_LANES;
+            uint16_t* pFactors = mpRunFactors + (mnRuns[0] + mnRuns[1]) * 4 * LANES;
+            for (int j = 0; j < 4; ++j)
+                for (int c = 0; c < 4; ++c)
+                {
+                    pFactors[4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnPositive);
+                    pFactors[2 * LANES + 4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnNegative);
+                }
+            for (int j = 0; j < 4; ++j)
+                pTwoClass[o + j] = 2;
+            ++mnRuns[nBase];
+        }
+}
+
+bool CWordTaps::mfMakeQuads(int nSrc, int nDst, bool bWords)
+{
+    if (mnTaps < 2 || mnTaps > 3 || nSrc < 8)
+        return false;
+    const int nQuads = (nDst + 3) / 4;
+    SResampleQuad* pQuads = new SResampleQuad[static_cast<size_t>(nQuads)];
+    if (!pQuads)
+        return false;
+    bool bFit = true;
+    for (int q = 0; q < nQuads && bFit; ++q)
+    {
+        SResampleQuad& Quad = pQuads[q];
+        Quad.mnTaps = 2;
+        for (int j = 0; j < 4 && 4 * q + j < nDst; ++j)
+            Quad.mnTaps = mpCount[4 * q + j] > Quad.mnTaps ? mpCount[4 * q + j] : Quad.mnTaps;
+        // Each output's first tap (its taps kept inside the row) and
+        // weights; the pixels past the last output repeat it (they are
+        // never written out).
+        int anFirst[4], anWeights[4][3];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int o = 4 * q + j;
+            if (o >= nDst)
+            {
+                anFirst[j] = anFirst[j - 1];
+                memcpy(anWeights[j], anWeights[j - 1], sizeof(anWeights[j]));
+                continue;
+            }
+            anFirst[j] = mpFirst[o] < nSrc - Quad.mnTaps ? mpFirst[o] : nSrc - Quad.mnTaps;
+            const int nSkip = mpFirst[o] - anFirst[j];
+            const uint16_t* pWeights = mfWeights(o);
+            for (int k = 0; k < 3; ++k)
+                anWeights[j][k] = k < nSkip || k >= nSkip + mpCount[o] ? 0 : pWeights[(k - nSkip) * LANES];
+        }
+        // The eight pixels from the first output's taps, moved left to
+        // stay inside the row, must hold every tap.
+        const int nWindow = anFirst[0] < nSrc - 8 ? anFirst[0] : nSrc - 8;
+        bFit = anFirst[3] + Quad.mnTaps - nWindow <= 8;
+        Quad.mnWindowAt = nWindow * 4;
+        if (bWords)
+        {
+            mfWordQuad(nWindow, anFirst, anWeights, Quad);
+            continue;
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            const int nAt = anFirst[j] - nWindow, nHalf = (j & 2) * 2;
+            Quad.manPick[0][2 * j] = nAt;
+            Quad.manPick[0][2 * j + 1] = nAt + 1;
+            Quad.manPick[1][nHalf + (j & 1)] = nAt + 2 < 8 ? nAt + 2 : 0;
+            Quad.manPick[1][nHalf + (j & 1) + 2] = 0;
+            fStoreUnaligned(Quad.manWeights[j & 1] + nHalf * 2,
+                            _mm_set1_epi32(anWeights[j][0] | anWeights[j][1] << 16));
+            fStoreUnaligned(Quad.manWeights[2 + (j & 1)] + nHalf * 2,
+                            _mm_set1_epi16(static_cast<short>(anWeights[j][2])));
+        }
+        if (bFit)
+            mfBlendQuad(4 * q, nDst, nWindow, Quad);
+    }
+    if (!bFit)
+    {
+        delete[] pQuads;
+        return false;
+    }
+    mpQuads = pQuads;
+    mnQuads = nQuads;
+    return true;
+}
+
+void CWordTaps::mfWordQuad(int nWindow, const int* pFirst, const int (*pWeights)[3], SResampleQuad& Quad)
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        const int nAt = pFirst[j] - nWindow, nHalf = (j & 2) * 2;
+        Quad.manPick[0][nHalf + (j & 1)] = nAt;
+        Quad.manPick[0][nHalf + (j & 1) + 2] = nAt + 1;
+        Quad.manPick[1][nHalf + (j & 1)] = nAt + 2 < 8 ? nAt + 2 : 0;
+        Quad.manPick[1][nHalf + (j & 1) + 2] = 0;
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 4; ++c)
+                Quad.manWeights[k][4 * j + c] = static_cast<uint16_t>(pWeights[j][k]);
+    }
+}
+
+void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const
+{
+    int anBase[4], anOther[4], anPositive[4], anStep[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        const int o = nFirst + j;
+        if (o >= nDst)
+        {
+            anBase[j] = anBase[j - 1];
+            anOther[j] = anOther[j - 1];
+            anPositive[j] = anPositive[j - 1];
+            anStep[j] = anStep[j - 1];
+            continue;
+        }
+        const SResampleBlend& Blend = mpBlends[o];
+        if (mpCount[o] > 2 || (mpCount[o] == 2 && Blend.mnBase < 0))
+            return;
+        const bool bOne = mpCount[o] == 1;
+        anBase[j] = mpFirst[o] - nWindow + (bOne ? 0 : Blend.mnBase);
+        anOther[j] = mpFirst[o] - nWindow + (bOne ? 0 : 1 - Blend.mnBase);
+        anPositive[j] = bOne ? 0 : Blend.mnPositive;
+        anStep[j] = bOne ? 0 : Blend.mnNegative - Blend.mnPositive;
+    }
+    Quad.mnTaps = 0;
+    for (int j = 0; j < 4; ++j)
+    {
+        Quad.manPick[0][(j & 2) * 2 + (j & 1)] = anBase[j];
+        Quad.manPick[0][(j & 2) * 2 + (j & 1) + 2] = anOther[j];
+        for (int c = 0; c < 4; ++c)
+        {
+            Quad.manWeights[0][4 * j + c] = static_cast<uint16_t>(anPositive[j]);
+            Quad.manWeights[1][4 * j + c] = static_cast<uint16_t>(anStep[j]);
+        }
+    }
+}

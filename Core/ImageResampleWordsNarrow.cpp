@@ -1,0 +1,368 @@
+#include "Core/ImageResampleWordsNarrow.h"
+
+#include <type_traits>
+
+#include "Core/ImageResampleDividers.h"
+
+namespace
+{
+// Body(0), ..., Body(kCount - 1), each index a constant.
+template <int kCount, class TBody>
+inline void fUnroll(const TBody& Body)
+{
+    if constexpr (kCount > 0)
+    {
+        fUnroll<kCount - 1>(Body);
+        Body(std::integral_constant<int, kCount - 1>());
+    }
+}
+
+inline __m128i fLoadPixel(const uint8_t* p)
+{
+    int32_t n;
+    memcpy(&n, p, 4);
+    return _mm_cvtsi32_si128(n);
+}
+
+inline __m128i fLoadPixels2(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// The taps of two source rows (p0, p1 at the first tap) as words, tap k's
+// pixel of both rows in one register, handed to Tap(k, register); kTaps = 0:
+// nTaps of them. Reads no byte past the last tap.
+template <int kTaps, class TTap>
+inline void fRowPairTaps(const uint8_t* p0, const uint8_t* p1, int nTaps, __m128i nZero, const TTap& Tap)
+{
+    if constexpr (kTaps == 2 || kTaps == 3)
+    {
+        const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1));
+        Tap(0, _mm_unpacklo_epi8(n, nZero));
+        Tap(1, _mm_unpackhi_epi8(n, nZero));
+        if constexpr (kTaps == 3)
+            Tap(2, _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0 + 8), fLoadPixel(p1 + 8)), nZero));
+    }
+    else if constexpr (kTaps == 4)
+    {
+        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0));
+        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1));
+        const __m128i nLow = _mm_unpacklo_epi32(n0, n1), nHigh = _mm_unpackhi_epi32(n0, n1);
+        Tap(0, _mm_unpacklo_epi8(nLow, nZero));
+        Tap(1, _mm_unpackhi_epi8(nLow, nZero));
+        Tap(2, _mm_unpacklo_epi8(nHigh, nZero));
+        Tap(3, _mm_unpackhi_epi8(nHigh, nZero));
+    }
+    else
+    {
+        const int n = kTaps > 0 ? kTaps : nTaps;
+        for (int k = 0; k < n; ++k)
+            Tap(k, _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0 + k * 4), fLoadPixel(p1 + k * 4)), nZero));
+    }
+}
+
+// The words of two resampled rows of one pixel: the low half at p, the high
+// half 16 words on (the next row of the quad).
+inline void fStoreRowPair(uint16_t* p, __m128i nWords)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), nWords);
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 16), _mm_castsi128_pd(nWords));
+}
+
+// The outputs [nBegin, nEnd) of the processing order, kTaps taps each
+// (kTaps = 0: nTaps), of the group's GROUP_ROWS source rows (pRows, nStride
+// bytes apart), floored, into the group's resampled rows (pOut: quads of
+// four pixels, QUAD_LANES words each, row r of a quad at r * 16 words, its
+// pixels 4 words apart).
+template <int kTaps, class TDivide>
+void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
+                    const TDivide& DivideIn, uint16_t* pOut)
+{
+    const TDivide Divide = DivideIn;
+    const __m128i nZero = _mm_setzero_si128();
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
+    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        // Rows 2h and 2h + 1, rows 32h and 32h + 16 of the quad.
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            __m128i nSum = nZero;
+            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+                nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), nTap));
+            });
+            nSum = Divide(nSum);
+            fStoreRowPair(p + h * 32, nSum);
+        });
+    }
+}
+
+// The outputs [nBegin, nEnd) of the processing order that lie inside one
+// source sample: it weighs the whole reduced side, so the floored sum is the
+// sample itself, widened to words in the group's quads (as fResampleGroup).
+void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nBegin, int nEnd,
+                 uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            const __m128i n = _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0), fLoadPixel(p0 + nStride)), nZero);
+            fStoreRowPair(p + h * 32, n);
+        });
+    }
+}
+
+// The outputs [nBegin, nEnd) of the processing order, blends of two samples
+// on sample kBase, into the group's resampled rows (as fResampleGroup).
+template <int kBase>
+void fBlendGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
+    const uint16_t* pFactors = Taps.mfBlendFactors(nBegin);
+    for (int i = nBegin; i < nEnd; ++i, pFactors += 2 * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        const __m128i nPositive = fLoad(pFactors), nNegative = fLoad(pFactors + LANES);
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p0 + nStride));
+            const __m128i nTap0 = _mm_unpacklo_epi8(n, nZero), nTap1 = _mm_unpackhi_epi8(n, nZero);
+            fStoreRowPair(p + h * 32, kBase == 0 ? fBlend(nTap0, nTap1, nPositive, nNegative)
+                                                 : fBlend(nTap1, nTap0, nPositive, nNegative));
+        });
+    }
+}
+
+// The runs pRuns[0..nRuns) on sample kBase, factors from pFactors on (as
+// CWordTaps::mpRunFactors), into the group's resampled rows: each row's
+// first and second samples of the four outputs are the four pixels at the
+// first one's first sample and the four after it.
+template <int kBase>
+void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, int nRuns, const uint16_t* pFactors,
+                uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    for (int i = 0; i < nRuns; ++i, pFactors += 4 * LANES)
+    {
+        const uint8_t* pFirst = pRows + pRuns[i].mnFirstAt;
+        uint16_t* p = pOut + pRuns[i].mnQuadAt;
+        fUnroll<GROUP_ROWS>([&](auto r) {
+            const uint8_t* pRow = pFirst + nStride * r;
+            const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow));
+            const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 4));
+            const __m128i nBase = kBase == 0 ? n0 : n1, nOther = kBase == 0 ? n1 : n0;
+            fStore(p + 16 * r, fBlend(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
+                                      fLoad(pFactors), fLoad(pFactors + 2 * LANES)));
+            fStore(p + 16 * r + LANES, fBlend(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
+                                              fLoad(pFactors + LANES), fLoad(pFactors + 3 * LANES)));
+        });
+    }
+}
+
+// floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
+inline __m128i fDivideLong(__m128i nSum, __m128 fInverse)
+{
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(nSum), fInverse));
+}
+
+// Weights k and k + 1 (or 0 past nTaps) side by side in every pair of lanes.
+inline __m128i fWeightPair(const uint16_t* pWeights, int k, int nTaps)
+{
+    return _mm_unpacklo_epi16(fLoad(pWeights + k * LANES),
+                              k + 1 < nTaps ? fLoad(pWeights + (k + 1) * LANES) : _mm_setzero_si128());
+}
+
+// fResampleGroup with the sums in 32-bit lanes: taps k and k + 1 of a
+// channel side by side, multiplied and added in one step.
+template <int kTaps>
+void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
+                        const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    const __m128 fInverse = _mm_set1_ps(Divisor.mfInverse);
+    const __m128i nZero = _mm_setzero_si128();
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    const SResamplePlace* pPlaces = Taps.mpPlaces;
+    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            // Row 2h in nSum0, 2h + 1 in nSum1; an even tap waits in nHeld
+            // for the next.
+            __m128i nSum0 = nZero, nSum1 = nZero, nHeld = nZero;
+            auto fAdd = [&](int k, __m128i nOdd) {
+                const __m128i nWeight = fWeightPair(pWeights, k, n);
+                nSum0 = _mm_add_epi32(nSum0, _mm_madd_epi16(_mm_unpacklo_epi16(nHeld, nOdd), nWeight));
+                nSum1 = _mm_add_epi32(nSum1, _mm_madd_epi16(_mm_unpackhi_epi16(nHeld, nOdd), nWeight));
+            };
+            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+                if (k & 1)
+                    fAdd(k - 1, nTap);
+                else
+                    nHeld = nTap;
+            });
+            if (n & 1)
+                fAdd(n - 1, nZero);
+            const __m128i nSum = _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+            fStoreRowPair(p + h * 32, nSum);
+        });
+    }
+}
+
+// One output row of nWidth pixels from the resampled rows ppRows[k] (quads
+// of pixels QUAD_LANES words apart, whole quads), weighted by
+// pWeights[k * LANES]; a fixed tap count (kTaps > 0) keeps rows and weights
+// in registers.
+template <int kTaps, class TDivide>
+void fResampleOutputRow(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                        const TDivide& DivideIn, uint8_t* pDst)
+{
+    const TDivide Divide = DivideIn;
+    constexpr int kHeld = kTaps > 0 ? kTaps : 1;
+    const uint16_t* apRows[kHeld];
+    __m128i anWeights[kHeld];
+    fUnroll<kHeld>([&](auto k) {
+        apRows[k] = ppRows[k];
+        anWeights[k] = fLoad(pWeights + k * LANES);
+    });
+    auto fPair = [&](size_t nAt) {
+        __m128i nSum = _mm_mullo_epi16(anWeights[0], fLoad(apRows[0] + nAt));
+        fUnroll<kHeld - 1>([&](auto k) {
+            nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(anWeights[k + 1], fLoad(apRows[k + 1] + nAt)));
+        });
+        for (int k = kHeld; k < nTaps; ++k)
+            nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), fLoad(ppRows[k] + nAt)));
+        return Divide(nSum);
+    };
+    fStoreOutputRow(nWidth, pDst, fPair);
+}
+
+// fResampleOutputRow with the sums in 32-bit lanes, two rows' words side by
+// side.
+template <int kTaps>
+void fResampleOutputRowLong(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                            const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    const __m128 fInverse = _mm_set1_ps(Divisor.mfInverse);
+    const int n = kTaps > 0 ? kTaps : nTaps;
+    constexpr int kHeld = kTaps > 0 ? (kTaps + 1) / 2 : 1;  // weight pairs kept in registers
+    __m128i anWeights[kHeld];
+    fUnroll<kHeld>([&](auto k) { anWeights[k] = fWeightPair(pWeights, 2 * k, n); });
+    // Rows k and k + 1 (or a zero row) at nAt: pixel 0 to nSum0, 1 to nSum1.
+    auto fAddPair = [&](int k, __m128i nWeight, size_t nAt, __m128i& nSum0, __m128i& nSum1) {
+        const __m128i n0 = fLoad(ppRows[k] + nAt);
+        const __m128i n1 = k + 1 < n ? fLoad(ppRows[k + 1] + nAt) : _mm_setzero_si128();
+        nSum0 = _mm_add_epi32(nSum0, _mm_madd_epi16(_mm_unpacklo_epi16(n0, n1), nWeight));
+        nSum1 = _mm_add_epi32(nSum1, _mm_madd_epi16(_mm_unpackhi_epi16(n0, n1), nWeight));
+    };
+    auto fPair = [&](size_t nAt) {
+        __m128i nSum0 = _mm_setzero_si128(), nSum1 = _mm_setzero_si128();
+        fUnroll<kHeld>([&](auto k) { fAddPair(2 * k, anWeights[k], nAt, nSum0, nSum1); });
+        for (int k = 2 * kHeld; k < n; k += 2)
+            fAddPair(k, fWeightPair(pWeights, k, n), nAt, nSum0, nSum1);
+        return _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+    };
+    fStoreOutputRow(nWidth, pDst, fPair);
+}
+}  // namespace
+
+template <class TDivide>
+void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
+                       const SResampleDivisor& Divisor, uint16_t* pOut)
+{
+    if (Taps.mpQuads)
+    {
+        fResampleQuadsWide(pRows, nStride, Taps.mpQuads, Taps.mnQuads, Divisor, pOut);
+        return;
+    }
+    for (int c = 1; c <= Taps.mnTaps; ++c)
+    {
+        int nBegin = Taps.mpCountStart[c];
+        const int nEnd = Taps.mpCountStart[c + 1];
+        if (nBegin == nEnd)
+            continue;
+        if (c == 1)
+        {
+            fWidenGroup(pRows, nStride, Taps.mpPlaces, nBegin, nEnd, pOut);
+            continue;
+        }
+        if (gResampleWideLanes && (c == 2 || c == 3))
+        {
+            fResampleRowsWide(pRows, nStride, Taps.mpPlaces + nBegin, nEnd - nBegin, c,
+                              Taps.mfWeights(Taps.mpOrder[nBegin]), Divisor, pOut);
+            continue;
+        }
+        // Blends take fewer steps than the sums unless a shift divides them.
+        if (c == 2 && (Divisor.mbLong || !Divisor.mbShift))
+        {
+            fBlendGroup<0>(pRows, nStride, Taps, nBegin, Taps.mnBlendEnd[0], pOut);
+            fBlendGroup<1>(pRows, nStride, Taps, Taps.mnBlendEnd[0], Taps.mnBlendEnd[1], pOut);
+            fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnRuns[0], Taps.mpRunFactors, pOut);
+            fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnRuns[0], Taps.mnRuns[1],
+                          Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
+            nBegin = Taps.mnBlendEnd[2];
+            if (nBegin == nEnd)
+                continue;
+        }
+        if (Divisor.mbLong)
+        {
+            switch (c)
+            {
+            case 2: fResampleGroupLong<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            case 3: fResampleGroupLong<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            case 4: fResampleGroupLong<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            default: fResampleGroupLong<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
+            }
+            continue;
+        }
+        switch (c)
+        {
+        case 2: fResampleGroup<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 3: fResampleGroup<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        case 4: fResampleGroup<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        default: fResampleGroup<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
+        }
+    }
+}
+
+void fResampleOutputRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                               const SResampleDivisor& Divisor, uint8_t* pDst)
+{
+    switch (nTaps)
+    {
+    case 2: fResampleOutputRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 3: fResampleOutputRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    case 4: fResampleOutputRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    default: fResampleOutputRowLong<0>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
+    }
+}
+
+template <class TDivide>
+void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
+                           const TDivide& Divide, uint8_t* pDst)
+{
+    switch (nTaps)
+    {
+    case 2: fResampleOutputRow<2>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    case 3: fResampleOutputRow<3>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    case 4: fResampleOutputRow<4>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    default: fResampleOutputRow<0>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
+    }
+}
+
+template void fResampleGroupAll(const uint8_t*, size_t, const CWordTaps&, const CShiftDivider&,
+                                const SResampleDivisor&, uint16_t*);
+template void fResampleGroupAll(const uint8_t*, size_t, const CWordTaps&, const CMagicDivider&,
+                                const SResampleDivisor&, uint16_t*);
+template void fResampleOutputRowAny(const uint16_t* const*, const uint16_t*, int, int, const CShiftDivider&,
+                                    uint8_t*);
+template void fResampleOutputRowAny(const uint16_t* const*, const uint16_t*, int, int, const CMagicDivider&,
+                                    uint8_t*);
