@@ -75,6 +75,53 @@ std::vector<uint8_t> fNoise(size_t nSize, uint32_t nSeed)
     }
     return Bytes;
 }
+
+// A resampling checked against its per-pixel sums, over random source bytes
+// (seeded from the case) or every byte 255: the largest sums.
+struct SResampleCase
+{
+    int nSrcW, nSrcH, nDstW, nDstH;
+    bool bSaturated;
+};
+
+using TCaseSeed = uint32_t (*)(const SResampleCase&);
+
+// Each case's output against fReferencePerPixel; the bytes past it stay as
+// they were.
+template <size_t N>
+void fExpectPerPixelSums(const SResampleCase (&aCases)[N], TCaseSeed fSeed, const char* szLanes)
+{
+    CLeakCheck Leaks;
+    constexpr size_t GUARD_SIZE = 16;
+    for (const SResampleCase& Case : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
+        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
+        const std::vector<uint8_t> Src =
+            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255) : fNoise(nSrcSize, fSeed(Case));
+        const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
+        std::vector<uint8_t> Dst(nDstSize + GUARD_SIZE, 0xCD);
+        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+        std::vector<uint8_t> Expected = fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
+        Expected.resize(nDstSize + GUARD_SIZE, 0xCD);
+        EXPECT_EQ(Dst, Expected);
+    }
+}
+
+// Body(lanes' name) with the wide lanes, where the processor has them, and
+// with the narrow ones; the switch is restored.
+template <typename TBody>
+void fInBothLanes(const TBody& Body)
+{
+    const bool bWide = gResampleWideLanes;
+    for (const bool bLanes : {true, false})
+    {
+        gResampleWideLanes = bLanes && bWide;
+        Body(bLanes ? "wide lanes" : "narrow lanes");
+    }
+    gResampleWideLanes = bWide;
+}
 }  // namespace
 
 TEST(ImageResampleExact, EqualsTheDivisionOfEveryWeightedSum)
@@ -159,15 +206,9 @@ namespace
 // sides of 257 (the largest side whose weighted sums of bytes fit 16 bits),
 // before and after dividing each axis by the gcd of its sides, up to 4096
 // after it.
-void fCheckEveryPixel()
+void fCheckEveryPixel(const char* szLanes)
 {
-    CLeakCheck Leaks;
-    struct SCase
-    {
-        int nSrcW, nSrcH, nDstW, nDstH;
-        bool bSaturated;  // every byte 255: the largest sums
-    };
-    const SCase kCases[] = {
+    const SResampleCase kCases[] = {
         {256, 256, 200, 200, false}, {256, 48, 200, 48, false}, {48, 256, 48, 200, false},  // down, each axis
         {200, 40, 256, 40, false},   {40, 200, 40, 256, false}, {200, 200, 256, 256, false}, // up, each axis
         {37, 23, 29, 13, false},     {5, 9, 3, 7, false},       {3, 5, 7, 11, false},        // odd sizes
@@ -196,29 +237,19 @@ void fCheckEveryPixel()
         {256, 256, 600, 600, false}, {37, 29, 101, 61, false},   {300, 300, 599, 599, false},
         {300, 9, 599, 20, false},    {9, 300, 20, 599, false},
     };
-    for (const SCase& Case : kCases)
-    {
-        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
-                                        << Case.nDstH << (Case.bSaturated ? " saturated" : ""));
-        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
-        const std::vector<uint8_t> Src =
-            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
-                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 7 + Case.nSrcH * 3 + Case.nDstW));
-        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
-        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
-        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
-    }
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 7 + c.nSrcH * 3 + c.nDstW); }, szLanes);
 }
 }  // namespace
 
-TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums) { fCheckEveryPixel(); }
+TEST(ImageResampleExact, EveryPixelEqualsItsOwnWeightedSums) { fCheckEveryPixel("default lanes"); }
 
 // The same through the narrow lanes where the processor has the wide ones.
 TEST(ImageResampleExact, NarrowLanesGiveTheSameBytes)
 {
     const bool bWide = gResampleWideLanes;
     gResampleWideLanes = false;
-    fCheckEveryPixel();
+    fCheckEveryPixel("narrow lanes");
     gResampleWideLanes = bWide;
 }
 
@@ -229,13 +260,7 @@ namespace
 // and the largest blocks, random and saturated.
 void fCheckWholeReductions(const char* szLanes)
 {
-    CLeakCheck Leaks;
-    struct SCase
-    {
-        int nSrcW, nSrcH, nDstW, nDstH;
-        bool bSaturated;
-    };
-    const SCase kCases[] = {
+    const SResampleCase kCases[] = {
         {256, 256, 32, 32, false}, {320, 320, 64, 64, false}, {35, 14, 7, 2, false},   // by 8, 5, 5 and 7
         {45, 20, 9, 4, false},     {66, 35, 11, 5, true},     {77, 9, 7, 1, false},    // odd widths
         {7, 40, 7, 8, false},      {40, 6, 8, 6, false},      {45, 6, 9, 6, true},     // one side kept
@@ -243,35 +268,12 @@ void fCheckWholeReductions(const char* szLanes)
         {256, 256, 1, 1, true},    {1280, 256, 5, 1, true},   {255, 510, 1, 2, true},  // blocks of 256 and 255
         {512, 12, 2, 2, false},    {24, 1536, 4, 6, false},   {250, 250, 50, 10, false},
     };
-    for (const SCase& Case : kCases)
-    {
-        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
-                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
-        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
-        const std::vector<uint8_t> Src =
-            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
-                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nSrcH * 11 + Case.nDstH));
-        // Bytes past the image stay as they were.
-        const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
-        std::vector<uint8_t> Dst(nDstSize + 16, 0xCD);
-        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
-        std::vector<uint8_t> Expected = fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
-        Expected.resize(nDstSize + 16, 0xCD);
-        EXPECT_EQ(Dst, Expected);
-    }
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); }, szLanes);
 }
 }  // namespace
 
-TEST(ImageResampleExact, WholeReductionsEqualTheirBlockSums)
-{
-    const bool bWide = gResampleWideLanes;
-    for (const bool bLanes : {true, false})
-    {
-        gResampleWideLanes = bLanes && bWide;
-        fCheckWholeReductions(bLanes ? "wide lanes" : "narrow lanes");
-    }
-    gResampleWideLanes = bWide;
-}
+TEST(ImageResampleExact, WholeReductionsEqualTheirBlockSums) { fInBothLanes(fCheckWholeReductions); }
 
 namespace
 {
@@ -282,15 +284,9 @@ namespace
 // sides near 257 and up to the largest reduced side the blends take and
 // past it, and the general path's share of them (ratios below 1.8 of sides
 // past 127, rows narrower than 8).
-void fCheckEnlargements()
+void fCheckEnlargements(const char* szLanes)
 {
-    CLeakCheck Leaks;
-    struct SCase
-    {
-        int nSrcW, nSrcH, nDstW, nDstH;
-        bool bSaturated;
-    };
-    const SCase kCases[] = {
+    const SResampleCase kCases[] = {
         {256, 64, 600, 150, false},  {75, 40, 128, 97, false},   {127, 5, 255, 7, true},      // pairs of weights
         {300, 30, 599, 61, false},   {129, 130, 257, 259, false}, {200, 3, 333, 5, false},    // past them
         {40, 30, 120, 71, false},    {30, 40, 71, 120, true},    {50, 20, 50, 47, false},     // whole or equal
@@ -305,22 +301,8 @@ void fCheckEnlargements()
         {9, 250, 20, 501, true},     {201, 6, 401, 11, false},   {250, 7, 301, 9, true},
         {9, 250, 20, 301, true},     {201, 6, 401, 5, false},
     };
-    for (const SCase& Case : kCases)
-    {
-        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
-                                        << Case.nDstH << (Case.bSaturated ? " saturated" : ""));
-        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
-        const std::vector<uint8_t> Src =
-            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
-                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nSrcH * 11 + Case.nDstH));
-        // Bytes past the image stay as they were.
-        const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
-        std::vector<uint8_t> Dst(nDstSize + 16, 0xCD);
-        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
-        std::vector<uint8_t> Expected = fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
-        Expected.resize(nDstSize + 16, 0xCD);
-        EXPECT_EQ(Dst, Expected);
-    }
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); }, szLanes);
 }
 
 // A line of zero pixels but one, enlarged along the row and along the
@@ -358,7 +340,7 @@ void fCheckSteps()
 
 TEST(ImageResampleExact, EnlargementsEqualTheirWeightedSums)
 {
-    fCheckEnlargements();
+    fCheckEnlargements("default lanes");
     fCheckSteps();
 }
 
@@ -366,7 +348,7 @@ TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
 {
     const bool bWide = gResampleWideLanes;
     gResampleWideLanes = false;
-    fCheckEnlargements();
+    fCheckEnlargements("narrow lanes");
     fCheckSteps();
     gResampleWideLanes = bWide;
 }
@@ -380,13 +362,7 @@ namespace
 // pixels (the window of eight at both ends).
 void fCheckRowBlends(const char* szLanes)
 {
-    CLeakCheck Leaks;
-    struct SCase
-    {
-        int nSrcW, nSrcH, nDstW, nDstH;
-        bool bSaturated;
-    };
-    const SCase kCases[] = {
+    const SResampleCase kCases[] = {
         {300, 12, 299, 5, false},  {301, 9, 300, 4, true},    {1000, 6, 999, 5, false},  // two samples
         {512, 8, 401, 3, false},   {600, 7, 514, 2, true},    {523, 5, 300, 3, false},   // and three
         {300, 20, 599, 7, false},  {263, 40, 1000, 17, false}, {258, 9, 300, 4, true},   // enlarged rows
@@ -394,36 +370,19 @@ void fCheckRowBlends(const char* szLanes)
         {100, 9, 61, 4, false},    {255, 6, 254, 5, true},    {256, 6, 200, 5, true},    // 16-bit sums
         {9, 30, 7, 5, false},      {8, 5, 7, 3, false},       {60, 20, 97, 7, false},
     };
-    for (const SCase& Case : kCases)
-    {
-        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
-                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
-        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
-        const std::vector<uint8_t> Src =
-            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
-                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 3 + Case.nDstW));
-        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
-        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
-        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
-    }
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 3 + c.nDstW); }, szLanes);
 }
 }  // namespace
 
-TEST(ImageResampleExact, RowBlendsEqualTheirWeightedSums)
-{
-    const bool bWide = gResampleWideLanes;
-    for (const bool bLanes : {true, false})
-    {
-        gResampleWideLanes = bLanes && bWide;
-        fCheckRowBlends(bLanes ? "wide lanes" : "narrow lanes");
-    }
-    gResampleWideLanes = bWide;
-}
+TEST(ImageResampleExact, RowBlendsEqualTheirWeightedSums) { fInBothLanes(fCheckRowBlends); }
 
-// The blend factors against the floored weighted sum, for every pair of
-// weights of the sides up to 520 and some far past, and every difference of
-// two bytes; every pair but the halves of a side up to 257 has them.
-TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
+namespace
+{
+// Body(w0, w1, side) for every pair of weights of the sides 2 to 520 and
+// some far past, until a check fails.
+template <typename TBody>
+void fForEachWeightPair(const TBody& Body)
 {
     std::vector<int> Sides;
     for (int n = 2; n <= 520; ++n)
@@ -433,26 +392,47 @@ TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
     for (const int nSide : Sides)
         for (int nWeight0 = 1; nWeight0 < nSide; ++nWeight0)
         {
-            const int nWeight1 = nSide - nWeight0;
-            SResampleBlend Blend;
-            if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
-            {
-                ASSERT_TRUE(nSide > 257 || 2 * nWeight0 == nSide) << nWeight0 << " + " << nWeight1;
-                continue;
-            }
-            ASSERT_LT(Blend.mnPositive, 32768);
-            ASSERT_LT(Blend.mnNegative, 32768);
-            for (int d = -255; d <= 255; ++d)
-            {
-                const int nBase = d < 0 ? 255 : 0, nOther = nBase + d;
-                const int p = Blend.mnBase == 0 ? nBase : nOther, q = Blend.mnBase == 0 ? nOther : nBase;
-                const int m = d < 0 ? Blend.mnNegative : Blend.mnPositive;
-                // The high half of a 16-bit product, as the lanes take it.
-                const int nBlended = nBase + ((d * m) >> 16);
-                ASSERT_EQ(nBlended, (nWeight0 * p + nWeight1 * q) / nSide)
-                    << nWeight0 << " + " << nWeight1 << ", d = " << d;
-            }
+            Body(nWeight0, nSide - nWeight0, nSide);
+            if (testing::Test::HasFailure())
+                return;
         }
+}
+
+// Body(d, base byte, floored sum) for every difference d of two bytes: the
+// base (0, or 255 below 0) and base + d, the two weighed as the blend's
+// mnBase puts them.
+template <typename TBody>
+void fForEachDifference(const SResampleBlend& Blend, int nWeight0, int nWeight1, int nSide, const TBody& Body)
+{
+    for (int d = -255; d <= 255; ++d)
+    {
+        const int nBase = d < 0 ? 255 : 0, nOther = nBase + d;
+        const int p = Blend.mnBase == 0 ? nBase : nOther, q = Blend.mnBase == 0 ? nOther : nBase;
+        Body(d, nBase, (nWeight0 * p + nWeight1 * q) / nSide);
+    }
+}
+}  // namespace
+
+// The blend factors against the floored weighted sum, for every pair of
+// weights of the sides up to 520 and some far past, and every difference of
+// two bytes; every pair but the halves of a side up to 257 has them.
+TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
+{
+    fForEachWeightPair([](int nWeight0, int nWeight1, int nSide) {
+        SResampleBlend Blend;
+        if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
+        {
+            ASSERT_TRUE(nSide > 257 || 2 * nWeight0 == nSide) << nWeight0 << " + " << nWeight1;
+            return;
+        }
+        ASSERT_LT(Blend.mnPositive, 32768);
+        ASSERT_LT(Blend.mnNegative, 32768);
+        fForEachDifference(Blend, nWeight0, nWeight1, nSide, [&](int d, int nBase, int nExpected) {
+            const int m = d < 0 ? Blend.mnNegative : Blend.mnPositive;
+            // The high half of a 16-bit product, as the lanes take it.
+            EXPECT_EQ(nBase + ((d * m) >> 16), nExpected) << nWeight0 << " + " << nWeight1 << ", d = " << d;
+        });
+    });
 }
 
 namespace
@@ -465,13 +445,7 @@ namespace
 // blends of both kinds and of two samples divided by a shift.
 void fCheckNarrowBlends(const char* szLanes)
 {
-    CLeakCheck Leaks;
-    struct SCase
-    {
-        int nSrcW, nSrcH, nDstW, nDstH;
-        bool bSaturated;
-    };
-    const SCase kCases[] = {
+    const SResampleCase kCases[] = {
         {9, 7, 8, 7, false},      {13, 6, 12, 3, true},     {300, 5, 299, 5, false},   // runs, both samples
         {258, 5, 256, 5, false},  {1000, 3, 999, 3, true},  {301, 4, 300, 9, false},
         {6, 5, 4, 5, false},      {12, 5, 10, 4, false},    {100, 6, 61, 6, false},    // blends alone
@@ -479,57 +453,26 @@ void fCheckNarrowBlends(const char* szLanes)
         {5, 300, 5, 299, false},  {4, 9, 4, 8, true},       {4, 256, 4, 200, false},   // columns
         {3, 12, 3, 10, false},
     };
-    for (const SCase& Case : kCases)
-    {
-        SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
-                                        << Case.nDstH << (Case.bSaturated ? " saturated, " : ", ") << szLanes);
-        const size_t nSrcSize = static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4;
-        const std::vector<uint8_t> Src =
-            Case.bSaturated ? std::vector<uint8_t>(nSrcSize, 255)
-                            : fNoise(nSrcSize, static_cast<uint32_t>(Case.nSrcW * 5 + Case.nDstH));
-        std::vector<uint8_t> Dst(static_cast<size_t>(Case.nDstW) * Case.nDstH * 4, 0xCD);
-        txImgResample(Dst.data(), Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
-        EXPECT_EQ(Dst, fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH));
-    }
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nDstH); }, szLanes);
 }
 }  // namespace
 
-TEST(ImageResampleExact, NarrowBlendsEqualTheirWeightedSums)
-{
-    const bool bWide = gResampleWideLanes;
-    for (const bool bLanes : {false, true})
-    {
-        gResampleWideLanes = bLanes && bWide;
-        fCheckNarrowBlends(bLanes ? "wide lanes" : "narrow lanes");
-    }
-    gResampleWideLanes = bWide;
-}
+TEST(ImageResampleExact, NarrowBlendsEqualTheirWeightedSums) { fInBothLanes(fCheckNarrowBlends); }
 
 // The narrow lanes take of the high halves of both factors the larger: the
 // factor for negative differences is never above the one for positive
 // ones, and the larger half is the floored sum for every difference.
 TEST(ImageResampleExact, BlendsTakeTheLargerOfBothHalves)
 {
-    std::vector<int> Sides;
-    for (int n = 2; n <= 520; ++n)
-        Sides.push_back(n);
-    for (const int n : {1021, 2048, 4095, 4096})
-        Sides.push_back(n);
-    for (const int nSide : Sides)
-        for (int nWeight0 = 1; nWeight0 < nSide; ++nWeight0)
-        {
-            const int nWeight1 = nSide - nWeight0;
-            SResampleBlend Blend;
-            if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
-                continue;
-            ASSERT_LE(Blend.mnNegative, Blend.mnPositive) << nWeight0 << " + " << nWeight1;
-            for (int d = -255; d <= 255; ++d)
-            {
-                const int nBase = d < 0 ? 255 : 0, nOther = nBase + d;
-                const int p = Blend.mnBase == 0 ? nBase : nOther, q = Blend.mnBase == 0 ? nOther : nBase;
-                const int nBlended = nBase + std::max((d * Blend.mnPositive) >> 16, (d * Blend.mnNegative) >> 16);
-                ASSERT_EQ(nBlended, (nWeight0 * p + nWeight1 * q) / nSide)
-                    << nWeight0 << " + " << nWeight1 << ", d = " << d;
-            }
-        }
+    fForEachWeightPair([](int nWeight0, int nWeight1, int nSide) {
+        SResampleBlend Blend;
+        if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
+            return;
+        ASSERT_LE(Blend.mnNegative, Blend.mnPositive) << nWeight0 << " + " << nWeight1;
+        fForEachDifference(Blend, nWeight0, nWeight1, nSide, [&](int d, int nBase, int nExpected) {
+            EXPECT_EQ(nBase + std::max((d * Blend.mnPositive) >> 16, (d * Blend.mnNegative) >> 16), nExpected)
+                << nWeight0 << " + " << nWeight1 << ", d = " << d;
+        });
+    });
 }
