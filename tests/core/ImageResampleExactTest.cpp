@@ -238,7 +238,9 @@ void fCheckEveryPixel(const char* szLanes)
         {300, 9, 599, 20, false},    {9, 300, 20, 599, false},
     };
     fExpectPerPixelSums(
-        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 7 + c.nSrcH * 3 + c.nDstW); }, szLanes);
+        kCases,
+        [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 7 + c.nSrcH * 3 + c.nDstW); },
+        szLanes);
 }
 }  // namespace
 
@@ -269,7 +271,9 @@ void fCheckWholeReductions(const char* szLanes)
         {512, 12, 2, 2, false},    {24, 1536, 4, 6, false},   {250, 250, 50, 10, false},
     };
     fExpectPerPixelSums(
-        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); }, szLanes);
+        kCases,
+        [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); },
+        szLanes);
 }
 }  // namespace
 
@@ -302,7 +306,9 @@ void fCheckEnlargements(const char* szLanes)
         {9, 250, 20, 301, true},     {201, 6, 401, 5, false},
     };
     fExpectPerPixelSums(
-        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); }, szLanes);
+        kCases,
+        [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 5 + c.nSrcH * 11 + c.nDstH); },
+        szLanes);
 }
 
 // A line of zero pixels but one, enlarged along the row and along the
