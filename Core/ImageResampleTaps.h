@@ -3,11 +3,27 @@
 // output's sum weighs each source sample by the units the two share.
 #pragma once
 
+#include <type_traits>
+
 // Sides up to this keep every sum of two lengths or remainders in an int.
 constexpr int RESAMPLE_TAPS_MAX_SIDE = 1 << 29;
 
 // The greatest common divisor of two positive numbers.
 int fGcd(int a, int b);
+
+// Body(std::integral_constant<int, k>) with k = nTaps for 2, 3 and 4 taps,
+// the counts the kernels unroll, and k = 0 (any count) for the others.
+template <typename TBody>
+inline void fWithTapCount(int nTaps, const TBody& Body)
+{
+    switch (nTaps)
+    {
+    case 2: Body(std::integral_constant<int, 2>()); break;
+    case 3: Body(std::integral_constant<int, 3>()); break;
+    case 4: Body(std::integral_constant<int, 4>()); break;
+    default: Body(std::integral_constant<int, 0>()); break;
+    }
+}
 
 // The span of each output in turn (o = 0, 1, ...): mnCount samples from
 // mnFirst = floor(o nSrc / nDst) on, the first weighing mfFirstWeight(),

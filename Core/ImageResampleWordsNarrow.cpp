@@ -314,48 +314,30 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         }
         if (Divisor.mbLong)
         {
-            switch (c)
-            {
-            case 2: fResampleGroupLong<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
-            case 3: fResampleGroupLong<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
-            case 4: fResampleGroupLong<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
-            default: fResampleGroupLong<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut); break;
-            }
+            fWithTapCount(c, [&](auto kTaps) {
+                fResampleGroupLong<kTaps>(pRows, nStride, Taps, nBegin, nEnd, c, Divisor, pOut);
+            });
             continue;
         }
-        switch (c)
-        {
-        case 2: fResampleGroup<2>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        case 3: fResampleGroup<3>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        case 4: fResampleGroup<4>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        default: fResampleGroup<0>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut); break;
-        }
+        fWithTapCount(c, [&](auto kTaps) {
+            fResampleGroup<kTaps>(pRows, nStride, Taps, nBegin, nEnd, c, Divide, pOut);
+        });
     }
 }
 
 void fResampleOutputRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                                const SResampleDivisor& Divisor, uint8_t* pDst)
 {
-    switch (nTaps)
-    {
-    case 2: fResampleOutputRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 3: fResampleOutputRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 4: fResampleOutputRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    default: fResampleOutputRowLong<0>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    }
+    fWithTapCount(nTaps, [&](auto kTaps) {
+        fResampleOutputRowLong<kTaps>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst);
+    });
 }
 
 template <class TDivide>
 void fResampleOutputRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                            const TDivide& Divide, uint8_t* pDst)
 {
-    switch (nTaps)
-    {
-    case 2: fResampleOutputRow<2>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
-    case 3: fResampleOutputRow<3>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
-    case 4: fResampleOutputRow<4>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
-    default: fResampleOutputRow<0>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); break;
-    }
+    fWithTapCount(nTaps, [&](auto kTaps) { fResampleOutputRow<kTaps>(ppRows, pWeights, nTaps, nWidth, Divide, pDst); });
 }
 
 template void fResampleGroupAll(const uint8_t*, size_t, const CWordTaps&, const CShiftDivider&,

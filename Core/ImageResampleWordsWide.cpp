@@ -7,6 +7,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "Core/ImageResampleTaps.h"
+
 namespace
 {
 constexpr int LANES = 8;
@@ -347,26 +349,14 @@ void fRowLong(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps
 void fRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                  const SResampleDivisor& Divisor, uint8_t* pDst)
 {
-    switch (nTaps)
-    {
-    case 2: fRowLong<2>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 3: fRowLong<3>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 4: fRowLong<4>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    default: fRowLong<0>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    }
+    fWithTapCount(nTaps, [&](auto kTaps) { fRowLong<kTaps>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); });
 }
 
 template <bool kShift>
 void fRowAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
              const SResampleDivisor& Divisor, uint8_t* pDst)
 {
-    switch (nTaps)
-    {
-    case 2: fRow<2, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 3: fRow<3, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    case 4: fRow<4, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    default: fRow<0, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); break;
-    }
+    fWithTapCount(nTaps, [&](auto kTaps) { fRow<kTaps, kShift>(ppRows, pWeights, nTaps, nWidth, Divisor, pDst); });
 }
 }  // namespace
 
