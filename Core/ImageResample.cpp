@@ -355,9 +355,9 @@ void txImgResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* 
     // A side without a whole ratio, or both sides reduced by 3 or 4, go the
     // separable way in integer lanes when the sides over their gcd are small
     // enough (see fResampleWords).
-    const bool bWholeX = fWholeRatio(nSrcWidth, nDstWidth) || fWholeRatio(nDstWidth, nSrcWidth);
-    const bool bWholeY = fWholeRatio(nSrcHeight, nDstHeight) || fWholeRatio(nDstHeight, nSrcHeight);
     const int nDownX = fWholeRatio(nSrcWidth, nDstWidth), nDownY = fWholeRatio(nSrcHeight, nDstHeight);
+    const bool bWholeX = nDownX || fWholeRatio(nDstWidth, nSrcWidth);
+    const bool bWholeY = nDownY || fWholeRatio(nDstHeight, nSrcHeight);
     const bool bShortDown = nDownX >= 3 && nDownX <= 4 && nDownY >= 3 && nDownY <= 4;
     // No side shrinks: each output a copy or a blend of two samples per axis.
     if (!(bWholeX && bWholeY) && fResampleEnlarge(pDst, nDstWidth, nDstHeight, pSrc, nSrcWidth, nSrcHeight))
