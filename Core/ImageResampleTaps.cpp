@@ -74,11 +74,12 @@ bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& B
     const int nWeight = Blend.mnBase == 0 ? nWeight1 : nWeight0;
     const int m = ((nWeight << 16) + nSide - 1) / nSide;
     const int nExcess = m * nSide - (nWeight << 16), nShort = nSide - nExcess;
-    // Where both bounds hold with g = 1, m for d >= 0 and m - 1 below serve
-    // without the gcd (sides up to 255 always).
+    // Where both bounds hold with g = 1, m for d >= 0 and m - 1 below serve;
+    // up to 255 the gcd changes nothing (d w / S has whole values), past it
+    // it may show none, and one factor for both signs.
     const bool bNear = 255 * nExcess < 1 << 16 && 255 * nShort < 1 << 16;
-    const int g = bNear ? 1 : fGcd(nWeight, nSide);
-    const bool bNoWhole = !bNear && nSide / g > 255;
+    const int g = bNear && nSide <= 255 ? 1 : fGcd(nWeight, nSide);
+    const bool bNoWhole = nSide / g > 255;
     const bool bCeilForPositive = 255 * nExcess < g << 16, bFloorForNegative = 255 * nShort < g << 16;
     const bool bCeilForNegative = nExcess == 0 || (bNoWhole && bCeilForPositive);
     const bool bFloorForPositive = nExcess > 0 && bNoWhole && bFloorForNegative;
