@@ -97,3 +97,30 @@ bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& B
     }
     return Blend.mnPositive < 32768 && Blend.mnNegative < 32768;
 }
+
+CResampleBlends::CResampleBlends(int nSide, int nLookups) : mnSide(nSide)
+{
+    if (nSide < 2 || nSide > RESAMPLE_BLEND_MAX_SIDE || nSide / 2 >= nLookups)
+        return;
+    mpByWeight = new SResampleBlend[static_cast<size_t>(nSide / 2 + 1)];
+    if (mpByWeight)
+        for (int w = 0; w <= nSide / 2; ++w)
+            mpByWeight[w].mnBase = -2;
+}
+
+CResampleBlends::~CResampleBlends() { delete[] mpByWeight; }
+
+bool CResampleBlends::mfFind(int nWeight0, int nWeight1, SResampleBlend& Blend)
+{
+    if (!mpByWeight || nWeight0 <= 0 || nWeight1 <= 0 || nWeight0 + nWeight1 != mnSide)
+        return fFindResampleBlend(nWeight0, nWeight1, mnSide, Blend);
+    const int nLighter = nWeight0 < nWeight1 ? nWeight0 : nWeight1;
+    SResampleBlend& Found = mpByWeight[nLighter];
+    if (Found.mnBase == -2 && !fFindResampleBlend(mnSide - nLighter, nLighter, mnSide, Found))
+        Found.mnBase = -1;
+    if (Found.mnBase < 0)
+        return false;
+    Blend = Found;
+    Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
+    return true;
+}

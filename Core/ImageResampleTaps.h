@@ -99,3 +99,23 @@ constexpr int RESAMPLE_BLEND_MAX_SIDE = 1 << 14;
 // False when the weights have no such factors (or are not two positive
 // weights of nSide, at most RESAMPLE_BLEND_MAX_SIDE).
 bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend);
+
+// fFindResampleBlend for the outputs of one side: the factors depend on the
+// lighter weight alone (the base is the heavier sample), so with more
+// lookups than lighter weights each weight's are found once.
+class CResampleBlends
+{
+public:
+    CResampleBlends(int nSide, int nLookups);
+    ~CResampleBlends();
+    CResampleBlends(const CResampleBlends&) = delete;
+    CResampleBlends& operator=(const CResampleBlends&) = delete;
+
+    bool mfFind(int nWeight0, int nWeight1, SResampleBlend& Blend);
+
+private:
+    int mnSide;
+    // By lighter weight, on the heavier first: mnBase -2 not looked up yet,
+    // -1 without factors.
+    SResampleBlend* mpByWeight = nullptr;
+};

@@ -30,6 +30,7 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     int* pNextWeight = pNextPlace + mnTaps + 2;
     for (int c = 0; c < mnTaps + 2; ++c)
         mpCountStart[c] = 0;
+    CResampleBlends Blends(nUnitSrc, bBlends ? nDst : 0);
     CResampleSpans Span(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Span.mfNext())
     {
@@ -37,7 +38,7 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
         mpCount[o] = Span.mnCount;
         ++mpCountStart[Span.mnCount + 1];
         if (!bBlends || Span.mnCount != 2 ||
-            !fFindResampleBlend(Span.mfFirstWeight(), Span.mfLastWeight(), nUnitSrc, mpBlends[o]))
+            !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), mpBlends[o]))
             mpBlends[o].mnBase = -1;
     }
     // Outputs of two samples blended on their first sample, then on
@@ -45,12 +46,19 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     int* pTwoClass = pNextWeight + mnTaps + 2;
     int anTwos[4] = {0, 0, 0, 0};
     for (int o = 0; o < nDst; ++o)
-        pTwoClass[o] = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
+    {
+        const int nClass = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
+        pTwoClass[o] = nClass;
+        anTwos[nClass] += mpCount[o] == 2 ? 1 : 0;
+    }
+    // Each run takes its four outputs from the class of its sample.
     if (bBlendRows)
+    {
         mfMakeRuns(nDst, pTwoClass);
-    for (int o = 0; o < nDst; ++o)
-        if (mpCount[o] == 2)
-            ++anTwos[pTwoClass[o]];
+        anTwos[0] -= 4 * mnRuns[0];
+        anTwos[1] -= 4 * mnRuns[1];
+        anTwos[2] = 4 * (mnRuns[0] + mnRuns[1]);
+    }
     int nWeightAt = 0;
     for (int c = 0; c <= mnTaps; ++c)
     {
