@@ -220,7 +220,7 @@ void CWordTaps::mfWordQuad(int nWindow, const int* pFirst, const int (*pWeights)
 
 void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const
 {
-    int anBase[4], anOther[4], anPositive[4], anStep[4];
+    int anBase[4], anOther[4], anPositive[4], anNegative[4];
     for (int j = 0; j < 4; ++j)
     {
         const int o = nFirst + j;
@@ -229,7 +229,7 @@ void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Qu
             anBase[j] = anBase[j - 1];
             anOther[j] = anOther[j - 1];
             anPositive[j] = anPositive[j - 1];
-            anStep[j] = anStep[j - 1];
+            anNegative[j] = anNegative[j - 1];
             continue;
         }
         const SResampleBlend& Blend = mpBlends[o];
@@ -239,7 +239,7 @@ void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Qu
         anBase[j] = mpFirst[o] - nWindow + (bOne ? 0 : Blend.mnBase);
         anOther[j] = mpFirst[o] - nWindow + (bOne ? 0 : 1 - Blend.mnBase);
         anPositive[j] = bOne ? 0 : Blend.mnPositive;
-        anStep[j] = bOne ? 0 : Blend.mnNegative - Blend.mnPositive;
+        anNegative[j] = bOne ? 0 : Blend.mnNegative;
     }
     Quad.mnTaps = 0;
     for (int j = 0; j < 4; ++j)
@@ -249,7 +249,7 @@ void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Qu
         for (int c = 0; c < 4; ++c)
         {
             Quad.manWeights[0][4 * j + c] = static_cast<uint16_t>(anPositive[j]);
-            Quad.manWeights[1][4 * j + c] = static_cast<uint16_t>(anStep[j]);
+            Quad.manWeights[1][4 * j + c] = static_cast<uint16_t>(anNegative[j]);
         }
     }
 }

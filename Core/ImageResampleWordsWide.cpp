@@ -165,23 +165,29 @@ void fRowsLong(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlac
 
 inline __m256i fLoadWide(const void* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
+// A blend's high half of each difference: of the products by both factors
+// the larger (the factor for negative differences is never above the one
+// for positive ones).
+inline __m256i fLargerHalf(__m256i nDifference, __m256i nPositive, __m256i nNegative)
+{
+    return _mm256_max_epi16(_mm256_mulhi_epi16(nDifference, nPositive), _mm256_mulhi_epi16(nDifference, nNegative));
+}
+
 // A blend quad (SResampleQuad) read from its window a row at a time: the
 // bases and the other samples picked side by side in each half, widened to
 // words.
 void fQuadWindowBlend(const uint8_t* pRows, size_t nStride, const SResampleQuad& Quad, uint16_t* pOut)
 {
     const __m256i nPick = fLoadWide(Quad.manPick[0]);
-    const __m256i nPositive = fLoadWide(Quad.manWeights[0]), nStep = fLoadWide(Quad.manWeights[1]);
+    const __m256i nPositive = fLoadWide(Quad.manWeights[0]), nNegative = fLoadWide(Quad.manWeights[1]);
     const uint8_t* pWindow = pRows + Quad.mnWindowAt;
     for (int r = 0; r < RESAMPLE_GROUP_ROWS; ++r, pWindow += nStride, pOut += 16)
     {
         const __m256i nPicked = _mm256_permutevar8x32_epi32(fLoadWide(pWindow), nPick);
         const __m256i nBase = _mm256_unpacklo_epi8(nPicked, _mm256_setzero_si256());
         const __m256i nDifference = _mm256_sub_epi16(_mm256_unpackhi_epi8(nPicked, _mm256_setzero_si256()), nBase);
-        const __m256i nFactor =
-            _mm256_add_epi16(nPositive, _mm256_and_si256(_mm256_srai_epi16(nDifference, 15), nStep));
         _mm256_store_si256(reinterpret_cast<__m256i*>(pOut),
-                           _mm256_add_epi16(nBase, _mm256_mulhi_epi16(nDifference, nFactor)));
+                           _mm256_add_epi16(nBase, fLargerHalf(nDifference, nPositive, nNegative)));
     }
 }
 
@@ -256,12 +262,6 @@ void fQuadWindowRows(const uint8_t* pRows, size_t nStride, const SResampleQuad& 
 
 inline __m256i fLoad(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-// A blend's factor for each difference: nPositive, plus nStep where the
-// difference is negative.
-inline __m256i fSignedFactor(__m256i nDifference, __m256i nPositive, __m256i nStep)
-{
-    return _mm256_add_epi16(nPositive, _mm256_and_si256(_mm256_srai_epi16(nDifference, 15), nStep));
-}
 
 // The quads of one output row in turn (fQuad(nAt): its four pixels as words,
 // floored), as bytes.
@@ -397,11 +397,11 @@ void fBlendOutputRowWide(const uint16_t* pBase, const uint16_t* pOther, int nPos
         });
         return;
     }
-    const __m256i nStep = _mm256_set1_epi16(static_cast<short>(nNegative - nPositive));
+    const __m256i nNegativeFactor = _mm256_set1_epi16(static_cast<short>(nNegative));
     fStoreOutputRow(nWidth, pDst, [&](size_t nAt) {
         const __m256i nBase = fLoad(pBase + nAt);
         const __m256i nDifference = _mm256_sub_epi16(fLoad(pOther + nAt), nBase);
-        return _mm256_add_epi16(nBase, _mm256_mulhi_epi16(nDifference, fSignedFactor(nDifference, nFactor, nStep)));
+        return _mm256_add_epi16(nBase, fLargerHalf(nDifference, nFactor, nNegativeFactor));
     });
 }
 

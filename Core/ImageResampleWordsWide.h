@@ -54,7 +54,8 @@ struct SResamplePlace
 // 0 and 1, their other samples, then the same of outputs 2 and 3; each
 // output's four lanes of
 // manWeights[0] hold its factor for positive differences, of manWeights[1]
-// what the factor for negative ones adds to it.
+// its factor for negative ones (the larger high half of the two is the
+// blend's).
 struct SResampleQuad
 {
     uint16_t manWeights[4][16];
