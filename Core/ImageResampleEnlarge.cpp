@@ -4,49 +4,13 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Core/ImageResampleEnlargeShares.h"
 #include "Core/ImageResampleEnlargeWide.h"
 #include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
 
 namespace
 {
-// The share of a weight w (at most nSide / 2) as SEnlargeShare. With
-// m = ceil(w 2^16 / S) and e = m S - w 2^16, d m / 2^16 exceeds d w / S by
-// d e / (S 2^16), and d (m - 1) / 2^16 falls short of it by
-// |d| (S - e) / (S 2^16) for d below 0. The fraction of d w / S is a
-// multiple of g / S for g = gcd(w, S), at most 1 - g / S. So m keeps the
-// floor for every byte difference d when e = 0, or when S / g > 255 (no d
-// but 0 makes d w / S whole) and 255 e < g 2^16; m for d from 0 up and
-// m - 1 below keep it when 255 e < g 2^16 and 255 (S - e) < g 2^16, the
-// latter always true where S / g is at most 255.
-SEnlargeShare fShare(int nWeight, int nSide)
-{
-    SEnlargeShare Share = {nWeight, 0, 0, SHARE_EXACT};
-    if (nWeight == 0)
-        return Share;
-    // Sides up to ENLARGE_MAX_SIDE keep these in 32 bits.
-    const int nScaled = nWeight << 16;
-    const int m = (nScaled + nSide - 1) / nSide;
-    if (m > 32767)
-    {
-        Share.mnMultiplier = 32767;
-        Share.mnKind = SHARE_CORRECTED;
-        return Share;
-    }
-    const int nExcess = m * nSide - nScaled;
-    Share.mnMultiplier = m;
-    if (nExcess == 0)
-        return Share;
-    // A lesser g (1) only makes the tests stricter.
-    const int g = nSide > 255 ? fGcd(nWeight, nSide) : 1;
-    if (nSide / g > 255 && 255 * nExcess < g << 16)
-        return Share;
-    const bool bSigned = 255 * nExcess < g << 16;
-    Share.mnStep = bSigned ? -1 : 0;
-    Share.mnKind = bSigned ? SHARE_SIGNED : SHARE_CORRECTED;
-    return Share;
-}
-
 // The outputs of an axis of nSide units a source sample (reduced), nUnits
 // an output, in turn: output o starts at unit mnOffset of sample mnFirst;
 // its base and other samples and the other's share.
@@ -89,7 +53,7 @@ private:
     {
         SEnlargeShare& Share = mpShares[nWeight];
         if (Share.mnMultiplier < 0)
-            Share = fShare(nWeight, mnSide);
+            Share = fEnlargeShare(nWeight, mnSide);
         return Share;
     }
 

@@ -21,11 +21,11 @@ constexpr int ENLARGE_MAX_SIDE = 16383;
 constexpr int ENLARGE_GROUP = 8;
 
 // floor(d w / S) for every difference d of two bytes in 16-bit lanes, w at
-// most S / 2: t, the high half of d mnMultiplier (ceil(w 2^16 / S), kept below
-// 2^15), is that quotient (mnKind SHARE_EXACT), or is so with the multiplier
-// mnStep (-1) less for d below 0 (SHARE_SIGNED), or is within one of it,
-// and the remainder d w - t S (below 0: one less, S or more: one more) sets
-// it right (SHARE_CORRECTED).
+// most S / 2: t, the high half of d mnMultiplier (ceil(w 2^16 / S) or one
+// less, kept below 2^15), is that quotient (mnKind SHARE_EXACT), or is so
+// with the multiplier mnStep (1 or -1) more for d below 0 (SHARE_SIGNED),
+// or is within one of it, and the remainder d w - t S (below 0: one less, S
+// or more: one more) sets it right (SHARE_CORRECTED).
 enum
 {
     SHARE_EXACT,

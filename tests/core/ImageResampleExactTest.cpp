@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ImageResample.h"
+#include "Core/ImageResampleEnlargeShares.h"
 #include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
 #include "tests/support/ResampleReference.h"
@@ -481,4 +482,41 @@ TEST(ImageResampleExact, BlendsTakeTheLargerOfBothHalves)
                 << nWeight0 << " + " << nWeight1 << ", d = " << d;
         });
     });
+}
+
+// The enlarging blends' shares against the floored share of every difference
+// of two bytes, for every weight of the sides 2 to 600 and some far past, up
+// to the largest: exact or signed for all but the half of an even side, the
+// high half of the 16-bit product (with the remainder's correction for that
+// half) giving floor(d w / S).
+TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
+{
+    std::vector<int> Sides;
+    for (int n = 2; n <= 600; ++n)
+        Sides.push_back(n);
+    for (const int n : {1021, 2048, 4095, 4096, 9973, 16383})
+        Sides.push_back(n);
+    for (const int nSide : Sides)
+        for (int nWeight = 1; 2 * nWeight <= nSide; ++nWeight)
+        {
+            const SEnlargeShare Share = fEnlargeShare(nWeight, nSide);
+            ASSERT_EQ(Share.mnWeight, nWeight);
+            ASSERT_EQ(Share.mnKind == SHARE_CORRECTED, 2 * nWeight == nSide) << nWeight << " of " << nSide;
+            ASSERT_EQ(Share.mnStep != 0, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
+            for (int d = -255; d <= 255; ++d)
+            {
+                const int nMultiplier = Share.mnMultiplier + (d < 0 ? Share.mnStep : 0);
+                ASSERT_GE(nMultiplier, 0);
+                ASSERT_LT(nMultiplier, 32768);
+                const int nProduct = d * nWeight;
+                const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
+                int t = (d * nMultiplier) >> 16;
+                if (Share.mnKind == SHARE_CORRECTED)
+                {
+                    const int r = nProduct - t * nSide;
+                    t += (r >= nSide ? 1 : 0) - (r < 0 ? 1 : 0);
+                }
+                ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
+            }
+        }
 }
