@@ -128,6 +128,15 @@ inline void fGroupPixels(const uint8_t* pRow, const SEnlargeGroup& Group, __m256
     nOther = _mm256_permutevar8x32_epi32(nWindow, fLoad(Group.manOther));
 }
 
+// Eight pixels, or the first nCount of them.
+inline void fStoreGroup(uint8_t* p, __m256i nPixels, int nCount)
+{
+    if (nCount >= ENLARGE_GROUP)
+        fStore(p, nPixels);
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), fPixelMask(nCount), nPixels);
+}
+
 // The groups of a row in turn (Pixels(group, base pixels, other pixels):
 // eight output pixels), the last one's pixels past the row left unwritten.
 template <class TPixels>
@@ -142,7 +151,7 @@ void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
         fStore(pOut + x * 4, fGroup(*pGroups));
     if (x < nWidth)
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(pOut + x * 4), fPixelMask(nWidth - x), fGroup(*pGroups));
+        fStoreGroup(pOut + x * 4, fGroup(*pGroups), nWidth - x);
 }
 
 template <class TBlend>
@@ -182,24 +191,37 @@ void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGrou
     }
 }
 
+// Every group as signed shares (exact ones have no step), then the few with
+// a share that needs the remainder's correction again.
 void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                uint8_t* pOut)
 {
-    const CShareBlend<SHARE_EXACT> Exact(Divisor);
     const CShareBlend<SHARE_SIGNED> Signed(Divisor);
-    const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
     fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
         for (int i = 0; i < 2; ++i)
         {
             Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
             Tables.manSteps[i] = fLoad(Group.manSteps[i]);
+        }
+        return Signed(nBase, nOther, Tables);
+    });
+    const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
+    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups)
+    {
+        const SEnlargeGroup& Group = *pGroups;
+        if (Group.mnKind != SHARE_CORRECTED)
+            continue;
+        STables Tables;
+        for (int i = 0; i < 2; ++i)
+        {
+            Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
             Tables.manWeights[i] = fLoad(Group.manWeights[i]);
         }
-        return Group.mnKind == SHARE_EXACT    ? Exact(nBase, nOther, Tables)
-               : Group.mnKind == SHARE_SIGNED ? Signed(nBase, nOther, Tables)
-                                              : Corrected(nBase, nOther, Tables);
-    });
+        __m256i nBase, nOther;
+        fGroupPixels(pRow, Group, nBase, nOther);
+        fStoreGroup(pOut + x * 4, Corrected(nBase, nOther, Tables), nWidth - x);
+    }
 }
 
 template <class TBlend>
