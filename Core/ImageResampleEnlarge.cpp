@@ -17,7 +17,7 @@ namespace
 struct SEnlargeTap
 {
     int mnBase, mnOther;
-    SEnlargeShare mShare;
+    const SEnlargeShare* mpShare;
 };
 
 class CEnlargeAxis
@@ -37,7 +37,7 @@ public:
         const bool bCopy = nWeight1 <= 0, bFirstBase = nWeight1 <= nWeight0;
         const int nBase = mnFirst + (bFirstBase ? 0 : 1);
         const int nOther = bCopy ? mnFirst : mnFirst + (bFirstBase ? 1 : 0);
-        return {nBase, nOther, mfShare(bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
+        return {nBase, nOther, &mfShare(bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
     }
     // The next output (mnSide at most mnUnits: one carry at most).
     void mfNext()
@@ -53,7 +53,7 @@ private:
     {
         SEnlargeShare& Share = mpShares[nWeight];
         if (Share.mnMultiplier < 0)
-            Share = fEnlargeShare(nWeight, mnSide);
+            fEnlargeShare(nWeight, mnSide, Share);
         return Share;
     }
 
@@ -62,23 +62,19 @@ private:
     int mnFirst = 0, mnOffset = 0;
 };
 
-// Eight words, one an output of a group, to the lanes of SEnlargeGroup:
-// pixels 0, 1, 4, 5 to pLanes[0], 2, 3, 6, 7 to pLanes[1], four lanes each.
-void fSpread(const uint16_t* pWords, uint16_t (*pLanes)[16])
+// The word of output i of a group to its four lanes of SEnlargeGroup:
+// pixels 0, 1, 4, 5 in pLanes[0], 2, 3, 6, 7 in pLanes[1]. One store, so
+// that the group's loads need not wait for smaller ones.
+inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
 {
-    // Word by word: a load of the eight just stored would wait for them.
-    const __m128i n = _mm_setr_epi16(pWords[0], pWords[1], pWords[2], pWords[3], pWords[4], pWords[5], pWords[6],
-                                     pWords[7]);
-    const __m128i nLow = _mm_unpacklo_epi16(n, n), nHigh = _mm_unpackhi_epi16(n, n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0]), _mm_unpacklo_epi32(nLow, nLow));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[0] + 8), _mm_unpacklo_epi32(nHigh, nHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[1]), _mm_unpackhi_epi32(nLow, nLow));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes[1] + 8), _mm_unpackhi_epi32(nHigh, nHigh));
+    const uint64_t nLanes = uint64_t(static_cast<uint16_t>(nWord)) * 0x0001000100010001u;
+    memcpy(pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1)), &nLanes, sizeof nLanes);
 }
 
-// The row step's groups of an axis of nSrc pixels to nDst; false when the
-// pixels of a group do not fit its window.
-bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide)
+// The row step's groups of an axis of nSrc pixels to nDst, with the weight
+// pairs of the wide lanes' byte pairs (bPairs) or else the shares' tables;
+// false when the pixels of a group do not fit its window.
+bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bPairs)
 {
     if (nSrc < ENLARGE_GROUP)
         return false;
@@ -86,8 +82,6 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
     {
         SEnlargeGroup& Group = pGroups[g];
         SEnlargeTap aTaps[ENLARGE_GROUP];
-        uint16_t anMultipliers[ENLARGE_GROUP], anSteps[ENLARGE_GROUP], anWeights[ENLARGE_GROUP],
-            anPairs[ENLARGE_GROUP];
         Group.mnKind = SHARE_EXACT;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
@@ -95,17 +89,17 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             aTaps[i] = g * ENLARGE_GROUP + i < nDst || i == 0 ? Axis.mfTap() : aTaps[i - 1];
             if (g * ENLARGE_GROUP + i < nDst)
                 Axis.mfNext();
-            const SEnlargeShare& Share = aTaps[i].mShare;
+            const SEnlargeShare& Share = *aTaps[i].mpShare;
             Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
-            anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
-            anSteps[i] = static_cast<uint16_t>(Share.mnStep);
-            anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
-            anPairs[i] = static_cast<uint16_t>((nSide - Share.mnWeight) | Share.mnWeight << 8);
+            if (bPairs)
+                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8);
+            else
+            {
+                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier);
+                fSetLanes(Group.manSteps, i, Share.mnStep);
+                fSetLanes(Group.manWeights, i, Share.mnWeight);
+            }
         }
-        fSpread(anMultipliers, Group.manMultipliers);
-        fSpread(anSteps, Group.manSteps);
-        fSpread(anWeights, Group.manWeights);
-        fSpread(anPairs, Group.manPairs);
         // Eight pixels from the lowest (the taps only grow), kept inside the
         // row.
         const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
@@ -336,10 +330,12 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     if (!Buffers.mpShares || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
         (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
+    const bool bWide = gResampleWideLanes;
     if (nGroups)
     {
         CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
-        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX))
+        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX,
+                         bWide && nSideX <= ENLARGE_PAIR_MAX_SIDE))
             return false;
         // So do rows whose shares are mostly set right one by one.
         int nCorrected = 0;
@@ -348,7 +344,6 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         if (4 * nCorrected > nGroups)
             return false;
     }
-    const bool bWide = gResampleWideLanes;
     uint8_t* const pDst0 = pDst;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
@@ -363,7 +358,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         for (int y = 0; y < nDstHeight; ++y, Columns.mfNext())
         {
             pColumns[y] = Columns.mfTap();
-            if (pColumns[y].mShare.mnWeight == 0 && pCopies[pColumns[y].mnBase] < 0)
+            if (pColumns[y].mpShare->mnWeight == 0 && pCopies[pColumns[y].mnBase] < 0)
                 pCopies[pColumns[y].mnBase] = y;
         }
     }
@@ -407,7 +402,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     {
         const SEnlargeTap& Tap = pColumns[y];
         const uint8_t* pBase = fResampledRow(Tap.mnBase);
-        if (Tap.mShare.mnWeight == 0)
+        if (Tap.mpShare->mnWeight == 0)
         {
             if (pBase != pDst)
                 memcpy(pDst, pBase, nDstStride);
@@ -415,9 +410,9 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
-            fEnlargeBlendWide(pBase, pOther, Tap.mShare, ColumnDivisor, nDstWidth, pDst);
+            fEnlargeBlendWide(pBase, pOther, *Tap.mpShare, ColumnDivisor, nDstWidth, pDst);
         else
-            fEnlargeBlendNarrow(pBase, pOther, Tap.mShare, ColumnShare, nDstWidth, pDst);
+            fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);
     }
     return true;
 }

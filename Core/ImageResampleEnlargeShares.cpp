@@ -23,9 +23,9 @@ bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
     if (nSide / g <= 255 && (e < 0) != bNegative)
         return false;
     const int nMove = e < 0 ? -e : e;
-    const int nFirst = (g << 16) / nMove + ((g << 16) % nMove ? 1 : 0);
-    if (nFirst > 255)
+    if (255 * nMove < g << 16)
         return true;
+    const int nFirst = (g << 16) / nMove + ((g << 16) % nMove ? 1 : 0);
     // floor(k w / S) = q, remainder r, walked from k = nFirst.
     int q = nFirst * nWeight / nSide, r = nFirst * nWeight % nSide;
     for (int k = nFirst; k <= 255; ++k)
@@ -49,13 +49,12 @@ bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
 // fractions next to w / S (or from w / S itself) among those with
 // denominators up to 255; two such neighbours a / b < c / b' are
 // 1 / (b b') >= 1 / 255^2 apart, more than 2^-16, so m or m - 1 serves
-// d >= 0; likewise (ceilings) for d < 0. One multiplier for both signs
-// where one serves, else one per sign.
-SEnlargeShare fEnlargeShare(int nWeight, int nSide)
+// d >= 0; likewise (ceilings) for d < 0.
+void fEnlargeShare(int nWeight, int nSide, SEnlargeShare& Share)
 {
-    SEnlargeShare Share = {nWeight, 0, 0, SHARE_EXACT};
+    Share = {nWeight, 0, 0, SHARE_EXACT};
     if (nWeight == 0)
-        return Share;
+        return;
     // Sides up to ENLARGE_MAX_SIDE keep these in 32 bits.
     const int m = ((nWeight << 16) + nSide - 1) / nSide;
     Share.mnMultiplier = m;
@@ -64,22 +63,28 @@ SEnlargeShare fEnlargeShare(int nWeight, int nSide)
     {
         // The half of an even side: 2^15 has no 16-bit signed multiplier.
         Share.mnMultiplier = 32767;
-        return Share;
+        return;
     }
     const int g = fGcd(nWeight, nSide);
-    // Whether m (abCeil) and m - 1 (abFloor) serve d >= 0 ([0]) and d < 0.
-    const bool abCeil[2] = {fServes(m, nWeight, nSide, g, false), fServes(m, nWeight, nSide, g, true)};
-    const bool abFloor[2] = {fServes(m - 1, nWeight, nSide, g, false), fServes(m - 1, nWeight, nSide, g, true)};
-    if ((abCeil[0] && abCeil[1]) || (abFloor[0] && abFloor[1]))
+    // One multiplier for both signs, m or else m - 1, where one serves.
+    const bool bCeilForPositive = fServes(m, nWeight, nSide, g, false);
+    const bool bCeilForNegative = fServes(m, nWeight, nSide, g, true);
+    if (bCeilForPositive && bCeilForNegative)
     {
-        Share.mnMultiplier = abCeil[0] && abCeil[1] ? m : m - 1;
+        Share.mnKind = SHARE_EXACT;
+        return;
+    }
+    const bool bFloorForPositive = fServes(m - 1, nWeight, nSide, g, false);
+    const bool bFloorForNegative = fServes(m - 1, nWeight, nSide, g, true);
+    if (bFloorForPositive && bFloorForNegative)
+    {
+        Share.mnMultiplier = m - 1;
         Share.mnKind = SHARE_EXACT;
     }
-    else if ((abCeil[0] || abFloor[0]) && (abCeil[1] || abFloor[1]))
+    else if ((bCeilForPositive || bFloorForPositive) && (bCeilForNegative || bFloorForNegative))
     {
-        Share.mnMultiplier = abCeil[0] ? m : m - 1;
-        Share.mnStep = (abCeil[1] ? m : m - 1) - Share.mnMultiplier;
+        Share.mnMultiplier = bCeilForPositive ? m : m - 1;
+        Share.mnStep = (bCeilForNegative ? m : m - 1) - Share.mnMultiplier;
         Share.mnKind = SHARE_SIGNED;
     }
-    return Share;
 }

@@ -5,6 +5,7 @@
 #include "Core/ImageResampleEnlargeWide.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 namespace
 {
@@ -36,6 +37,17 @@ public:
                                       Tables.manMultipliers[1], Tables.manSteps[1], Tables.manWeights[1]);
         return _mm256_packus_epi16(nLow, nHigh);
     }
+    // The same where both registers' tables are one: the even bytes and the
+    // odd ones as words, without a shuffle.
+    __m256i mfUniform(__m256i nBase, __m256i nOther, const STables& Tables) const
+    {
+        const __m256i nLowBytes = _mm256_set1_epi16(255);
+        const __m256i nEven = mfWords(_mm256_and_si256(nBase, nLowBytes), _mm256_and_si256(nOther, nLowBytes),
+                                      Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
+        const __m256i nOdd = mfWords(_mm256_srli_epi16(nBase, 8), _mm256_srli_epi16(nOther, 8),
+                                     Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
+        return _mm256_or_si256(nEven, _mm256_slli_epi16(nOdd, 8));
+    }
 
 private:
     __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nStep, __m256i nWeight) const
@@ -55,6 +67,18 @@ private:
 
     __m256i mnSide, mnSideLess1;
 };
+
+// Body(std::integral_constant<int, kind>) for a share kind.
+template <class TBody>
+void fWithShareKind(int nKind, const TBody& Body)
+{
+    if (nKind == SHARE_EXACT)
+        Body(std::integral_constant<int, SHARE_EXACT>());
+    else if (nKind == SHARE_SIGNED)
+        Body(std::integral_constant<int, SHARE_SIGNED>());
+    else
+        Body(std::integral_constant<int, SHARE_CORRECTED>());
+}
 
 // floor(((S - w) base + w other) / S) in each word, the sums of the byte
 // pairs made in one step (SEnlargeDivisor).
@@ -282,10 +306,13 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
     }
     if (Divisor.mbPairs)
         fWithPairBlend(Divisor, [&](const auto& Blend) { fBlend(pBase, pOther, Tables, Blend, nWidth, pDst); });
-    else if (Share.mnKind == SHARE_EXACT)
-        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_EXACT>(Divisor), nWidth, pDst);
-    else if (Share.mnKind == SHARE_SIGNED)
-        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_SIGNED>(Divisor), nWidth, pDst);
     else
-        fBlend(pBase, pOther, Tables, CShareBlend<SHARE_CORRECTED>(Divisor), nWidth, pDst);
+        fWithShareKind(Share.mnKind, [&](auto Kind) {
+            const CShareBlend<decltype(Kind)::value> Blend(Divisor);
+            fBlend(pBase, pOther, Tables,
+                   [&](__m256i nBase, __m256i nOther, const STables& Uniform) {
+                       return Blend.mfUniform(nBase, nOther, Uniform);
+                   },
+                   nWidth, pDst);
+        });
 }

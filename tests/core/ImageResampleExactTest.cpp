@@ -499,7 +499,8 @@ TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
     for (const int nSide : Sides)
         for (int nWeight = 1; 2 * nWeight <= nSide; ++nWeight)
         {
-            const SEnlargeShare Share = fEnlargeShare(nWeight, nSide);
+            SEnlargeShare Share;
+            fEnlargeShare(nWeight, nSide, Share);
             ASSERT_EQ(Share.mnWeight, nWeight);
             ASSERT_EQ(Share.mnKind == SHARE_CORRECTED, 2 * nWeight == nSide) << nWeight << " of " << nSide;
             ASSERT_EQ(Share.mnStep != 0, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
