@@ -62,19 +62,23 @@ private:
     int mnFirst = 0, mnOffset = 0;
 };
 
-// The word of output i of a group to its four lanes of SEnlargeGroup:
-// pixels 0, 1, 4, 5 in pLanes[0], 2, 3, 6, 7 in pLanes[1]. One store, so
-// that the group's loads need not wait for smaller ones.
-inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
+// The word of output i of a group to its lanes of SEnlargeGroup: four, of
+// pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1], or (bTwice)
+// words 2i and 2i + 1 of pLanes[0]. One store, so that the group's loads
+// need not wait for smaller ones.
+inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord, bool bTwice)
 {
     const uint64_t nLanes = uint64_t(static_cast<uint16_t>(nWord)) * 0x0001000100010001u;
-    memcpy(pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1)), &nLanes, sizeof nLanes);
+    if (bTwice)
+        memcpy(pLanes[0] + 2 * i, &nLanes, 4);
+    else
+        memcpy(pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1)), &nLanes, sizeof nLanes);
 }
 
-// The row step's groups of an axis of nSrc pixels to nDst, with the weight
-// pairs of the wide lanes' byte pairs (bPairs) or else the shares' tables;
-// false when the pixels of a group do not fit its window.
-bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bPairs)
+// The row step's groups of an axis of nSrc pixels to nDst, with the tables
+// of the wide lanes (bWide) or the narrow ones; false when the pixels of a
+// group do not fit its window.
+bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bWide)
 {
     if (nSrc < ENLARGE_GROUP)
         return false;
@@ -91,13 +95,13 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
                 Axis.mfNext();
             const SEnlargeShare& Share = *aTaps[i].mpShare;
             Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
-            if (bPairs)
-                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8);
+            if (bWide && nSide <= ENLARGE_PAIR_MAX_SIDE)
+                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8, false);
             else
             {
-                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier);
-                fSetLanes(Group.manSteps, i, Share.mnStep);
-                fSetLanes(Group.manWeights, i, Share.mnWeight);
+                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier, bWide);
+                fSetLanes(Group.manSteps, i, Share.mnStep, bWide);
+                fSetLanes(Group.manWeights, i, Share.mnWeight, bWide);
             }
         }
         // Eight pixels from the lowest (the taps only grow), kept inside the
@@ -334,8 +338,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     if (nGroups)
     {
         CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
-        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX,
-                         bWide && nSideX <= ENLARGE_PAIR_MAX_SIDE))
+        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX, bWide))
             return false;
         // So do rows whose shares are mostly set right one by one.
         int nCorrected = 0;

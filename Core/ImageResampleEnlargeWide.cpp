@@ -1,7 +1,8 @@
 // The enlarging resampler's row and column kernels; built with the wide
-// instruction set. A register holds eight pixels; their bytes are widened to
-// words in two registers (pixels 0, 1, 4, 5 and 2, 3, 6, 7), whose packing
-// gives the pixels back in order.
+// instruction set. A register holds eight pixels; the byte pairs' blends
+// widen them to words in two registers (pixels 0, 1, 4, 5 and 2, 3, 6, 7),
+// whose packing gives the pixels back in order, the shares' blends take
+// their even bytes and their odd ones as words.
 #include "Core/ImageResampleEnlargeWide.h"
 
 #include <immintrin.h>
@@ -9,11 +10,11 @@
 
 namespace
 {
-// The tables of a blend: multipliers, their steps, weights or weight pairs
-// of the two registers of words.
+// The tables of a blend: multipliers, their steps and weights of the even
+// and odd words, or weight pairs of the two registers of byte pairs.
 struct STables
 {
-    __m256i manMultipliers[2], manSteps[2], manWeights[2], manPairs[2];
+    __m256i mnMultipliers, mnSteps, mnWeights, manPairs[2];
 };
 
 // base + floor(d w / S) in each word, d = other - base, of shares of kind
@@ -27,25 +28,16 @@ public:
           mnSideLess1(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide - 1)))
     {
     }
-    // Eight pixels of bytes.
+    // Eight pixels of bytes: their even bytes and their odd ones as words (no
+    // shuffle), both with the same tables, which hold each pixel's word
+    // twice (SEnlargeGroup).
     __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
-    {
-        const __m256i nZero = _mm256_setzero_si256();
-        const __m256i nLow = mfWords(_mm256_unpacklo_epi8(nBase, nZero), _mm256_unpacklo_epi8(nOther, nZero),
-                                     Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
-        const __m256i nHigh = mfWords(_mm256_unpackhi_epi8(nBase, nZero), _mm256_unpackhi_epi8(nOther, nZero),
-                                      Tables.manMultipliers[1], Tables.manSteps[1], Tables.manWeights[1]);
-        return _mm256_packus_epi16(nLow, nHigh);
-    }
-    // The same where both registers' tables are one: the even bytes and the
-    // odd ones as words, without a shuffle.
-    __m256i mfUniform(__m256i nBase, __m256i nOther, const STables& Tables) const
     {
         const __m256i nLowBytes = _mm256_set1_epi16(255);
         const __m256i nEven = mfWords(_mm256_and_si256(nBase, nLowBytes), _mm256_and_si256(nOther, nLowBytes),
-                                      Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
+                                      Tables.mnMultipliers, Tables.mnSteps, Tables.mnWeights);
         const __m256i nOdd = mfWords(_mm256_srli_epi16(nBase, 8), _mm256_srli_epi16(nOther, 8),
-                                     Tables.manMultipliers[0], Tables.manSteps[0], Tables.manWeights[0]);
+                                     Tables.mnMultipliers, Tables.mnSteps, Tables.mnWeights);
         return _mm256_or_si256(nEven, _mm256_slli_epi16(nOdd, 8));
     }
 
@@ -223,11 +215,8 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
     const CShareBlend<SHARE_SIGNED> Signed(Divisor);
     fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
-        for (int i = 0; i < 2; ++i)
-        {
-            Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
-            Tables.manSteps[i] = fLoad(Group.manSteps[i]);
-        }
+        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
+        Tables.mnSteps = fLoad(Group.manSteps[0]);
         return Signed(nBase, nOther, Tables);
     });
     const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
@@ -237,11 +226,8 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
         if (Group.mnKind != SHARE_CORRECTED)
             continue;
         STables Tables;
-        for (int i = 0; i < 2; ++i)
-        {
-            Tables.manMultipliers[i] = fLoad(Group.manMultipliers[i]);
-            Tables.manWeights[i] = fLoad(Group.manWeights[i]);
-        }
+        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
+        Tables.mnWeights = fLoad(Group.manWeights[0]);
         __m256i nBase, nOther;
         fGroupPixels(pRow, Group, nBase, nOther);
         fStoreGroup(pOut + x * 4, Corrected(nBase, nOther, Tables), nWidth - x);
@@ -292,27 +278,16 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
                        const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
 {
     STables Tables;
-    const __m256i nMultiplier = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
-    const __m256i nStep = _mm256_set1_epi16(static_cast<short>(Share.mnStep));
-    const __m256i nWeight = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
-    const __m256i nPair =
+    Tables.mnMultipliers = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
+    Tables.mnSteps = _mm256_set1_epi16(static_cast<short>(Share.mnStep));
+    Tables.mnWeights = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
+    Tables.manPairs[0] = Tables.manPairs[1] =
         _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
-    for (int i = 0; i < 2; ++i)
-    {
-        Tables.manMultipliers[i] = nMultiplier;
-        Tables.manSteps[i] = nStep;
-        Tables.manWeights[i] = nWeight;
-        Tables.manPairs[i] = nPair;
-    }
     if (Divisor.mbPairs)
         fWithPairBlend(Divisor, [&](const auto& Blend) { fBlend(pBase, pOther, Tables, Blend, nWidth, pDst); });
     else
         fWithShareKind(Share.mnKind, [&](auto Kind) {
             const CShareBlend<decltype(Kind)::value> Blend(Divisor);
-            fBlend(pBase, pOther, Tables,
-                   [&](__m256i nBase, __m256i nOther, const STables& Uniform) {
-                       return Blend.mfUniform(nBase, nOther, Uniform);
-                   },
-                   nWidth, pDst);
+            fBlend(pBase, pOther, Tables, Blend, nWidth, pDst);
         });
 }

@@ -61,9 +61,10 @@ struct SEnlargeDivisor
 };
 
 // Eight adjacent outputs of the row step (the last group's missing outputs
-// repeat its last one). The multipliers, their steps, weights and weight
-// pairs (the base's in the low byte) of pixels 0, 1, 4, 5 (index 0) and 2,
-// 3, 6, 7 (index 1), each in four lanes.
+// repeat its last one). The multipliers, their steps and weights, of pixel
+// i in words 2i and 2i + 1 for the wide lanes; in the narrow ones of pixels
+// 0, 1, 4, 5 (index 0) and 2, 3, 6, 7 (index 1), each in four lanes, as are
+// the weight pairs (the base's in the low byte) for the wide lanes.
 struct SEnlargeGroup
 {
     uint16_t manMultipliers[2][16];
