@@ -100,7 +100,7 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             else
             {
                 fSetLanes(Group.manMultipliers, i, Share.mnMultiplier, bWide);
-                fSetLanes(Group.manSteps, i, Share.mnStep, bWide);
+                fSetLanes(Group.manNegatives, i, Share.mnNegative, bWide);
                 fSetLanes(Group.manWeights, i, Share.mnWeight, bWide);
             }
         }
@@ -137,13 +137,13 @@ public:
         : mnSide(_mm_set1_epi16(static_cast<short>(nSide))), mnSideLess1(_mm_set1_epi16(static_cast<short>(nSide - 1)))
     {
     }
-    __m128i operator()(__m128i nBase, __m128i nOther, __m128i nMultiplier, __m128i nStep, __m128i nWeight,
+    __m128i operator()(__m128i nBase, __m128i nOther, __m128i nMultiplier, __m128i nNegative, __m128i nWeight,
                        int nKind) const
     {
         const __m128i d = _mm_sub_epi16(nOther, nBase);
-        if (nKind == SHARE_SIGNED)
-            nMultiplier = _mm_add_epi16(nMultiplier, _mm_and_si128(_mm_srai_epi16(d, 15), nStep));
         __m128i t = _mm_mulhi_epi16(d, nMultiplier);
+        if (nKind == SHARE_SIGNED)
+            t = _mm_max_epi16(t, _mm_mulhi_epi16(d, nNegative));
         if (nKind == SHARE_CORRECTED)
         {
             const __m128i r = _mm_sub_epi16(_mm_mullo_epi16(d, nWeight), _mm_mullo_epi16(t, mnSide));
@@ -155,14 +155,14 @@ public:
     // Four pixels of bytes; the multipliers, steps and weights of pixels 0
     // and 1 (ap...[0]), then of 2 and 3.
     __m128i mfPixels(__m128i nBase, __m128i nOther, const uint16_t* const* apMultipliers,
-                     const uint16_t* const* apSteps, const uint16_t* const* apWeights, int nKind) const
+                     const uint16_t* const* apNegatives, const uint16_t* const* apWeights, int nKind) const
     {
         const __m128i nZero = _mm_setzero_si128();
         const __m128i nLow = (*this)(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
-                                     fLoadWords(apMultipliers[0]), fLoadWords(apSteps[0]), fLoadWords(apWeights[0]),
+                                     fLoadWords(apMultipliers[0]), fLoadWords(apNegatives[0]), fLoadWords(apWeights[0]),
                                      nKind);
         const __m128i nHigh = (*this)(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
-                                      fLoadWords(apMultipliers[1]), fLoadWords(apSteps[1]), fLoadWords(apWeights[1]),
+                                      fLoadWords(apMultipliers[1]), fLoadWords(apNegatives[1]), fLoadWords(apWeights[1]),
                                       nKind);
         return _mm_packus_epi16(nLow, nHigh);
     }
@@ -204,10 +204,10 @@ void fEnlargeRowNarrow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nW
         };
         const uint16_t* const apMultipliers[2] = {Group.manMultipliers[0] + 8 * nHalf,
                                                   Group.manMultipliers[1] + 8 * nHalf};
-        const uint16_t* const apSteps[2] = {Group.manSteps[0] + 8 * nHalf, Group.manSteps[1] + 8 * nHalf};
+        const uint16_t* const apNegatives[2] = {Group.manNegatives[0] + 8 * nHalf, Group.manNegatives[1] + 8 * nHalf};
         const uint16_t* const apWeights[2] = {Group.manWeights[0] + 8 * nHalf, Group.manWeights[1] + 8 * nHalf};
         const __m128i nPixels =
-            Share.mfPixels(fGather(pBase), fGather(pOther), apMultipliers, apSteps, apWeights, Group.mnKind);
+            Share.mfPixels(fGather(pBase), fGather(pOther), apMultipliers, apNegatives, apWeights, Group.mnKind);
         fStorePixels(pOut, nPixels, nWidth - x);
     }
 }
@@ -216,19 +216,19 @@ void fEnlargeRowNarrow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nW
 void fEnlargeBlendNarrow(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
                          const CShare& Blend, int nWidth, uint8_t* pDst)
 {
-    uint16_t anMultipliers[8], anSteps[8], anWeights[8];
+    uint16_t anMultipliers[8], anNegatives[8], anWeights[8];
     for (int i = 0; i < 8; ++i)
     {
         anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
-        anSteps[i] = static_cast<uint16_t>(Share.mnStep);
+        anNegatives[i] = static_cast<uint16_t>(Share.mnNegative);
         anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
     }
     const uint16_t* const apMultipliers[2] = {anMultipliers, anMultipliers};
-    const uint16_t* const apSteps[2] = {anSteps, anSteps};
+    const uint16_t* const apNegatives[2] = {anNegatives, anNegatives};
     const uint16_t* const apWeights[2] = {anWeights, anWeights};
     auto fPixels = [&](const uint8_t* pBaseAt, const uint8_t* pOtherAt) {
         return Blend.mfPixels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pBaseAt)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOtherAt)), apMultipliers, apSteps,
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOtherAt)), apMultipliers, apNegatives,
                               apWeights, Share.mnKind);
     };
     int x = 0;

@@ -57,12 +57,12 @@ void fEnlargeShare(int nWeight, int nSide, SEnlargeShare& Share)
         return;
     // Sides up to ENLARGE_MAX_SIDE keep these in 32 bits.
     const int m = ((nWeight << 16) + nSide - 1) / nSide;
-    Share.mnMultiplier = m;
+    Share.mnMultiplier = Share.mnNegative = m;
     Share.mnKind = SHARE_CORRECTED;
     if (m > 32767)
     {
         // The half of an even side: 2^15 has no 16-bit signed multiplier.
-        Share.mnMultiplier = 32767;
+        Share.mnMultiplier = Share.mnNegative = 32767;
         return;
     }
     const int g = fGcd(nWeight, nSide);
@@ -78,13 +78,14 @@ void fEnlargeShare(int nWeight, int nSide, SEnlargeShare& Share)
     const bool bFloorForNegative = fServes(m - 1, nWeight, nSide, g, true);
     if (bFloorForPositive && bFloorForNegative)
     {
-        Share.mnMultiplier = m - 1;
+        Share.mnMultiplier = Share.mnNegative = m - 1;
         Share.mnKind = SHARE_EXACT;
     }
-    else if ((bCeilForPositive || bFloorForPositive) && (bCeilForNegative || bFloorForNegative))
+    else if (bCeilForPositive && bFloorForNegative)
     {
-        Share.mnMultiplier = bCeilForPositive ? m : m - 1;
-        Share.mnStep = (bCeilForNegative ? m : m - 1) - Share.mnMultiplier;
+        Share.mnNegative = m - 1;
         Share.mnKind = SHARE_SIGNED;
     }
+    // Else m - 1 for d >= 0 and m below, if they serve, have no larger
+    // high half to take (never met so far): corrected.
 }

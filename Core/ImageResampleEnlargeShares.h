@@ -6,6 +6,7 @@
 #include "Core/ImageResampleEnlargeWide.h"
 
 // The share of weight nWeight (0 to nSide / 2) of a reduced source side
-// nSide (2 to ENLARGE_MAX_SIDE) to Share: exact or signed for every weight
-// but the half of an even side, which is corrected.
+// nSide (2 to ENLARGE_MAX_SIDE) to Share: exact or signed, or corrected for
+// the half of an even side (or where the multiplier for d < 0 would be the
+// larger).
 void fEnlargeShare(int nWeight, int nSide, SEnlargeShare& Share);

@@ -14,7 +14,7 @@ namespace
 // and odd words, or weight pairs of the two registers of byte pairs.
 struct STables
 {
-    __m256i mnMultipliers, mnSteps, mnWeights, manPairs[2];
+    __m256i mnMultipliers, mnNegatives, mnWeights, manPairs[2];
 };
 
 // base + floor(d w / S) in each word, d = other - base, of shares of kind
@@ -35,19 +35,19 @@ public:
     {
         const __m256i nLowBytes = _mm256_set1_epi16(255);
         const __m256i nEven = mfWords(_mm256_and_si256(nBase, nLowBytes), _mm256_and_si256(nOther, nLowBytes),
-                                      Tables.mnMultipliers, Tables.mnSteps, Tables.mnWeights);
+                                      Tables.mnMultipliers, Tables.mnNegatives, Tables.mnWeights);
         const __m256i nOdd = mfWords(_mm256_srli_epi16(nBase, 8), _mm256_srli_epi16(nOther, 8),
-                                     Tables.mnMultipliers, Tables.mnSteps, Tables.mnWeights);
+                                     Tables.mnMultipliers, Tables.mnNegatives, Tables.mnWeights);
         return _mm256_or_si256(nEven, _mm256_slli_epi16(nOdd, 8));
     }
 
 private:
-    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nStep, __m256i nWeight) const
+    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nNegative, __m256i nWeight) const
     {
         const __m256i d = _mm256_sub_epi16(nOther, nBase);
-        if constexpr (kKind == SHARE_SIGNED)
-            nMultiplier = _mm256_add_epi16(nMultiplier, _mm256_and_si256(_mm256_srai_epi16(d, 15), nStep));
         __m256i t = _mm256_mulhi_epi16(d, nMultiplier);
+        if constexpr (kKind == SHARE_SIGNED)
+            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, nNegative));
         if constexpr (kKind == SHARE_CORRECTED)
         {
             const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, nWeight), _mm256_mullo_epi16(t, mnSide));
@@ -216,7 +216,7 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
     fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
         STables Tables;
         Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
-        Tables.mnSteps = fLoad(Group.manSteps[0]);
+        Tables.mnNegatives = fLoad(Group.manNegatives[0]);
         return Signed(nBase, nOther, Tables);
     });
     const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
@@ -279,7 +279,7 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
 {
     STables Tables;
     Tables.mnMultipliers = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
-    Tables.mnSteps = _mm256_set1_epi16(static_cast<short>(Share.mnStep));
+    Tables.mnNegatives = _mm256_set1_epi16(static_cast<short>(Share.mnNegative));
     Tables.mnWeights = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
     Tables.manPairs[0] = Tables.manPairs[1] =
         _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));

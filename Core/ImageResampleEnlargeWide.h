@@ -23,9 +23,10 @@ constexpr int ENLARGE_GROUP = 8;
 // floor(d w / S) for every difference d of two bytes in 16-bit lanes, w at
 // most S / 2: t, the high half of d mnMultiplier (ceil(w 2^16 / S) or one
 // less, kept below 2^15), is that quotient (mnKind SHARE_EXACT), or is so
-// with the multiplier mnStep (1 or -1) more for d below 0 (SHARE_SIGNED),
-// or is within one of it, and the remainder d w - t S (below 0: one less, S
-// or more: one more) sets it right (SHARE_CORRECTED).
+// for d from 0 up while that of d mnNegative (one less) is so below 0, and
+// t is the larger of the two (SHARE_SIGNED: d mnMultiplier >= d mnNegative
+// just when d >= 0), or t is within one of it, and the remainder d w - t S
+// (below 0: one less, S or more: one more) sets it right (SHARE_CORRECTED).
 enum
 {
     SHARE_EXACT,
@@ -37,7 +38,7 @@ struct SEnlargeShare
 {
     int mnWeight;  // 0: the base sample alone
     int mnMultiplier;
-    int mnStep;  // 0 but for SHARE_SIGNED
+    int mnNegative;  // mnMultiplier but for SHARE_SIGNED
     int mnKind;
 };
 
@@ -61,19 +62,19 @@ struct SEnlargeDivisor
 };
 
 // Eight adjacent outputs of the row step (the last group's missing outputs
-// repeat its last one). The multipliers, their steps and weights, of pixel
+// repeat its last one). The multipliers, those for d < 0 and weights, of pixel
 // i in words 2i and 2i + 1 for the wide lanes; in the narrow ones of pixels
 // 0, 1, 4, 5 (index 0) and 2, 3, 6, 7 (index 1), each in four lanes, as are
 // the weight pairs (the base's in the low byte) for the wide lanes.
 struct SEnlargeGroup
 {
     uint16_t manMultipliers[2][16];
-    uint16_t manSteps[2][16];
+    uint16_t manNegatives[2][16];
     uint16_t manWeights[2][16];
     uint16_t manPairs[2][16];
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
     int mnWindowAt;
-    int mnKind;  // the latest of its shares' kinds in SHARE_ order (the steps are those of SHARE_SIGNED)
+    int mnKind;  // the latest of its shares' kinds in SHARE_ order
 };
 
 // The groups of one output row of nWidth pixels from the source row pRow.

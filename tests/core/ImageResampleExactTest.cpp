@@ -487,8 +487,8 @@ TEST(ImageResampleExact, BlendsTakeTheLargerOfBothHalves)
 // The enlarging blends' shares against the floored share of every difference
 // of two bytes, for every weight of the sides 2 to 600 and some far past, up
 // to the largest: exact or signed for all but the half of an even side, the
-// high half of the 16-bit product (with the remainder's correction for that
-// half) giving floor(d w / S).
+// larger high half of the 16-bit products (with the remainder's correction
+// for that half) giving floor(d w / S).
 TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
 {
     std::vector<int> Sides;
@@ -503,15 +503,17 @@ TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
             fEnlargeShare(nWeight, nSide, Share);
             ASSERT_EQ(Share.mnWeight, nWeight);
             ASSERT_EQ(Share.mnKind == SHARE_CORRECTED, 2 * nWeight == nSide) << nWeight << " of " << nSide;
-            ASSERT_EQ(Share.mnStep != 0, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
+            ASSERT_EQ(Share.mnNegative != Share.mnMultiplier, Share.mnKind == SHARE_SIGNED)
+                << nWeight << " of " << nSide;
+            ASSERT_LE(Share.mnNegative, Share.mnMultiplier);
+            ASSERT_GE(Share.mnNegative, 0);
+            ASSERT_LT(Share.mnMultiplier, 32768);
             for (int d = -255; d <= 255; ++d)
             {
-                const int nMultiplier = Share.mnMultiplier + (d < 0 ? Share.mnStep : 0);
-                ASSERT_GE(nMultiplier, 0);
-                ASSERT_LT(nMultiplier, 32768);
                 const int nProduct = d * nWeight;
                 const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
-                int t = (d * nMultiplier) >> 16;
+                // The larger high half of both products, as the lanes take it.
+                int t = std::max((d * Share.mnMultiplier) >> 16, (d * Share.mnNegative) >> 16);
                 if (Share.mnKind == SHARE_CORRECTED)
                 {
                     const int r = nProduct - t * nSide;
