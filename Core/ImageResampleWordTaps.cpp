@@ -149,30 +149,37 @@ bool CWordTaps::mfMakeQuads(int nSrc, int nDst, bool bWords)
         Quad.mnTaps = 2;
         for (int j = 0; j < 4 && 4 * q + j < nDst; ++j)
             Quad.mnTaps = mpCount[4 * q + j] > Quad.mnTaps ? mpCount[4 * q + j] : Quad.mnTaps;
-        // Each output's first tap (its taps kept inside the row) and
-        // weights; the pixels past the last output repeat it (they are
-        // never written out).
-        int anFirst[4], anWeights[4][3];
+        // Each output's first tap (its taps kept inside the row); the
+        // pixels past the last output repeat it (they are never written
+        // out).
+        int anFirst[4];
         for (int j = 0; j < 4; ++j)
         {
-            const int o = 4 * q + j;
-            if (o >= nDst)
-            {
-                anFirst[j] = anFirst[j - 1];
-                memcpy(anWeights[j], anWeights[j - 1], sizeof(anWeights[j]));
-                continue;
-            }
-            anFirst[j] = mpFirst[o] < nSrc - Quad.mnTaps ? mpFirst[o] : nSrc - Quad.mnTaps;
-            const int nSkip = mpFirst[o] - anFirst[j];
-            const uint16_t* pWeights = mfWeights(o);
-            for (int k = 0; k < 3; ++k)
-                anWeights[j][k] = k < nSkip || k >= nSkip + mpCount[o] ? 0 : pWeights[(k - nSkip) * LANES];
+            const int o = 4 * q + j, nLast = nSrc - Quad.mnTaps;
+            anFirst[j] = o >= nDst ? anFirst[j - 1] : mpFirst[o] < nLast ? mpFirst[o] : nLast;
         }
         // The eight pixels from the first output's taps, moved left to
         // stay inside the row, must hold every tap.
         const int nWindow = anFirst[0] < nSrc - 8 ? anFirst[0] : nSrc - 8;
         bFit = anFirst[3] + Quad.mnTaps - nWindow <= 8;
         Quad.mnWindowAt = nWindow * 4;
+        if (!bWords && bFit && mfBlendQuad(4 * q, nDst, nWindow, Quad))
+            continue;
+        // Each output's weights over its taps from anFirst.
+        int anWeights[4][3];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int o = 4 * q + j;
+            if (o >= nDst)
+            {
+                memcpy(anWeights[j], anWeights[j - 1], sizeof(anWeights[j]));
+                continue;
+            }
+            const int nSkip = mpFirst[o] - anFirst[j];
+            const uint16_t* pWeights = mfWeights(o);
+            for (int k = 0; k < 3; ++k)
+                anWeights[j][k] = k < nSkip || k >= nSkip + mpCount[o] ? 0 : pWeights[(k - nSkip) * LANES];
+        }
         if (bWords)
         {
             mfWordQuad(nWindow, anFirst, anWeights, Quad);
@@ -190,8 +197,6 @@ bool CWordTaps::mfMakeQuads(int nSrc, int nDst, bool bWords)
             fStoreUnaligned(Quad.manWeights[2 + (j & 1)] + nHalf * 2,
                             _mm_set1_epi16(static_cast<short>(anWeights[j][2])));
         }
-        if (bFit)
-            mfBlendQuad(4 * q, nDst, nWindow, Quad);
     }
     if (!bFit)
     {
@@ -218,7 +223,7 @@ void CWordTaps::mfWordQuad(int nWindow, const int* pFirst, const int (*pWeights)
     }
 }
 
-void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const
+bool CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const
 {
     int anBase[4], anOther[4], anPositive[4], anNegative[4];
     for (int j = 0; j < 4; ++j)
@@ -234,7 +239,7 @@ void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Qu
         }
         const SResampleBlend& Blend = mpBlends[o];
         if (mpCount[o] > 2 || (mpCount[o] == 2 && Blend.mnBase < 0))
-            return;
+            return false;
         const bool bOne = mpCount[o] == 1;
         anBase[j] = mpFirst[o] - nWindow + (bOne ? 0 : Blend.mnBase);
         anOther[j] = mpFirst[o] - nWindow + (bOne ? 0 : 1 - Blend.mnBase);
@@ -252,4 +257,5 @@ void CWordTaps::mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Qu
             Quad.manWeights[1][4 * j + c] = static_cast<uint16_t>(anNegative[j]);
         }
     }
+    return true;
 }

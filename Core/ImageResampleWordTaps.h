@@ -78,8 +78,9 @@ public:
     static void mfWordQuad(int nWindow, const int* pFirst, const int (*pWeights)[3], SResampleQuad& Quad);
     // The quad of outputs nFirst to nFirst + 3 (its taps in the window of
     // eight from nWindow) as a blend (mnTaps 0) when each has one sample or
-    // blend factors; outputs past nDst repeat the last.
-    void mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const;
+    // blend factors (false, the quad untouched, when not); outputs past nDst
+    // repeat the last.
+    bool mfBlendQuad(int nFirst, int nDst, int nWindow, SResampleQuad& Quad) const;
     CWordTaps(const CWordTaps&) = delete;
     CWordTaps& operator=(const CWordTaps&) = delete;
 
