@@ -110,17 +110,9 @@ CResampleBlends::CResampleBlends(int nSide, int nLookups) : mnSide(nSide)
 
 CResampleBlends::~CResampleBlends() { delete[] mpByWeight; }
 
-bool CResampleBlends::mfFind(int nWeight0, int nWeight1, SResampleBlend& Blend)
+void CResampleBlends::mfLookUp(int nLighter)
 {
-    if (!mpByWeight || nWeight0 <= 0 || nWeight1 <= 0 || nWeight0 + nWeight1 != mnSide)
-        return fFindResampleBlend(nWeight0, nWeight1, mnSide, Blend);
-    const int nLighter = nWeight0 < nWeight1 ? nWeight0 : nWeight1;
     SResampleBlend& Found = mpByWeight[nLighter];
-    if (Found.mnBase == -2 && !fFindResampleBlend(mnSide - nLighter, nLighter, mnSide, Found))
+    if (!fFindResampleBlend(mnSide - nLighter, nLighter, mnSide, Found))
         Found.mnBase = -1;
-    if (Found.mnBase < 0)
-        return false;
-    Blend = Found;
-    Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
-    return true;
 }

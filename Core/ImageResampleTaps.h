@@ -111,9 +111,24 @@ public:
     CResampleBlends(const CResampleBlends&) = delete;
     CResampleBlends& operator=(const CResampleBlends&) = delete;
 
-    bool mfFind(int nWeight0, int nWeight1, SResampleBlend& Blend);
+    bool mfFind(int nWeight0, int nWeight1, SResampleBlend& Blend)
+    {
+        if (!mpByWeight || nWeight0 <= 0 || nWeight1 <= 0 || nWeight0 + nWeight1 != mnSide)
+            return fFindResampleBlend(nWeight0, nWeight1, mnSide, Blend);
+        const int nLighter = nWeight0 < nWeight1 ? nWeight0 : nWeight1;
+        SResampleBlend& Found = mpByWeight[nLighter];
+        if (Found.mnBase == -2)
+            mfLookUp(nLighter);
+        if (Found.mnBase < 0)
+            return false;
+        Blend = Found;
+        Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
+        return true;
+    }
 
 private:
+    void mfLookUp(int nLighter);
+
     int mnSide;
     // By lighter weight, on the heavier first: mnBase -2 not looked up yet,
     // -1 without factors.

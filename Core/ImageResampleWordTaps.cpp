@@ -44,13 +44,16 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     // Outputs of two samples blended on their first sample, then on
     // their second, then those of blend runs, then the rest of them.
     int* pTwoClass = pNextWeight + mnTaps + 2;
-    int anTwos[4] = {0, 0, 0, 0};
+    int nTwos = 0, nOnFirst = 0, nOnSecond = 0;
     for (int o = 0; o < nDst; ++o)
     {
         const int nClass = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
         pTwoClass[o] = nClass;
-        anTwos[nClass] += mpCount[o] == 2 ? 1 : 0;
+        nTwos += mpCount[o] == 2 ? 1 : 0;
+        nOnFirst += nClass == 0 ? 1 : 0;
+        nOnSecond += nClass == 1 ? 1 : 0;
     }
+    int anTwos[4] = {nOnFirst, nOnSecond, 0, nTwos - nOnFirst - nOnSecond};
     // Each run takes its four outputs from the class of its sample.
     if (bBlendRows)
     {
@@ -110,28 +113,38 @@ CWordTaps::~CWordTaps()
 
 void CWordTaps::mfMakeRuns(int nDst, int* pTwoClass)
 {
+    // Kept in locals: the tables' stores may alias the members.
+    const int* pCount = mpCount;
+    const int* pFirst = mpFirst;
+    const SResampleBlend* pBlends = mpBlends;
+    SBlendRun* pRun = mpRuns;
+    uint16_t* pFactors = mpRunFactors;
     for (int nBase = 0; nBase < 2; ++nBase)
+    {
+        int nRuns = 0;
         for (int o = 0; o + 4 <= nDst; o += 4)
         {
             bool bRun = true;
             for (int j = 0; j < 4 && bRun; ++j)
-                bRun = mpCount[o + j] == 2 && mpBlends[o + j].mnBase == nBase && mpFirst[o + j] == mpFirst[o] + j;
+                bRun = pCount[o + j] == 2 && pBlends[o + j].mnBase == nBase && pFirst[o + j] == pFirst[o] + j;
             if (!bRun)
                 continue;
-            SBlendRun& Run = mpRuns[mnRuns[0] + mnRuns[1]];
-            Run.mnFirstAt = mpFirst[o] * 4;
-            Run.mnQuadAt = (o >> 2) * QUAD_LANES;
-            uint16_t* pFactors = mpRunFactors + (mnRuns[0] + mnRuns[1]) * 4 * LANES;
+            pRun->mnFirstAt = pFirst[o] * 4;
+            pRun->mnQuadAt = (o >> 2) * QUAD_LANES;
             for (int j = 0; j < 4; ++j)
-                for (int c = 0; c < 4; ++c)
-                {
-                    pFactors[4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnPositive);
-                    pFactors[2 * LANES + 4 * j + c] = static_cast<uint16_t>(mpBlends[o + j].mnNegative);
-                }
-            for (int j = 0; j < 4; ++j)
+            {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(pFactors + 4 * j),
+                                 _mm_set1_epi16(static_cast<short>(pBlends[o + j].mnPositive)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(pFactors + 2 * LANES + 4 * j),
+                                 _mm_set1_epi16(static_cast<short>(pBlends[o + j].mnNegative)));
                 pTwoClass[o + j] = 2;
-            ++mnRuns[nBase];
+            }
+            ++pRun;
+            pFactors += 4 * LANES;
+            ++nRuns;
         }
+        mnRuns[nBase] = nRuns;
+    }
 }
 
 bool CWordTaps::mfMakeQuads(int nSrc, int nDst, bool bWords)
