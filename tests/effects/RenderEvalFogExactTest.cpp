@@ -181,6 +181,54 @@ TEST_F(RenderEvalFogExact, FogInZeroToOneGivesTheOneVertexBytesInEitherForm)
     gRBWideLanes = bWide;
 }
 
+// Fog values at the edges of the modulations' short form (not numbers of
+// either sign, signed zeros and infinities, values just past 0 and 1), each
+// in a batch of fog in 0..1 at every vertex in turn, that vertex white: the
+// modulations give the one-vertex bytes in either form.
+TEST_F(RenderEvalFogExact, ModulationsAtTheShortFormsEdgesGiveTheOneVertexBytesInEitherForm)
+{
+    const float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kEdges[] = {kNaN, -kNaN, -0.0f, 0.0f, 1.0f, kInf, -kInf, 1.00000012f, -5.9604645e-8f, -1e-30f,
+                            -1.4e-45f, -0.5f, 2.0f, -1e10f, 1e10f, 0.99999994f};
+    struct SModulation
+    {
+        void (*mpfModulate)(SRBColor*);
+        int mnChannels;  // bit c: channel c is modulated, the others kept
+        const char* mszName;
+    } const kModulations[] = {{fModulateRGBAsByFog_C, 0xF, "RGBAs"},
+                              {fModulateColorsByFog_C, 0x7, "colours"},
+                              {fModulateAlphasByFog_C, 0x8, "alphas"}};
+    const bool bWide = gRBWideLanes;
+    for (const bool bForm : {bWide, false})
+    {
+        gRBWideLanes = bForm;
+        for (const float fEdge : kEdges)
+            for (int nAt = 0; nAt < TEST_MAX_VERTS; ++nAt)
+                for (const SModulation& m : kModulations)
+                {
+                    gRBNumVerts = TEST_MAX_VERTS;
+                    for (int i = 0; i < TEST_MAX_VERTS; ++i)
+                    {
+                        gRBFog[i] = i == nAt ? fEdge : static_cast<float>(i + 1) / (TEST_MAX_VERTS + 1);
+                        mIn[i] = i == nAt ? SRBColor{{255, 255, 255, 255}}
+                                          : SRBColor{{static_cast<uint8_t>(37 * i), 0x80, 0xFF, static_cast<uint8_t>(200 - i)}};
+                        gRBOutColors[i] = mIn[i];
+                    }
+                    m.mpfModulate(gRBOutColors);
+                    for (int i = 0; i < TEST_MAX_VERTS; ++i)
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            const uint8_t nWant =
+                                m.mnChannels >> c & 1 ? fRefByte(mIn[i].mC[c] * (1.0f - gRBFog[i])) : mIn[i].mC[c];
+                            EXPECT_EQ(gRBOutColors[i].mC[c], nWant)
+                                << m.mszName << (bForm ? ", eight lanes" : ", four lanes") << ", fog " << fEdge
+                                << " at vertex " << nAt << ", vertex " << i << ", channel " << c;
+                        }
+                }
+    }
+    gRBWideLanes = bWide;
+}
+
 // The grey of every byte and of the values next to the byte's range: fog
 // with (1 - f) 255 a quarter and nine tenths past each whole value from -4 to
 // 259, in batches of the buffer's size, in either form.

@@ -80,25 +80,17 @@ inline typename TLanes::TInts fRBModulateAnyLanes(typename TLanes::TFloats fClea
     return nOut;
 }
 
-// Whether u lies in [+0, 1] in every lane. Read as ints, such floats are
-// 0 to the bits of 1; a negative one has the sign bit, a greater one (the
-// infinity and the not-numbers among them) makes bits(1) - bits negative.
-template <class TLanes>
-inline bool fRBInUnitRange(typename TLanes::TFloats fClear)
-{
-    using L = TLanes;
-    const typename L::TInts n = L::fBits(fClear);
-    return L::fSignBits(L::fOr(n, L::fSubInts(L::fWords(0x3F800000u), n))) == 0;
-}
-
 // fRBModulateAnyLanes where every lane's u = 1 - f is in [0, 1]. Then u is 0
 // or at least 2^-24 (1 - f is exact for f in [1/2, 1], whose steps are
 // 2^-24), the products c u are 0 or normal and in [0, c], and scaling one by
 // 256 or 65536 scales its rounded value exactly: green and blue are taken
 // where they stand in the word, and the whole part of 256^c c u, below 2^24,
 // holds trunc(c u) in channel c's byte, with the fraction's bits below it.
+// nFirst: the lowest selected colour channel already scaled so
+// (fRBUnitScaled).
 template <class TLanes, int kChannels>
-inline typename TLanes::TInts fRBModulateUnitLanes(typename TLanes::TFloats fClear, typename TLanes::TInts nIn)
+inline typename TLanes::TInts fRBModulateUnitLanes(typename TLanes::TFloats fClear, typename TLanes::TInts nIn,
+                                                   typename TLanes::TInts nFirst)
 {
     using L = TLanes;
     using TInts = typename L::TInts;
@@ -107,33 +99,54 @@ inline typename TLanes::TInts fRBModulateUnitLanes(typename TLanes::TFloats fCle
                               (kChannels & 4 ? 0 : 0xFF0000u) | (kChannels & 8 ? 0 : RB_ALPHA_BYTE);
     TInts nOut = L::fAnd(nIn, L::fWords(KEPT));
     if (kChannels & 1)
-        nOut = L::fOr(nOut, fScaled(L::fAnd(nIn, L::fWords(0xFF))));
+        nOut = L::fOr(nOut, nFirst);
     if (kChannels & 2)
-        nOut = L::fOr(nOut, L::fAnd(fScaled(L::fAnd(nIn, L::fWords(0xFF00))), L::fWords(0xFF00)));
+        nOut = L::fOr(nOut, L::fAnd(kChannels & 1 ? fScaled(L::fAnd(nIn, L::fWords(0xFF00))) : nFirst,
+                                    L::fWords(0xFF00)));
     if (kChannels & 4)
-        nOut = L::fOr(nOut, L::fAnd(fScaled(L::fAnd(nIn, L::fWords(0xFF0000))), L::fWords(0xFF0000)));
+        nOut = L::fOr(nOut, L::fAnd(kChannels & 3 ? fScaled(L::fAnd(nIn, L::fWords(0xFF0000))) : nFirst,
+                                    L::fWords(0xFF0000)));
     if (kChannels & 8)
         nOut = L::fOr(nOut, L::template fShiftLeft<24>(fScaled(L::template fShiftRight<24>(nIn))));
     return nOut;
 }
 
+// The unit form's truncation of the lowest colour channel kChannels selects:
+// trunc(256^c c u) with c in place (bits 8c to 8c + 7 of the word).
+template <class TLanes, int kChannels>
+inline typename TLanes::TInts fRBUnitScaled(typename TLanes::TFloats fClear, typename TLanes::TInts nIn)
+{
+    using L = TLanes;
+    constexpr uint32_t FIRST = kChannels & 1 ? 0xFFu : kChannels & 2 ? 0xFF00u : 0xFF0000u;
+    return L::fTrunc(L::fMul(L::fFloats(L::fAnd(nIn, L::fWords(FIRST))), fClear));
+}
+
 // trunc(c (1 - f)) of the channels that kChannels selects, the others kept:
 // through fRBModulateUnitLanes where the group's 1 - f allow it and a colour
 // channel is among them (alpha alone takes as many steps either way).
+// The test reads sign bits alone: f >= +0 and u = 1 - f >= +0 give f in
+// [0, 1] and u in [0, 1] unless u is not a number, and then the first
+// channel's product is not a number either and truncates to INT32_MIN, whose
+// sign is set; for u in [0, 1] that truncation lies in [0, 2^24). A lane
+// that fails (f = -0 among them) goes the long way, which is exact for all.
 template <class TLanes, int kChannels>
 inline typename TLanes::TInts fRBModulateLanes(typename TLanes::TFloats fFog, typename TLanes::TInts nIn)
 {
     using L = TLanes;
     const typename L::TFloats fClear = L::fSub(L::fSplat(1.0f), fFog);
-    if ((kChannels & 7) && fRBInUnitRange<L>(fClear))
-        return fRBModulateUnitLanes<L, kChannels>(fClear, nIn);
+    if constexpr ((kChannels & 7) != 0)
+    {
+        const typename L::TInts nFirst = fRBUnitScaled<L, kChannels>(fClear, nIn);
+        if ((L::fSignBits(L::fBits(fFog)) | L::fSignBits(L::fBits(fClear)) | L::fSignBits(nFirst)) == 0)
+            return fRBModulateUnitLanes<L, kChannels>(fClear, nIn, nFirst);
+    }
     return fRBModulateAnyLanes<L, kChannels>(fClear, nIn);
 }
 
 // fGroup(fog of a group, its colours) -> its new colours, for the whole
 // groups of vertices i to nVerts - 1; bReadsColors: fGroup needs the colours
-// it replaces. Where TLanes::PAIRED, two groups at a time, both read before
-// either is written. Returns the first vertex after the last whole group.
+// it replaces. Where TLanes::PAIRED, two groups a step, one after the other.
+// Returns the first vertex after the last whole group.
 template <class TLanes, bool bReadsColors, class TfGroup>
 inline int fRBFogGroups(SRBColor* pOut, const float* pFog, int i, int nVerts, TfGroup fGroup)
 {
@@ -143,11 +156,8 @@ inline int fRBFogGroups(SRBColor* pOut, const float* pFog, int i, int nVerts, Tf
     if constexpr (L::PAIRED)
         for (; i + 2 * L::WIDTH <= nVerts; i += 2 * L::WIDTH)
         {
-            const typename L::TFloats fFog0 = L::fLoad(pFog + i), fFog1 = L::fLoad(pFog + i + L::WIDTH);
-            const typename L::TInts nIn0 = fColors(i), nIn1 = fColors(i + L::WIDTH);
-            const typename L::TInts nOut0 = fGroup(fFog0, nIn0), nOut1 = fGroup(fFog1, nIn1);
-            L::fStoreInts(pColors + i, nOut0);
-            L::fStoreInts(pColors + i + L::WIDTH, nOut1);
+            L::fStoreInts(pColors + i, fGroup(L::fLoad(pFog + i), fColors(i)));
+            L::fStoreInts(pColors + i + L::WIDTH, fGroup(L::fLoad(pFog + i + L::WIDTH), fColors(i + L::WIDTH)));
         }
     for (; i + L::WIDTH <= nVerts; i += L::WIDTH)
         L::fStoreInts(pColors + i, fGroup(L::fLoad(pFog + i), fColors(i)));
