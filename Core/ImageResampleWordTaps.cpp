@@ -74,12 +74,23 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     anNextTwo[0] = mpCountStart[2];
     for (int k = 0; k < 3; ++k)
         anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
+    int nNextInRun = anNextTwo[2], nNextUnblended = anNextTwo[3];
     CResampleSpans Weights(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Weights.mfNext())
     {
         const int c = Weights.mnCount;
         const SResampleBlend& Blend = mpBlends[o];
-        const int nAt = c == 2 ? anNextTwo[pTwoClass[o]]++ : pNextPlace[c]++;
+        // Classes and counts mostly come in long stretches: a branch on
+        // them is cheaper than a chain of increments in memory.
+        int nAt;
+        if (c != 2)
+            nAt = pNextPlace[c]++;
+        else if (pTwoClass[o] == 2)
+            nAt = nNextInRun++;
+        else if (pTwoClass[o] == 3)
+            nAt = nNextUnblended++;
+        else
+            nAt = anNextTwo[pTwoClass[o]]++;
         mpOrder[nAt] = o;
         mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
         mpPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
