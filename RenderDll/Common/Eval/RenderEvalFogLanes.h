@@ -86,8 +86,7 @@ inline typename TLanes::TInts fRBModulateAnyLanes(typename TLanes::TFloats fClea
 // 256 or 65536 scales its rounded value exactly: green and blue are taken
 // where they stand in the word, and the whole part of 256^c c u, below 2^24,
 // holds trunc(c u) in channel c's byte, with the fraction's bits below it.
-// nFirst: the lowest selected colour channel already scaled so
-// (fRBUnitScaled).
+// nFirst: fRBUnitScaled's truncation of the lowest selected colour channel.
 template <class TLanes, int kChannels>
 inline typename TLanes::TInts fRBModulateUnitLanes(typename TLanes::TFloats fClear, typename TLanes::TInts nIn,
                                                    typename TLanes::TInts nFirst)
@@ -125,10 +124,11 @@ inline typename TLanes::TInts fRBUnitScaled(typename TLanes::TFloats fClear, typ
 // through fRBModulateUnitLanes where the group's 1 - f allow it and a colour
 // channel is among them (alpha alone takes as many steps either way).
 // The test reads sign bits alone: f >= +0 and u = 1 - f >= +0 give f in
-// [0, 1] and u in [0, 1] unless u is not a number, and then the first
+// [0, 1] and so u in [0, 1], unless u is not a number; then the first
 // channel's product is not a number either and truncates to INT32_MIN, whose
-// sign is set; for u in [0, 1] that truncation lies in [0, 2^24). A lane
-// that fails (f = -0 among them) goes the long way, which is exact for all.
+// sign is set, while for u in [0, 1] that truncation lies in [0, 2^24). A
+// group with a lane that fails (f = -0 among them) takes
+// fRBModulateAnyLanes, which is exact for any f.
 template <class TLanes, int kChannels>
 inline typename TLanes::TInts fRBModulateLanes(typename TLanes::TFloats fFog, typename TLanes::TInts nIn)
 {
