@@ -64,15 +64,14 @@ private:
 
 // The word of output i of a group to its lanes of SEnlargeGroup: four, of
 // pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1], or (bTwice)
-// words 2i and 2i + 1 of pLanes[0]. One store, so that the group's loads
-// need not wait for smaller ones.
+// words 2i and 2i + 1 of pLanes[0]. Two words a store.
 inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord, bool bTwice)
 {
-    const uint64_t nLanes = uint64_t(static_cast<uint16_t>(nWord)) * 0x0001000100010001u;
-    if (bTwice)
-        memcpy(pLanes[0] + 2 * i, &nLanes, 4);
-    else
-        memcpy(pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1)), &nLanes, sizeof nLanes);
+    const uint32_t nTwo = uint32_t(static_cast<uint16_t>(nWord)) * 0x10001u;
+    uint16_t* const p = bTwice ? pLanes[0] + 2 * i : pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1));
+    memcpy(p, &nTwo, sizeof nTwo);
+    if (!bTwice)
+        memcpy(p + 2, &nTwo, sizeof nTwo);
 }
 
 // The row step's groups of an axis of nSrc pixels to nDst, with the tables
