@@ -39,13 +39,14 @@ public:
         const int nOther = bCopy ? mnFirst : mnFirst + (bFirstBase ? 1 : 0);
         return {nBase, nOther, &mfShare(bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
     }
-    // The next output (mnSide at most mnUnits: one carry at most).
+    // The next output (mnSide at most mnUnits: one carry at most), by a mask
+    // (all ones on a carry) rather than a branch.
     void mfNext()
     {
         mnOffset += mnSide;
-        const bool bCarry = mnOffset >= mnUnits;
-        mnOffset -= bCarry ? mnUnits : 0;
-        mnFirst += bCarry ? 1 : 0;
+        const int nCarry = (mnUnits - 1 - mnOffset) >> 31;
+        mnOffset -= mnUnits & nCarry;
+        mnFirst -= nCarry;
     }
 
 private:

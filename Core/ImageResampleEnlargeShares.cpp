@@ -20,7 +20,7 @@ bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
     if (e == 0)
         return true;
     // Moves below a whole d w / S: e < 0 for d > 0, e > 0 for d < 0.
-    if (nSide / g <= 255 && (e < 0) != bNegative)
+    if (nSide <= 255 * g && (e < 0) != bNegative)
         return false;
     const int nMove = e < 0 ? -e : e;
     if (255 * nMove < g << 16)
