@@ -68,13 +68,13 @@ struct SEnlargeDivisor
 // the weight pairs (the base's in the low byte) for the wide lanes.
 struct SEnlargeGroup
 {
+    int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
+    int mnWindowAt;
+    int mnKind;  // the latest of its shares' kinds in SHARE_ order
     uint16_t manMultipliers[2][16];
     uint16_t manNegatives[2][16];
     uint16_t manWeights[2][16];
     uint16_t manPairs[2][16];
-    int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
-    int mnWindowAt;
-    int mnKind;  // the latest of its shares' kinds in SHARE_ order
 };
 
 // The groups of one output row of nWidth pixels from the source row pRow.
