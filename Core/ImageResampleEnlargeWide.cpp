@@ -207,18 +207,20 @@ void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGrou
     }
 }
 
-// Every group as signed shares (exact ones have no step), then the few with
-// a share that needs the remainder's correction again.
-void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
-               uint8_t* pOut)
+// The signed shares' tables of a group (an exact share's two multipliers
+// are equal).
+inline STables fSignedTables(const SEnlargeGroup& Group)
 {
-    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
-    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
-        STables Tables;
-        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
-        Tables.mnNegatives = fLoad(Group.manNegatives[0]);
-        return Signed(nBase, nOther, Tables);
-    });
+    STables Tables;
+    Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
+    Tables.mnNegatives = fLoad(Group.manNegatives[0]);
+    return Tables;
+}
+
+// The groups whose shares need the remainder's correction again.
+void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+                      uint8_t* pOut)
+{
     const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
     for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups)
     {
@@ -232,6 +234,47 @@ void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
         fGroupPixels(pRow, Group, nBase, nOther);
         fStoreGroup(pOut + x * 4, Corrected(nBase, nOther, Tables), nWidth - x);
     }
+}
+
+// Every group as signed shares, then the few corrected ones again.
+void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
+               uint8_t* pOut)
+{
+    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
+    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
+        return Signed(nBase, nOther, fSignedTables(Group));
+    });
+    fCorrectShareRow(pRow, pGroups, nWidth, Divisor, pOut);
+}
+
+// fShareRow for two rows, their full groups from the windows side by side.
+void fShareRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
+                   const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
+{
+    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
+    const SEnlargeGroup* pGroup = pGroups;
+    int x = 0;
+    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroup)
+    {
+        const SEnlargeGroup& Group = *pGroup;
+        const STables Tables = fSignedTables(Group);
+        const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
+        const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
+        fStore(pOut0 + x * 4, Signed(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
+                                     _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), Tables));
+        fStore(pOut1 + x * 4, Signed(_mm256_permutevar8x32_epi32(nWindow1, nBaseAt),
+                                     _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), Tables));
+    }
+    if (x < nWidth)
+    {
+        __m256i nBase, nOther;
+        fGroupPixels(pRow0, *pGroup, nBase, nOther);
+        fStoreGroup(pOut0 + x * 4, Signed(nBase, nOther, fSignedTables(*pGroup)), nWidth - x);
+        fGroupPixels(pRow1, *pGroup, nBase, nOther);
+        fStoreGroup(pOut1 + x * 4, Signed(nBase, nOther, fSignedTables(*pGroup)), nWidth - x);
+    }
+    fCorrectShareRow(pRow0, pGroups, nWidth, Divisor, pOut0);
+    fCorrectShareRow(pRow1, pGroups, nWidth, Divisor, pOut1);
 }
 
 template <class TBlend>
@@ -269,8 +312,7 @@ void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnla
         });
     else
     {
-        fShareRow(pRow0, pGroups, nWidth, Divisor, pOut0);
-        fShareRow(pRow1, pGroups, nWidth, Divisor, pOut1);
+        fShareRowPair(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
     }
 }
 
