@@ -170,29 +170,39 @@ void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t
         fStoreGroup(pOut + x * 4, fGroup(*pGroups), nWidth - x);
 }
 
-template <class TBlend>
-void fPairRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const TBlend& Blend, uint8_t* pOut)
+// The weight pairs' tables of a group.
+struct SPairTables
 {
-    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
+    STables operator()(const SEnlargeGroup& Group) const
+    {
         STables Tables;
         Tables.manPairs[0] = fLoad(Group.manPairs[0]);
         Tables.manPairs[1] = fLoad(Group.manPairs[1]);
-        return Blend(nBase, nOther, Tables);
+        return Tables;
+    }
+};
+
+// The groups of a row blended by Blend with the tables TablesOf(group).
+template <class TTablesOf, class TBlend>
+void fBlendRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const TTablesOf& TablesOf,
+               const TBlend& Blend, uint8_t* pOut)
+{
+    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
+        return Blend(nBase, nOther, TablesOf(Group));
     });
 }
 
-// fPairRow for two rows, their full groups from the windows side by side.
-template <class TBlend>
-void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
-                  const TBlend& Blend, uint8_t* pOut0, uint8_t* pOut1)
+// fBlendRow for two rows, their full groups from the windows side by side,
+// each group's tables and indices read once for both.
+template <class TTablesOf, class TBlend>
+void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
+                   const TTablesOf& TablesOf, const TBlend& Blend, uint8_t* pOut0, uint8_t* pOut1)
 {
     int x = 0;
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
     {
         const SEnlargeGroup& Group = *pGroups;
-        STables Tables;
-        Tables.manPairs[0] = fLoad(Group.manPairs[0]);
-        Tables.manPairs[1] = fLoad(Group.manPairs[1]);
+        const STables Tables = TablesOf(Group);
         const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
         const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
         fStore(pOut0 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
@@ -202,20 +212,23 @@ void fPairRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGrou
     }
     if (x < nWidth)
     {
-        fPairRow(pRow0, pGroups, nWidth - x, Blend, pOut0 + x * 4);
-        fPairRow(pRow1, pGroups, nWidth - x, Blend, pOut1 + x * 4);
+        fBlendRow(pRow0, pGroups, nWidth - x, TablesOf, Blend, pOut0 + x * 4);
+        fBlendRow(pRow1, pGroups, nWidth - x, TablesOf, Blend, pOut1 + x * 4);
     }
 }
 
 // The signed shares' tables of a group (an exact share's two multipliers
 // are equal).
-inline STables fSignedTables(const SEnlargeGroup& Group)
+struct SSignedTables
 {
-    STables Tables;
-    Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
-    Tables.mnNegatives = fLoad(Group.manNegatives[0]);
-    return Tables;
-}
+    STables operator()(const SEnlargeGroup& Group) const
+    {
+        STables Tables;
+        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
+        Tables.mnNegatives = fLoad(Group.manNegatives[0]);
+        return Tables;
+    }
+};
 
 // The groups whose shares need the remainder's correction again.
 void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
@@ -240,39 +253,15 @@ void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWi
 void fShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                uint8_t* pOut)
 {
-    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
-    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
-        return Signed(nBase, nOther, fSignedTables(Group));
-    });
+    fBlendRow(pRow, pGroups, nWidth, SSignedTables(), CShareBlend<SHARE_SIGNED>(Divisor), pOut);
     fCorrectShareRow(pRow, pGroups, nWidth, Divisor, pOut);
 }
 
-// fShareRow for two rows, their full groups from the windows side by side.
+// fShareRow for two rows.
 void fShareRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
                    const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1)
 {
-    const CShareBlend<SHARE_SIGNED> Signed(Divisor);
-    const SEnlargeGroup* pGroup = pGroups;
-    int x = 0;
-    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroup)
-    {
-        const SEnlargeGroup& Group = *pGroup;
-        const STables Tables = fSignedTables(Group);
-        const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
-        const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
-        fStore(pOut0 + x * 4, Signed(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
-                                     _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), Tables));
-        fStore(pOut1 + x * 4, Signed(_mm256_permutevar8x32_epi32(nWindow1, nBaseAt),
-                                     _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), Tables));
-    }
-    if (x < nWidth)
-    {
-        __m256i nBase, nOther;
-        fGroupPixels(pRow0, *pGroup, nBase, nOther);
-        fStoreGroup(pOut0 + x * 4, Signed(nBase, nOther, fSignedTables(*pGroup)), nWidth - x);
-        fGroupPixels(pRow1, *pGroup, nBase, nOther);
-        fStoreGroup(pOut1 + x * 4, Signed(nBase, nOther, fSignedTables(*pGroup)), nWidth - x);
-    }
+    fBlendRowPair(pRow0, pRow1, pGroups, nWidth, SSignedTables(), CShareBlend<SHARE_SIGNED>(Divisor), pOut0, pOut1);
     fCorrectShareRow(pRow0, pGroups, nWidth, Divisor, pOut0);
     fCorrectShareRow(pRow1, pGroups, nWidth, Divisor, pOut1);
 }
@@ -298,7 +287,8 @@ void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWid
                      uint8_t* pOut)
 {
     if (Divisor.mbPairs)
-        fWithPairBlend(Divisor, [&](const auto& Blend) { fPairRow(pRow, pGroups, nWidth, Blend, pOut); });
+        fWithPairBlend(Divisor,
+                       [&](const auto& Blend) { fBlendRow(pRow, pGroups, nWidth, SPairTables(), Blend, pOut); });
     else
         fShareRow(pRow, pGroups, nWidth, Divisor, pOut);
 }
@@ -308,12 +298,10 @@ void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnla
 {
     if (Divisor.mbPairs)
         fWithPairBlend(Divisor, [&](const auto& Blend) {
-            fPairRowPair(pRow0, pRow1, pGroups, nWidth, Blend, pOut0, pOut1);
+            fBlendRowPair(pRow0, pRow1, pGroups, nWidth, SPairTables(), Blend, pOut0, pOut1);
         });
     else
-    {
         fShareRowPair(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
-    }
 }
 
 void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
