@@ -54,18 +54,52 @@ CResampleTaps::CResampleTaps(int nSrc, int nDst)
 
 CResampleTaps::~CResampleTaps() { delete[] mpFirst; }
 
-// With w the lighter weight (w <= S / 2, S = nSide), the base the other
-// sample and b + floor(d w / S) the output: m = ceil(w 2^16 / S) exceeds
-// w / S by e / (S 2^16) (e = m S - w 2^16), m - 1 falls short by
-// (S - e) / (S 2^16). d w is a multiple of g = gcd(w, S); its remainder
-// over S, when not 0, is at least g and at most S - g. So for |d| <= 255:
-// - m is right for d >= 0 when 255 e < g 2^16 (the excess stays below the
-//   distance to the next whole number);
-// - m - 1 is right for d < 0 when 255 (S - e) < g 2^16 (floor(-x) is
-//   -ceil(x), and the shortfall stays below the distance to the whole
-//   number under x, or below 1 when x is whole);
-// - when S / g > 255, d w / S is whole only for d = 0, so m serves d < 0
-//   and m - 1 serves d >= 0 under the same bounds; when e = 0, m is exact.
+namespace
+{
+// Whether t = floor(d M / 2^16) equals floor(d w / S) for every d in
+// [1, 255] (or in [-255, -1]). With e = M S - w 2^16, d M / 2^16 is
+// d w / S moved by d e / (S 2^16). d w is a multiple of g = gcd(w, S):
+// its remainder r over S is 0, or at least g and at most S - g. A floor
+// moves only when the move reaches the next whole number: for r > 0 that
+// needs |d e| >= g 2^16, so only d from ceil(g 2^16 / |e|) on are tried
+// one by one; for r = 0 (d a multiple of S / g) any move below x leaves
+// it, any move above keeps it (|d e| < S 2^16).
+bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
+{
+    const int e = nMultiplier * nSide - (nWeight << 16);
+    if (e == 0)
+        return true;
+    // Moves below a whole d w / S: e < 0 for d > 0, e > 0 for d < 0.
+    if (nSide <= 255 * g && (e < 0) != bNegative)
+        return false;
+    const int nMove = e < 0 ? -e : e;
+    if (255 * nMove < g << 16)
+        return true;
+    const int nFirst = (g << 16) / nMove + ((g << 16) % nMove ? 1 : 0);
+    // floor(k w / S) = q, remainder r, walked from k = nFirst.
+    int q = nFirst * nWeight / nSide, r = nFirst * nWeight % nSide;
+    for (int k = nFirst; k <= 255; ++k)
+    {
+        const int nProduct = (bNegative ? -k : k) * nMultiplier;
+        // floor(-k w / S) = -q, or -q - 1 when r > 0.
+        const int nExpected = bNegative ? -q - (r > 0 ? 1 : 0) : q;
+        if (nProduct >> 16 != nExpected)
+            return false;
+        r += nWeight;
+        const bool bCarry = r >= nSide;
+        r -= bCarry ? nSide : 0;
+        q += bCarry ? 1 : 0;
+    }
+    return true;
+}
+}  // namespace
+
+// With w the lighter weight, for w below S / 2, m = ceil(w 2^16 / S) is
+// below 2^15. The x with floor(d x) = floor(d w / S) for every d in
+// [0, 255] lie between the two fractions next to w / S (or from w / S
+// itself) among those with denominators up to 255; two such neighbours
+// a / b < c / b' are 1 / (b b') >= 1 / 255^2 apart, more than 2^-16, so m
+// or m - 1 serves d >= 0; likewise (ceilings) for d < 0.
 bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend)
 {
     if (nWeight0 <= 0 || nWeight1 <= 0 || nSide > RESAMPLE_BLEND_MAX_SIDE || nWeight0 + nWeight1 != nSide)
@@ -73,29 +107,29 @@ bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& B
     Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
     const int nWeight = Blend.mnBase == 0 ? nWeight1 : nWeight0;
     const int m = ((nWeight << 16) + nSide - 1) / nSide;
-    const int nExcess = m * nSide - (nWeight << 16), nShort = nSide - nExcess;
-    // Where both bounds hold with g = 1, m for d >= 0 and m - 1 below serve;
-    // up to 255 the gcd changes nothing (d w / S has whole values), past it
-    // it may show none, and one factor for both signs.
-    const bool bNear = 255 * nExcess < 1 << 16 && 255 * nShort < 1 << 16;
-    const int g = bNear && nSide <= 255 ? 1 : fGcd(nWeight, nSide);
-    const bool bNoWhole = nSide / g > 255;
-    const bool bCeilForPositive = 255 * nExcess < g << 16, bFloorForNegative = 255 * nShort < g << 16;
-    const bool bCeilForNegative = nExcess == 0 || (bNoWhole && bCeilForPositive);
-    const bool bFloorForPositive = nExcess > 0 && bNoWhole && bFloorForNegative;
-    if ((!bCeilForPositive && !bFloorForPositive) || (!bCeilForNegative && !bFloorForNegative))
+    // The half of an even side: 2^15 has no 16-bit signed factor.
+    if (m > 32767)
         return false;
-    // One factor for both signs where one serves.
+    const int g = fGcd(nWeight, nSide);
+    // One factor for both signs, m or else m - 1, where one serves; else m
+    // for d >= 0 and m - 1 below (the larger high half of both products is
+    // then each sign's own). m - 1 for d >= 0 and m below, if they served,
+    // would have no such form (never met).
+    const bool bCeilForPositive = fServes(m, nWeight, nSide, g, false);
+    const bool bCeilForNegative = fServes(m, nWeight, nSide, g, true);
+    const bool bFloorForNegative = fServes(m - 1, nWeight, nSide, g, true);
     if (bCeilForPositive && bCeilForNegative)
         Blend.mnPositive = Blend.mnNegative = m;
-    else if (bFloorForPositive && bFloorForNegative)
+    else if (fServes(m - 1, nWeight, nSide, g, false) && bFloorForNegative)
         Blend.mnPositive = Blend.mnNegative = m - 1;
-    else
+    else if (bCeilForPositive && bFloorForNegative)
     {
-        Blend.mnPositive = bCeilForPositive ? m : m - 1;
-        Blend.mnNegative = bFloorForNegative ? m - 1 : m;
+        Blend.mnPositive = m;
+        Blend.mnNegative = m - 1;
     }
-    return Blend.mnPositive < 32768 && Blend.mnNegative < 32768;
+    else
+        return false;
+    return true;
 }
 
 CResampleBlends::CResampleBlends(int nSide, int nLookups) : mnSide(nSide)

@@ -422,14 +422,14 @@ void fForEachDifference(const SResampleBlend& Blend, int nWeight0, int nWeight1,
 
 // The blend factors against the floored weighted sum, for every pair of
 // weights of the sides up to 520 and some far past, and every difference of
-// two bytes; every pair but the halves of a side up to 257 has them.
+// two bytes; every pair but the halves of a side has them.
 TEST(ImageResampleExact, BlendFactorsGiveTheFlooredSum)
 {
     fForEachWeightPair([](int nWeight0, int nWeight1, int nSide) {
         SResampleBlend Blend;
         if (!fFindResampleBlend(nWeight0, nWeight1, nSide, Blend))
         {
-            ASSERT_TRUE(nSide > 257 || 2 * nWeight0 == nSide) << nWeight0 << " + " << nWeight1;
+            ASSERT_EQ(2 * nWeight0, nSide) << nWeight0 << " + " << nWeight1;
             return;
         }
         ASSERT_LT(Blend.mnPositive, 32768);
