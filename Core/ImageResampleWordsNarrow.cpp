@@ -66,11 +66,30 @@ inline void fStoreRowPair(uint16_t* p, __m128i nWords)
     _mm_storeh_pd(reinterpret_cast<double*>(p + 16), _mm_castsi128_pd(nWords));
 }
 
-// The outputs [nBegin, nEnd) of the processing order, kTaps taps each
-// (kTaps = 0: nTaps), of the group's GROUP_ROWS source rows (pRows, nStride
-// bytes apart), floored, into the group's resampled rows (pOut: quads of
-// four pixels, QUAD_LANES words each, row r of a quad at r * 16 words, its
-// pixels 4 words apart).
+// The outputs [nBegin, nEnd) of the processing order (places pPlaces), of
+// the group's GROUP_ROWS source rows (pRows, nStride bytes apart), into the
+// group's resampled rows (pOut: quads of four pixels, QUAD_LANES words each,
+// row r of a quad at r * 16 words, its pixels 4 words apart): Output(i)
+// gives for output i the words of two rows of it from their first pixels,
+// rows 2h and 2h + 1 stored at rows 32h and 32h + 16 of the quad.
+template <class TOutput>
+inline void fEachRowPair(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nBegin, int nEnd,
+                         uint16_t* pOut, const TOutput& Output)
+{
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
+        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+        const auto RowPair = Output(i);
+        fUnroll<GROUP_ROWS / 2>([&](auto h) {
+            const uint8_t* p0 = pFirst + nStride * (2 * h);
+            fStoreRowPair(p + h * 32, RowPair(p0, p0 + nStride));
+        });
+    }
+}
+
+// The outputs [nBegin, nEnd), kTaps taps each (kTaps = 0: nTaps), floored
+// (as fEachRowPair).
 template <int kTaps, class TDivide>
 void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, int nTaps,
                     const TDivide& DivideIn, uint16_t* pOut)
@@ -78,65 +97,49 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
     const TDivide Divide = DivideIn;
     const __m128i nZero = _mm_setzero_si128();
     const int n = kTaps > 0 ? kTaps : nTaps;
-    const SResamplePlace* pPlaces = Taps.mpPlaces;
-    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
-    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
-    {
-        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
-        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
-        // Rows 2h and 2h + 1, rows 32h and 32h + 16 of the quad.
-        fUnroll<GROUP_ROWS / 2>([&](auto h) {
-            const uint8_t* p0 = pFirst + nStride * (2 * h);
+    const uint16_t* pWeights0 = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    fEachRowPair(pRows, nStride, Taps.mpPlaces, nBegin, nEnd, pOut, [&](int i) {
+        const uint16_t* pWeights = pWeights0 + (i - nBegin) * n * LANES;
+        return [&, pWeights](const uint8_t* p0, const uint8_t* p1) {
             __m128i nSum = nZero;
-            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+            fRowPairTaps<kTaps>(p0, p1, n, nZero, [&](int k, __m128i nTap) {
                 nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + k * LANES), nTap));
             });
-            nSum = Divide(nSum);
-            fStoreRowPair(p + h * 32, nSum);
-        });
-    }
+            return Divide(nSum);
+        };
+    });
 }
 
-// The outputs [nBegin, nEnd) of the processing order that lie inside one
-// source sample: it weighs the whole reduced side, so the floored sum is the
-// sample itself, widened to words in the group's quads (as fResampleGroup).
+// The outputs [nBegin, nEnd) that lie inside one source sample: it weighs
+// the whole reduced side, so the floored sum is the sample itself, widened
+// to words (as fEachRowPair).
 void fWidenGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nBegin, int nEnd,
                  uint16_t* pOut)
 {
     const __m128i nZero = _mm_setzero_si128();
-    for (int i = nBegin; i < nEnd; ++i)
-    {
-        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
-        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
-        fUnroll<GROUP_ROWS / 2>([&](auto h) {
-            const uint8_t* p0 = pFirst + nStride * (2 * h);
-            const __m128i n = _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0), fLoadPixel(p0 + nStride)), nZero);
-            fStoreRowPair(p + h * 32, n);
-        });
-    }
+    fEachRowPair(pRows, nStride, pPlaces, nBegin, nEnd, pOut, [&](int) {
+        return [&](const uint8_t* p0, const uint8_t* p1) {
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(fLoadPixel(p0), fLoadPixel(p1)), nZero);
+        };
+    });
 }
 
-// The outputs [nBegin, nEnd) of the processing order, blends of two samples
-// on sample kBase, into the group's resampled rows (as fResampleGroup).
+// The outputs [nBegin, nEnd), blends of two samples on sample kBase (as
+// fEachRowPair).
 template <int kBase>
 void fBlendGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, int nBegin, int nEnd, uint16_t* pOut)
 {
     const __m128i nZero = _mm_setzero_si128();
-    const SResamplePlace* pPlaces = Taps.mpPlaces;
-    const uint16_t* pFactors = Taps.mfBlendFactors(nBegin);
-    for (int i = nBegin; i < nEnd; ++i, pFactors += 2 * LANES)
-    {
-        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
-        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
+    const uint16_t* pFactors0 = Taps.mfBlendFactors(nBegin);
+    fEachRowPair(pRows, nStride, Taps.mpPlaces, nBegin, nEnd, pOut, [&](int i) {
+        const uint16_t* pFactors = pFactors0 + (i - nBegin) * 2 * LANES;
         const __m128i nPositive = fLoad(pFactors), nNegative = fLoad(pFactors + LANES);
-        fUnroll<GROUP_ROWS / 2>([&](auto h) {
-            const uint8_t* p0 = pFirst + nStride * (2 * h);
-            const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p0 + nStride));
+        return [&, nPositive, nNegative](const uint8_t* p0, const uint8_t* p1) {
+            const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1));
             const __m128i nTap0 = _mm_unpacklo_epi8(n, nZero), nTap1 = _mm_unpackhi_epi8(n, nZero);
-            fStoreRowPair(p + h * 32, kBase == 0 ? fBlend(nTap0, nTap1, nPositive, nNegative)
-                                                 : fBlend(nTap1, nTap0, nPositive, nNegative));
-        });
-    }
+            return kBase == 0 ? fBlend(nTap0, nTap1, nPositive, nNegative) : fBlend(nTap1, nTap0, nPositive, nNegative);
+        };
+    });
 }
 
 // The runs pRuns[0..nRuns) on sample kBase, factors from pFactors on (as
@@ -187,14 +190,10 @@ void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& T
     const __m128 fInverse = _mm_set1_ps(Divisor.mfInverse);
     const __m128i nZero = _mm_setzero_si128();
     const int n = kTaps > 0 ? kTaps : nTaps;
-    const SResamplePlace* pPlaces = Taps.mpPlaces;
-    const uint16_t* pWeights = Taps.mfWeights(Taps.mpOrder[nBegin]);
-    for (int i = nBegin; i < nEnd; ++i, pWeights += n * LANES)
-    {
-        const uint8_t* pFirst = pRows + pPlaces[i].mnFirstAt;
-        uint16_t* p = pOut + pPlaces[i].mnQuadAt;
-        fUnroll<GROUP_ROWS / 2>([&](auto h) {
-            const uint8_t* p0 = pFirst + nStride * (2 * h);
+    const uint16_t* pWeights0 = Taps.mfWeights(Taps.mpOrder[nBegin]);
+    fEachRowPair(pRows, nStride, Taps.mpPlaces, nBegin, nEnd, pOut, [&](int i) {
+        const uint16_t* pWeights = pWeights0 + (i - nBegin) * n * LANES;
+        return [&, pWeights](const uint8_t* p0, const uint8_t* p1) {
             // Row 2h in nSum0, 2h + 1 in nSum1; an even tap waits in nHeld
             // for the next.
             __m128i nSum0 = nZero, nSum1 = nZero, nHeld = nZero;
@@ -203,7 +202,7 @@ void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& T
                 nSum0 = _mm_add_epi32(nSum0, _mm_madd_epi16(_mm_unpacklo_epi16(nHeld, nOdd), nWeight));
                 nSum1 = _mm_add_epi32(nSum1, _mm_madd_epi16(_mm_unpackhi_epi16(nHeld, nOdd), nWeight));
             };
-            fRowPairTaps<kTaps>(p0, p0 + nStride, n, nZero, [&](int k, __m128i nTap) {
+            fRowPairTaps<kTaps>(p0, p1, n, nZero, [&](int k, __m128i nTap) {
                 if (k & 1)
                     fAdd(k - 1, nTap);
                 else
@@ -211,10 +210,9 @@ void fResampleGroupLong(const uint8_t* pRows, size_t nStride, const CWordTaps& T
             });
             if (n & 1)
                 fAdd(n - 1, nZero);
-            const __m128i nSum = _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
-            fStoreRowPair(p + h * 32, nSum);
-        });
-    }
+            return _mm_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse));
+        };
+    });
 }
 
 // One output row of nWidth pixels from the resampled rows ppRows[k] (quads
