@@ -119,6 +119,13 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             Group.manOther[i] = aTaps[i].mnOther - nWindow;
         }
     }
+    const int nGroups = (nDst + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    for (int g = nGroups - 1, nNext = nGroups; g >= 0; --g)
+    {
+        if (pGroups[g].mnKind == SHARE_CORRECTED)
+            nNext = g;
+        pGroups[g].mnNextCorrected = nNext;
+    }
     return true;
 }
 

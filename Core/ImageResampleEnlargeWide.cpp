@@ -230,16 +230,18 @@ struct SSignedTables
     }
 };
 
-// The groups whose shares need the remainder's correction again.
+// The groups whose shares need the remainder's correction again, found by
+// their links (mnNextCorrected).
 void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                       uint8_t* pOut)
 {
     const CShareBlend<SHARE_CORRECTED> Corrected(Divisor);
-    for (int x = 0; x < nWidth; x += ENLARGE_GROUP, ++pGroups)
+    const int nGroups = (nWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    auto fFrom = [&](int g) { return g < nGroups ? pGroups[g].mnNextCorrected : nGroups; };
+    for (int g = fFrom(0); g < nGroups; g = fFrom(g + 1))
     {
-        const SEnlargeGroup& Group = *pGroups;
-        if (Group.mnKind != SHARE_CORRECTED)
-            continue;
+        const SEnlargeGroup& Group = pGroups[g];
+        const int x = g * ENLARGE_GROUP;
         STables Tables;
         Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
         Tables.mnWeights = fLoad(Group.manWeights[0]);

@@ -70,7 +70,8 @@ struct SEnlargeGroup
 {
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
     int mnWindowAt;
-    int mnKind;  // the latest of its shares' kinds in SHARE_ order
+    int mnKind;           // the latest of its shares' kinds in SHARE_ order
+    int mnNextCorrected;  // the first group from this one on of kind SHARE_CORRECTED (the count: none)
     uint16_t manMultipliers[2][16];
     uint16_t manNegatives[2][16];
     uint16_t manWeights[2][16];

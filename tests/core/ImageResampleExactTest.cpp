@@ -287,8 +287,9 @@ namespace
 // power of two or not, signed bytes or not) and past them, one axis whole
 // or equal, one row or column, ratios just above one, saturated images,
 // sides near 257 and up to the largest reduced side the blends take and
-// past it, and the general path's share of them (ratios below 1.8 of sides
-// past 127, rows narrower than 8).
+// past it, a side past the pairs twice over (an output of half weights set
+// right in each), and the general path's share of them (ratios below 1.8 of
+// sides past 127, rows narrower than 8).
 void fCheckEnlargements(const char* szLanes)
 {
     const SResampleCase kCases[] = {
@@ -305,6 +306,7 @@ void fCheckEnlargements(const char* szLanes)
         {128, 5, 257, 7, true},      {250, 7, 501, 9, true},     {9, 128, 20, 257, false},    // pairs past 127
         {9, 250, 20, 501, true},     {201, 6, 401, 11, false},   {250, 7, 301, 9, true},
         {9, 250, 20, 301, true},     {201, 6, 401, 5, false},
+        {600, 4, 1198, 7, false},    {5, 600, 7, 1198, false},  // two half weights of a side past the pairs
     };
     fExpectPerPixelSums(
         kCases,
