@@ -4,6 +4,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Core/ImageResampleEnlargeColumns.h"
 #include "Core/ImageResampleEnlargeShares.h"
 #include "Core/ImageResampleEnlargeWide.h"
 #include "Core/ImageResampleTaps.h"
@@ -277,8 +278,9 @@ SEnlargeDivisor fDivisor(int nSide)
 constexpr int RING = 3;
 
 // Buffers from the host allocator, released together: the ring of
-// resampled rows, the row step's groups, the shares of each axis, the taps
-// of the output rows, the first output row that copies each source row.
+// resampled rows, the row step's groups, the shares of each axis, the
+// column blends of the columns' weights, the taps of the output rows, the
+// first output row that copies each source row.
 class CEnlargeBuffers
 {
 public:
@@ -287,6 +289,7 @@ public:
           mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
+          mpColumnBlends(new SEnlargeColumnBlend[static_cast<size_t>(nSideY / 2 + 1)]),
           mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
           mpFirstCopies(new int[static_cast<size_t>(nSrcHeight)])
     {
@@ -299,6 +302,7 @@ public:
         delete[] mpRows;
         delete[] mpGroups;
         delete[] mpShares;
+        delete[] mpColumnBlends;
         delete[] mpColumns;
         delete[] mpFirstCopies;
     }
@@ -309,6 +313,7 @@ public:
     SEnlargeGroup* const mpGroups;
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
+    SEnlargeColumnBlend* const mpColumnBlends;
     SEnlargeTap* const mpColumns;
     int* const mpFirstCopies;
 };
@@ -338,7 +343,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
     CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight, nDstHeight);
-    if (!Buffers.mpShares || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
+    if (!Buffers.mpShares || !Buffers.mpColumnBlends || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
         (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
     const bool bWide = gResampleWideLanes;
@@ -356,6 +361,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     }
     uint8_t* const pDst0 = pDst;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
+    CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpColumnBlends);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
     // The taps of the output rows, and the first output row that copies
     // each source row, if any: the row is resampled straight into it.
@@ -420,7 +426,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
-            fEnlargeBlendWide(pBase, pOther, *Tap.mpShare, ColumnDivisor, nDstWidth, pDst);
+            fEnlargeBlendWide(pBase, pOther, ColumnBlends.mfBlend(*Tap.mpShare), ColumnDivisor, nDstWidth, pDst);
         else
             fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);
     }

@@ -1,12 +1,11 @@
-// The enlarging resampler's row and column kernels; built with the wide
-// instruction set. A register holds eight pixels; the byte pairs' blends
+// The enlarging resampler's row kernels; built with the wide instruction
+// set. A register holds eight pixels; the byte pairs' blends
 // widen them to words in two registers (pixels 0, 1, 4, 5 and 2, 3, 6, 7),
 // whose packing gives the pixels back in order, the shares' blends take
 // their even bytes and their odd ones as words.
 #include "Core/ImageResampleEnlargeWide.h"
 
 #include <immintrin.h>
-#include <type_traits>
 
 namespace
 {
@@ -59,18 +58,6 @@ private:
 
     __m256i mnSide, mnSideLess1;
 };
-
-// Body(std::integral_constant<int, kind>) for a share kind.
-template <class TBody>
-void fWithShareKind(int nKind, const TBody& Body)
-{
-    if (nKind == SHARE_EXACT)
-        Body(std::integral_constant<int, SHARE_EXACT>());
-    else if (nKind == SHARE_SIGNED)
-        Body(std::integral_constant<int, SHARE_SIGNED>());
-    else
-        Body(std::integral_constant<int, SHARE_CORRECTED>());
-}
 
 // floor(((S - w) base + w other) / S) in each word, the sums of the byte
 // pairs made in one step (SEnlargeDivisor).
@@ -268,21 +255,6 @@ void fShareRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGro
     fCorrectShareRow(pRow1, pGroups, nWidth, Divisor, pOut1);
 }
 
-template <class TBlend>
-void fBlend(const uint8_t* pBase, const uint8_t* pOther, const STables& Tables, const TBlend& Blend, int nWidth,
-            uint8_t* pDst)
-{
-    int x = 0;
-    for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP)
-        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4), Tables));
-    if (x < nWidth)
-    {
-        const __m256i nMask = fPixelMask(nWidth - x);
-        const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase + x * 4), nMask);
-        const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther + x * 4), nMask);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther, Tables));
-    }
-}
 }  // namespace
 
 void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
@@ -304,22 +276,4 @@ void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnla
         });
     else
         fShareRowPair(pRow0, pRow1, pGroups, nWidth, Divisor, pOut0, pOut1);
-}
-
-void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
-                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
-{
-    STables Tables;
-    Tables.mnMultipliers = _mm256_set1_epi16(static_cast<short>(Share.mnMultiplier));
-    Tables.mnNegatives = _mm256_set1_epi16(static_cast<short>(Share.mnNegative));
-    Tables.mnWeights = _mm256_set1_epi16(static_cast<short>(Share.mnWeight));
-    Tables.manPairs[0] = Tables.manPairs[1] =
-        _mm256_set1_epi16(static_cast<short>((Divisor.mnSide - Share.mnWeight) | Share.mnWeight << 8));
-    if (Divisor.mbPairs)
-        fWithPairBlend(Divisor, [&](const auto& Blend) { fBlend(pBase, pOther, Tables, Blend, nWidth, pDst); });
-    else
-        fWithShareKind(Share.mnKind, [&](auto Kind) {
-            const CShareBlend<decltype(Kind)::value> Blend(Divisor);
-            fBlend(pBase, pOther, Tables, Blend, nWidth, pDst);
-        });
 }

@@ -85,8 +85,3 @@ void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWid
 // The same for two rows at once, each group's tables read once for both.
 void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
                          const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1);
-
-// One output row of nWidth pixels, pBase plus the share of pOther - pBase
-// in each byte.
-void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeShare& Share,
-                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst);

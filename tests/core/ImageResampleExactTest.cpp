@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ImageResample.h"
+#include "Core/ImageResampleEnlargeColumns.h"
 #include "Core/ImageResampleEnlargeShares.h"
 #include "Core/ImageResampleTaps.h"
 #include "Core/ImageResampleWordsWide.h"
@@ -524,4 +525,45 @@ TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
                 ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
             }
         }
+}
+
+namespace
+{
+// Enlarged columns over every weight of their reduced side, by random and
+// by saturated bytes (the largest sums): sides whose reduced weights k / m
+// divide by a shift (m a power of two up to 128), by a factor (m up to 127)
+// or take the share (m past 128: of one factor, or of one for each sign),
+// sides up to 255 among them, which took the byte pairs whole before.
+void fCheckColumnBlends(const char* szLanes)
+{
+    const SResampleCase kCases[] = {
+        {9, 300, 20, 599, false}, {9, 300, 20, 599, true},  // m 2 to 150, and 300
+        {10, 127, 21, 255, false}, {10, 127, 21, 255, true}, // m 127
+        {9, 129, 20, 259, false}, {9, 129, 20, 259, true},  // m 3, 43 and 129
+        {9, 384, 20, 769, false}, {9, 384, 20, 769, true},  // m 128 and 3 times 128
+        {9, 255, 20, 511, false}, {9, 255, 20, 511, true},  // m 3, 5, 15, 17, 51, 85, 255
+        {12, 256, 20, 600, true},                           // a side of a power of two
+    };
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcH * 7 + c.nDstH); }, szLanes);
+}
+}  // namespace
+
+TEST(ImageResampleExact, ColumnBlendsEqualTheirWeightedSums) { fInBothLanes(fCheckColumnBlends); }
+
+// The column blends' factors against the quotient of every sum of a byte
+// pair weighted by k and m - k, for every divisor m they take.
+TEST(ImageResampleExact, ColumnDivisorsGiveTheQuotientOfEverySum)
+{
+    for (int m = 3; m <= ENLARGE_COLUMN_PAIR_MAX_SIDE; ++m)
+    {
+        if ((m & (m - 1)) == 0)
+            continue;
+        int nMagic = 0, nShift = 0;
+        fColumnDivisor(m, nMagic, nShift);
+        ASSERT_GT(nMagic, 0) << m;
+        ASSERT_LT(nMagic, 65536) << m;
+        for (uint32_t n = 0; n <= 255u * m; ++n)
+            ASSERT_EQ(((n * uint32_t(nMagic)) >> 16) >> nShift, n / uint32_t(m)) << n << " / " << m;
+    }
 }

@@ -1,0 +1,66 @@
+// The column step of the enlarging resampler: each blended output row is two
+// resampled rows, base and other, with one weight w of the column's reduced
+// source side S for the whole row. With g = gcd(w, S), k = w / g and
+// m = S / g the output is floor(((m - k) base + k other) / m): up to
+// ENLARGE_COLUMN_PAIR_MAX_SIDE the weights fit signed bytes and the sums
+// 16-bit words, summed a pair of bytes a step and divided by a shift, or by
+// the high half of an unsigned product and a shift; otherwise it is base
+// plus the share floor(d w / S) of the difference d (SEnlargeShare), which
+// lies in [-128, 127] and is added to the base bytes as it is.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/ImageResampleEnlargeWide.h"
+
+// The largest reduced divisor m of the byte pairs' sums: 255 m fits a
+// signed word, m - k a signed byte.
+constexpr int ENLARGE_COLUMN_PAIR_MAX_SIDE = 128;
+
+enum
+{
+    COLUMN_PAIRS_SHIFT,  // the sums of the weight pairs shifted by mnShift
+    COLUMN_PAIRS_MAGIC,  // their high half by mnMagic, shifted by mnShift
+    COLUMN_SHARE         // the share of mpShare
+};
+
+struct SEnlargeColumnBlend
+{
+    int mnKind;
+    int mnPairs;  // m - k in the low byte, k in the high one
+    int mnMagic, mnShift;
+    const SEnlargeShare* mpShare;
+};
+
+// The factor and shift with floor(n / m) = (n nMagic / 2^16) >> nShift for
+// every sum n in [0, 255 m], m from 3 to ENLARGE_COLUMN_PAIR_MAX_SIDE and
+// not a power of two.
+void fColumnDivisor(int m, int& nMagic, int& nShift);
+
+// The column blends of the weights of one reduced side, each made when its
+// weight is first met.
+class CEnlargeColumnBlends
+{
+public:
+    // pBlends: nSide / 2 + 1 entries.
+    CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlends);
+    // The blend of Share (a weight above 0 of this side).
+    const SEnlargeColumnBlend& mfBlend(const SEnlargeShare& Share)
+    {
+        SEnlargeColumnBlend& Blend = mpBlends[Share.mnWeight];
+        if (!Blend.mpShare)
+            mfMake(Share, Blend);
+        return Blend;
+    }
+
+private:
+    void mfMake(const SEnlargeShare& Share, SEnlargeColumnBlend& Blend);
+
+    int mnSide;
+    SEnlargeColumnBlend* mpBlends;
+};
+
+// One output row of nWidth pixels blended from the resampled rows pBase and
+// pOther.
+void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend,
+                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst);

@@ -1,0 +1,117 @@
+// The column step's blends in the wide lanes, 32 bytes a step: the base and
+// other rows' bytes interleaved in pairs (the low and high halves of each
+// 128-bit lane), each pair to a word in one step, the words packed back in
+// order.
+#include "Core/ImageResampleEnlargeColumns.h"
+
+#include <immintrin.h>
+
+namespace
+{
+inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
+
+// floor(((m - k) base + k other) / m) of each byte: the pairs' sums shifted
+// (kMagic false) or their high half by the divisor's factor shifted.
+template <bool kMagic>
+class CColumnPairs
+{
+public:
+    explicit CColumnPairs(const SEnlargeColumnBlend& Blend)
+        : mnPairs(_mm256_set1_epi16(static_cast<short>(Blend.mnPairs))),
+          mnMagic(_mm256_set1_epi16(static_cast<short>(Blend.mnMagic))), mnShift(_mm_cvtsi32_si128(Blend.mnShift))
+    {
+    }
+    __m256i operator()(__m256i nBase, __m256i nOther) const
+    {
+        return _mm256_packus_epi16(mfDivide(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(nBase, nOther), mnPairs)),
+                                   mfDivide(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(nBase, nOther), mnPairs)));
+    }
+
+private:
+    __m256i mfDivide(__m256i nSum) const
+    {
+        if constexpr (kMagic)
+            nSum = _mm256_mulhi_epu16(nSum, mnMagic);
+        return _mm256_srl_epi16(nSum, mnShift);
+    }
+
+    __m256i mnPairs, mnMagic;
+    __m128i mnShift;
+};
+
+// base + floor(d w / S) of each byte, d = other - base made from each pair
+// in one step, the share's multipliers and kind kKind (SEnlargeShare) on d;
+// the share, in [-128, 127], added to the base bytes (their true sum is a
+// byte).
+template <int kKind>
+class CColumnShare
+{
+public:
+    CColumnShare(const SEnlargeShare& Share, const SEnlargeDivisor& Divisor)
+        : mnMultiplier(_mm256_set1_epi16(static_cast<short>(Share.mnMultiplier))),
+          mnNegative(_mm256_set1_epi16(static_cast<short>(Share.mnNegative))),
+          mnWeight(_mm256_set1_epi16(static_cast<short>(Share.mnWeight))),
+          mnSide(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide)))
+    {
+    }
+    __m256i operator()(__m256i nBase, __m256i nOther) const
+    {
+        return _mm256_add_epi8(nBase, _mm256_packs_epi16(mfShare(_mm256_unpacklo_epi8(nBase, nOther)),
+                                                         mfShare(_mm256_unpackhi_epi8(nBase, nOther))));
+    }
+
+private:
+    __m256i mfShare(__m256i nPairs) const
+    {
+        // -1 for the base byte, +1 for the other.
+        const __m256i d = _mm256_maddubs_epi16(nPairs, _mm256_set1_epi16(0x01FF));
+        __m256i t = _mm256_mulhi_epi16(d, mnMultiplier);
+        if constexpr (kKind == SHARE_SIGNED)
+            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, mnNegative));
+        if constexpr (kKind == SHARE_CORRECTED)
+        {
+            // The remainder d w - t S, below 0: one less, S or more: one more.
+            const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, mnWeight), _mm256_mullo_epi16(t, mnSide));
+            t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, _mm256_sub_epi16(mnSide, _mm256_set1_epi16(1))));
+            t = _mm256_add_epi16(t, _mm256_cmpgt_epi16(_mm256_setzero_si256(), r));
+        }
+        return t;
+    }
+
+    __m256i mnMultiplier, mnNegative, mnWeight, mnSide;
+};
+
+// The row eight pixels a step, the last ones masked.
+template <class TBlend>
+void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend, int nWidth, uint8_t* pDst)
+{
+    int x = 0;
+    for (; x + 8 <= nWidth; x += 8)
+        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
+    if (x < nWidth)
+    {
+        const __m256i nMask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(nWidth - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase + x * 4), nMask);
+        const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther + x * 4), nMask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther));
+    }
+}
+}  // namespace
+
+void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend,
+                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
+{
+    const SEnlargeShare& Share = *Blend.mpShare;
+    if (Blend.mnKind == COLUMN_PAIRS_SHIFT)
+        fBlendRow(pBase, pOther, CColumnPairs<false>(Blend), nWidth, pDst);
+    else if (Blend.mnKind == COLUMN_PAIRS_MAGIC)
+        fBlendRow(pBase, pOther, CColumnPairs<true>(Blend), nWidth, pDst);
+    else if (Share.mnKind == SHARE_EXACT)
+        fBlendRow(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
+    else if (Share.mnKind == SHARE_SIGNED)
+        fBlendRow(pBase, pOther, CColumnShare<SHARE_SIGNED>(Share, Divisor), nWidth, pDst);
+    else
+        fBlendRow(pBase, pOther, CColumnShare<SHARE_CORRECTED>(Share, Divisor), nWidth, pDst);
+}
