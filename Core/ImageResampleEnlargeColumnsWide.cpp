@@ -11,9 +11,9 @@ namespace
 inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
 
-// floor(((m - k) base + k other) / m) of each byte: the pairs' sums shifted
-// (kMagic false) or their high half by the divisor's factor shifted.
-template <bool kMagic>
+// floor(((m - k) base + k other) / m) of each byte: the pairs' sums, or
+// their high half by a factor (kProduct), shifted (kShift).
+template <bool kProduct, bool kShift>
 class CColumnPairs
 {
 public:
@@ -31,9 +31,9 @@ public:
 private:
     __m256i mfDivide(__m256i nSum) const
     {
-        if constexpr (kMagic)
+        if constexpr (kProduct)
             nSum = _mm256_mulhi_epu16(nSum, mnMagic);
-        return _mm256_srl_epi16(nSum, mnShift);
+        return kShift ? _mm256_srl_epi16(nSum, mnShift) : nSum;
     }
 
     __m256i mnPairs, mnMagic;
@@ -87,6 +87,11 @@ template <class TBlend>
 void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend, int nWidth, uint8_t* pDst)
 {
     int x = 0;
+    for (; x + 16 <= nWidth; x += 16)
+    {
+        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
+        fStore(pDst + x * 4 + 32, Blend(fLoad(pBase + x * 4 + 32), fLoad(pOther + x * 4 + 32)));
+    }
     for (; x + 8 <= nWidth; x += 8)
         fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
     if (x < nWidth)
@@ -104,10 +109,10 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
                        const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
 {
     const SEnlargeShare& Share = *Blend.mpShare;
-    if (Blend.mnKind == COLUMN_PAIRS_SHIFT)
-        fBlendRow(pBase, pOther, CColumnPairs<false>(Blend), nWidth, pDst);
+    if (Blend.mnKind == COLUMN_PAIRS_PRODUCT)
+        fBlendRow(pBase, pOther, CColumnPairs<true, false>(Blend), nWidth, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_MAGIC)
-        fBlendRow(pBase, pOther, CColumnPairs<true>(Blend), nWidth, pDst);
+        fBlendRow(pBase, pOther, CColumnPairs<true, true>(Blend), nWidth, pDst);
     else if (Share.mnKind == SHARE_EXACT)
         fBlendRow(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
     else if (Share.mnKind == SHARE_SIGNED)

@@ -531,9 +531,10 @@ namespace
 {
 // Enlarged columns over every weight of their reduced side, by random and
 // by saturated bytes (the largest sums): sides whose reduced weights k / m
-// divide by a shift (m a power of two up to 128), by a factor (m up to 127)
-// or take the share (m past 128: of one factor, or of one for each sign),
-// sides up to 255 among them, which took the byte pairs whole before.
+// divide by one factor (m a power of two up to 128, or 3, 5, 6, 7, 9, ...),
+// by a factor and a shift (m up to 127) or take the share (m past 128: of
+// one factor, or of one for each sign), sides up to 255 among them, which
+// took the byte pairs whole before.
 void fCheckColumnBlends(const char* szLanes)
 {
     const SResampleCase kCases[] = {
@@ -555,14 +556,14 @@ TEST(ImageResampleExact, ColumnBlendsEqualTheirWeightedSums) { fInBothLanes(fChe
 // pair weighted by k and m - k, for every divisor m they take.
 TEST(ImageResampleExact, ColumnDivisorsGiveTheQuotientOfEverySum)
 {
-    for (int m = 3; m <= ENLARGE_COLUMN_PAIR_MAX_SIDE; ++m)
+    for (int m = 2; m <= ENLARGE_COLUMN_PAIR_MAX_SIDE; ++m)
     {
-        if ((m & (m - 1)) == 0)
-            continue;
-        int nMagic = 0, nShift = 0;
+        int nMagic = 0, nShift = -1;
         fColumnDivisor(m, nMagic, nShift);
         ASSERT_GT(nMagic, 0) << m;
         ASSERT_LT(nMagic, 65536) << m;
+        ASSERT_GE(nShift, 0) << m;
+        ASSERT_LT(nShift, 16) << m;
         for (uint32_t n = 0; n <= 255u * m; ++n)
             ASSERT_EQ(((n * uint32_t(nMagic)) >> 16) >> nShift, n / uint32_t(m)) << n << " / " << m;
     }
