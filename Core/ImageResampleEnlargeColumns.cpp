@@ -23,8 +23,8 @@ CEnlargeColumnBlends::CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlen
         pBlends[w].mpShare = nullptr;
 }
 
-// The cheapest form that serves: a single product, a single share factor,
-// a product and a shift, the share as it is.
+// The cheapest form that serves: a shift, a single product, a single share
+// factor, a product and a shift, the share as it is.
 void CEnlargeColumnBlends::mfMake(const SEnlargeShare& Share, SEnlargeColumnBlend& Blend)
 {
     const int g = fGcd(Share.mnWeight, mnSide), k = Share.mnWeight / g, m = mnSide / g;
@@ -38,4 +38,9 @@ void CEnlargeColumnBlends::mfMake(const SEnlargeShare& Share, SEnlargeColumnBlen
     Blend.mnKind = nShift > 0 ? COLUMN_PAIRS_MAGIC : COLUMN_PAIRS_PRODUCT;
     Blend.mnMagic = nMagic;
     Blend.mnShift = nShift;
+    if ((m & (m - 1)) == 0)
+    {
+        Blend.mnKind = COLUMN_PAIRS_SHIFT;
+        Blend.mnShift = __builtin_ctz(static_cast<unsigned>(m));
+    }
 }

@@ -3,8 +3,8 @@
 // source side S for the whole row. With g = gcd(w, S), k = w / g and
 // m = S / g the output is floor(((m - k) base + k other) / m): up to
 // ENLARGE_COLUMN_PAIR_MAX_SIDE the weights fit signed bytes and the sums
-// 16-bit words, summed a pair of bytes a step and divided by the high half
-// of an unsigned product, shifted where needed; otherwise it is base
+// 16-bit words, summed a pair of bytes a step and divided by a shift or the
+// high half of an unsigned product, shifted where needed; otherwise it is base
 // plus the share floor(d w / S) of the difference d (SEnlargeShare), which
 // lies in [-128, 127] and is added to the base bytes as it is.
 #pragma once
@@ -19,8 +19,9 @@ constexpr int ENLARGE_COLUMN_PAIR_MAX_SIDE = 128;
 
 enum
 {
-    COLUMN_PAIRS_PRODUCT,  // the high half of the weight pairs' sums by mnMagic
-    COLUMN_PAIRS_MAGIC,    // the same shifted by mnShift
+    COLUMN_PAIRS_SHIFT,    // the weight pairs' sums shifted by mnShift
+    COLUMN_PAIRS_PRODUCT,  // their high half by mnMagic
+    COLUMN_PAIRS_MAGIC,    // that shifted by mnShift
     COLUMN_SHARE         // the share of mpShare
 };
 

@@ -11,8 +11,9 @@ namespace
 inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
 
-// floor(((m - k) base + k other) / m) of each byte: the pairs' sums, or
-// their high half by a factor (kProduct), shifted (kShift).
+// floor(((m - k) base + k other) / m) of each byte: the pairs' sums
+// shifted (m a power of two: no multiply), or their high half by a factor
+// (kProduct), shifted where kShift.
 template <bool kProduct, bool kShift>
 class CColumnPairs
 {
@@ -82,12 +83,12 @@ private:
     __m256i mnMultiplier, mnNegative, mnWeight, mnSide;
 };
 
-// The row eight pixels a step, the last ones masked.
-template <class TBlend>
+// The row eight pixels a step, or sixteen (kTwice), the last ones masked.
+template <bool kTwice, class TBlend>
 void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend, int nWidth, uint8_t* pDst)
 {
     int x = 0;
-    for (; x + 16 <= nWidth; x += 16)
+    for (; kTwice && x + 16 <= nWidth; x += 16)
     {
         fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
         fStore(pDst + x * 4 + 32, Blend(fLoad(pBase + x * 4 + 32), fLoad(pOther + x * 4 + 32)));
@@ -109,14 +110,16 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
                        const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
 {
     const SEnlargeShare& Share = *Blend.mpShare;
-    if (Blend.mnKind == COLUMN_PAIRS_PRODUCT)
-        fBlendRow(pBase, pOther, CColumnPairs<true, false>(Blend), nWidth, pDst);
+    if (Blend.mnKind == COLUMN_PAIRS_SHIFT)
+        fBlendRow<false>(pBase, pOther, CColumnPairs<false, true>(Blend), nWidth, pDst);
+    else if (Blend.mnKind == COLUMN_PAIRS_PRODUCT)
+        fBlendRow<false>(pBase, pOther, CColumnPairs<true, false>(Blend), nWidth, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_MAGIC)
-        fBlendRow(pBase, pOther, CColumnPairs<true, true>(Blend), nWidth, pDst);
+        fBlendRow<true>(pBase, pOther, CColumnPairs<true, true>(Blend), nWidth, pDst);
     else if (Share.mnKind == SHARE_EXACT)
-        fBlendRow(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
     else if (Share.mnKind == SHARE_SIGNED)
-        fBlendRow(pBase, pOther, CColumnShare<SHARE_SIGNED>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_SIGNED>(Share, Divisor), nWidth, pDst);
     else
-        fBlendRow(pBase, pOther, CColumnShare<SHARE_CORRECTED>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_CORRECTED>(Share, Divisor), nWidth, pDst);
 }
