@@ -27,14 +27,18 @@ CEnlargeColumnBlends::CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlen
 // factor, a product and a shift, the share as it is.
 void CEnlargeColumnBlends::mfMake(const SEnlargeShare& Share, SEnlargeColumnBlend& Blend)
 {
-    const int g = fGcd(Share.mnWeight, mnSide), k = Share.mnWeight / g, m = mnSide / g;
-    Blend = {COLUMN_SHARE, (m - k) | k << 8, 0, 0, &Share};
-    if (m > ENLARGE_COLUMN_PAIR_MAX_SIDE)
+    const int g = fGcd(Share.mnWeight, mnSide);
+    Blend = {COLUMN_SHARE, 0, 0, 0, &Share};
+    if (g * ENLARGE_COLUMN_PAIR_MAX_SIDE < mnSide)
         return;
-    int nMagic, nShift;
-    fColumnDivisor(m, nMagic, nShift);
+    const int m = mnSide / g, k = Share.mnWeight / g;
+    int& nMagic = manMagic[m];
+    int& nShift = manShift[m];
+    if (!nMagic)
+        fColumnDivisor(m, nMagic, nShift);
     if (nShift > 0 && Share.mnKind == SHARE_EXACT)
         return;
+    Blend.mnPairs = (m - k) | k << 8;
     Blend.mnKind = nShift > 0 ? COLUMN_PAIRS_MAGIC : COLUMN_PAIRS_PRODUCT;
     Blend.mnMagic = nMagic;
     Blend.mnShift = nShift;

@@ -28,7 +28,7 @@ enum
 struct SEnlargeColumnBlend
 {
     int mnKind;
-    int mnPairs;  // m - k in the low byte, k in the high one
+    int mnPairs;  // m - k in the low byte, k in the high one (the pairs' kinds)
     int mnMagic, mnShift;
     const SEnlargeShare* mpShare;
 };
@@ -39,7 +39,7 @@ struct SEnlargeColumnBlend
 void fColumnDivisor(int m, int& nMagic, int& nShift);
 
 // The column blends of the weights of one reduced side, each made when its
-// weight is first met.
+// weight is first met, each divisor's factor found once.
 class CEnlargeColumnBlends
 {
 public:
@@ -59,6 +59,9 @@ private:
 
     int mnSide;
     SEnlargeColumnBlend* mpBlends;
+    // By divisor: 0 not found yet.
+    int manMagic[ENLARGE_COLUMN_PAIR_MAX_SIDE + 1] = {};
+    int manShift[ENLARGE_COLUMN_PAIR_MAX_SIDE + 1] = {};
 };
 
 // One output row of nWidth pixels blended from the resampled rows pBase and
