@@ -64,16 +64,15 @@ private:
     int mnFirst = 0, mnOffset = 0;
 };
 
-// The word of output i of a group to its lanes of SEnlargeGroup: four, of
-// pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1], or (bTwice)
-// words 2i and 2i + 1 of pLanes[0]. Two words a store.
-inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord, bool bTwice)
+// The word of output i of a group to its lanes of SEnlargeGroup, four, of
+// pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1]. Two words a
+// store.
+inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
 {
     const uint32_t nTwo = uint32_t(static_cast<uint16_t>(nWord)) * 0x10001u;
-    uint16_t* const p = bTwice ? pLanes[0] + 2 * i : pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1));
+    uint16_t* const p = pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1));
     memcpy(p, &nTwo, sizeof nTwo);
-    if (!bTwice)
-        memcpy(p + 2, &nTwo, sizeof nTwo);
+    memcpy(p + 2, &nTwo, sizeof nTwo);
 }
 
 // The row step's groups of an axis of nSrc pixels to nDst, with the tables
@@ -97,12 +96,12 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             const SEnlargeShare& Share = *aTaps[i].mpShare;
             Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
             if (bWide && nSide <= ENLARGE_PAIR_MAX_SIDE)
-                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8, false);
+                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8);
             else
             {
-                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier, bWide);
-                fSetLanes(Group.manNegatives, i, Share.mnNegative, bWide);
-                fSetLanes(Group.manWeights, i, Share.mnWeight, bWide);
+                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier);
+                fSetLanes(Group.manNegatives, i, Share.mnNegative);
+                fSetLanes(Group.manWeights, i, Share.mnWeight);
             }
         }
         // Eight pixels from the lowest (the taps only grow), kept inside the

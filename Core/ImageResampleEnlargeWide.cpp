@@ -1,23 +1,25 @@
 // The enlarging resampler's row kernels; built with the wide instruction
-// set. A register holds eight pixels; the byte pairs' blends
-// widen them to words in two registers (pixels 0, 1, 4, 5 and 2, 3, 6, 7),
-// whose packing gives the pixels back in order, the shares' blends take
-// their even bytes and their odd ones as words.
+// set. A register holds eight pixels; the blends interleave the base and
+// other pixels' bytes in pairs in two registers (pixels 0, 1, 4, 5 and 2, 3,
+// 6, 7), make each pair a word in one step and pack the words back in
+// order.
 #include "Core/ImageResampleEnlargeWide.h"
 
 #include <immintrin.h>
 
 namespace
 {
-// The tables of a blend: multipliers, their steps and weights of the even
-// and odd words, or weight pairs of the two registers of byte pairs.
+// The tables of a blend, of the two registers of byte pairs: multipliers,
+// those for d < 0 and weights of the shares, or the weight pairs.
 struct STables
 {
-    __m256i mnMultipliers, mnNegatives, mnWeights, manPairs[2];
+    __m256i manMultipliers[2], manNegatives[2], manWeights[2], manPairs[2];
 };
 
-// base + floor(d w / S) in each word, d = other - base, of shares of kind
-// kKind (SEnlargeShare).
+// base + floor(d w / S) in each byte, d = other - base made from each byte
+// pair in one step, of shares of kind kKind (SEnlargeShare); the share, in
+// [-128, 127] (w at most S / 2), packed to bytes and added to the base bytes
+// (their true sum is a byte).
 template <int kKind>
 class CShareBlend
 {
@@ -27,33 +29,29 @@ public:
           mnSideLess1(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide - 1)))
     {
     }
-    // Eight pixels of bytes: their even bytes and their odd ones as words (no
-    // shuffle), both with the same tables, which hold each pixel's word
-    // twice (SEnlargeGroup).
     __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
     {
-        const __m256i nLowBytes = _mm256_set1_epi16(255);
-        const __m256i nEven = mfWords(_mm256_and_si256(nBase, nLowBytes), _mm256_and_si256(nOther, nLowBytes),
-                                      Tables.mnMultipliers, Tables.mnNegatives, Tables.mnWeights);
-        const __m256i nOdd = mfWords(_mm256_srli_epi16(nBase, 8), _mm256_srli_epi16(nOther, 8),
-                                     Tables.mnMultipliers, Tables.mnNegatives, Tables.mnWeights);
-        return _mm256_or_si256(nEven, _mm256_slli_epi16(nOdd, 8));
+        return _mm256_add_epi8(nBase, _mm256_packs_epi16(mfShare(_mm256_unpacklo_epi8(nBase, nOther), Tables, 0),
+                                                         mfShare(_mm256_unpackhi_epi8(nBase, nOther), Tables, 1)));
     }
 
 private:
-    __m256i mfWords(__m256i nBase, __m256i nOther, __m256i nMultiplier, __m256i nNegative, __m256i nWeight) const
+    __m256i mfShare(__m256i nPairs, const STables& Tables, int nHalf) const
     {
-        const __m256i d = _mm256_sub_epi16(nOther, nBase);
-        __m256i t = _mm256_mulhi_epi16(d, nMultiplier);
+        // -1 for the base byte, +1 for the other.
+        const __m256i d = _mm256_maddubs_epi16(nPairs, _mm256_set1_epi16(0x01FF));
+        __m256i t = _mm256_mulhi_epi16(d, Tables.manMultipliers[nHalf]);
         if constexpr (kKind == SHARE_SIGNED)
-            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, nNegative));
+            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, Tables.manNegatives[nHalf]));
         if constexpr (kKind == SHARE_CORRECTED)
         {
-            const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, nWeight), _mm256_mullo_epi16(t, mnSide));
+            // The remainder d w - t S, below 0: one less, S or more: one more.
+            const __m256i r =
+                _mm256_sub_epi16(_mm256_mullo_epi16(d, Tables.manWeights[nHalf]), _mm256_mullo_epi16(t, mnSide));
             t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, mnSideLess1));
             t = _mm256_add_epi16(t, _mm256_cmpgt_epi16(_mm256_setzero_si256(), r));
         }
-        return _mm256_add_epi16(nBase, t);
+        return t;
     }
 
     __m256i mnSide, mnSideLess1;
@@ -160,6 +158,7 @@ void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t
 // The weight pairs' tables of a group.
 struct SPairTables
 {
+    static constexpr bool HELD = true;
     STables operator()(const SEnlargeGroup& Group) const
     {
         STables Tables;
@@ -180,7 +179,9 @@ void fBlendRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, co
 }
 
 // fBlendRow for two rows, their full groups from the windows side by side,
-// each group's tables and indices read once for both.
+// each group's indices read once for both, and its tables where TTablesOf
+// holds them (HELD; else each row's steps read them, the registers too few
+// to hold more).
 template <class TTablesOf, class TBlend>
 void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
                    const TTablesOf& TablesOf, const TBlend& Blend, uint8_t* pOut0, uint8_t* pOut1)
@@ -189,13 +190,21 @@ void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGro
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
     {
         const SEnlargeGroup& Group = *pGroups;
-        const STables Tables = TablesOf(Group);
+        STables Held;
+        if constexpr (TTablesOf::HELD)
+            Held = TablesOf(Group);
+        auto fTables = [&]() -> STables {
+            if constexpr (TTablesOf::HELD)
+                return Held;
+            else
+                return TablesOf(Group);
+        };
         const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
         const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
         fStore(pOut0 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
-                                    _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), Tables));
+                                    _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), fTables()));
         fStore(pOut1 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow1, nBaseAt),
-                                    _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), Tables));
+                                    _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), fTables()));
     }
     if (x < nWidth)
     {
@@ -208,11 +217,15 @@ void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGro
 // are equal).
 struct SSignedTables
 {
+    static constexpr bool HELD = false;
     STables operator()(const SEnlargeGroup& Group) const
     {
         STables Tables;
-        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
-        Tables.mnNegatives = fLoad(Group.manNegatives[0]);
+        for (int h = 0; h < 2; ++h)
+        {
+            Tables.manMultipliers[h] = fLoad(Group.manMultipliers[h]);
+            Tables.manNegatives[h] = fLoad(Group.manNegatives[h]);
+        }
         return Tables;
     }
 };
@@ -230,8 +243,11 @@ void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWi
         const SEnlargeGroup& Group = pGroups[g];
         const int x = g * ENLARGE_GROUP;
         STables Tables;
-        Tables.mnMultipliers = fLoad(Group.manMultipliers[0]);
-        Tables.mnWeights = fLoad(Group.manWeights[0]);
+        for (int h = 0; h < 2; ++h)
+        {
+            Tables.manMultipliers[h] = fLoad(Group.manMultipliers[h]);
+            Tables.manWeights[h] = fLoad(Group.manWeights[h]);
+        }
         __m256i nBase, nOther;
         fGroupPixels(pRow, Group, nBase, nOther);
         fStoreGroup(pOut + x * 4, Corrected(nBase, nOther, Tables), nWidth - x);

@@ -62,10 +62,9 @@ struct SEnlargeDivisor
 };
 
 // Eight adjacent outputs of the row step (the last group's missing outputs
-// repeat its last one). The multipliers, those for d < 0 and weights, of pixel
-// i in words 2i and 2i + 1 for the wide lanes; in the narrow ones of pixels
-// 0, 1, 4, 5 (index 0) and 2, 3, 6, 7 (index 1), each in four lanes, as are
-// the weight pairs (the base's in the low byte) for the wide lanes.
+// repeat its last one). The multipliers, those for d < 0 and weights of
+// pixels 0, 1, 4, 5 (index 0) and 2, 3, 6, 7 (index 1), each in four lanes,
+// as are the weight pairs (the base's in the low byte) for the wide lanes.
 struct SEnlargeGroup
 {
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
@@ -82,6 +81,7 @@ struct SEnlargeGroup
 void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
                      uint8_t* pOut);
 
-// The same for two rows at once, each group's tables read once for both.
+// The same for two rows at once, each group's indices (and its weight
+// pairs) read once for both.
 void fEnlargeRowPairWide(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGroup* pGroups, int nWidth,
                          const SEnlargeDivisor& Divisor, uint8_t* pOut0, uint8_t* pOut1);

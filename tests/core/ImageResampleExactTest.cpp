@@ -346,12 +346,40 @@ void fCheckSteps()
         EXPECT_EQ(Column, fReferencePerPixel(Src, 1, Case.nSrc, 1, Case.nDst));
     }
 }
+
+// Pixels alternating 0 and 255, each channel the other way from the one
+// before, enlarged along the rows and the columns: every blend of two
+// samples takes a difference of 255 or -255, whose shares reach 127 and
+// -128 (the half of an even side), over sides past the pairs of weights
+// (odd and even) and within them.
+void fCheckLargestDifferences()
+{
+    CLeakCheck Leaks;
+    struct SCase
+    {
+        int nSrc, nDst;
+    };
+    const SCase kCases[] = {{300, 599}, {258, 517}, {600, 1198}, {256, 600}, {128, 257}};
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.nSrc << " to " << Case.nDst);
+        std::vector<uint8_t> Src(static_cast<size_t>(Case.nSrc) * 2 * 4);
+        for (size_t i = 0; i < Src.size(); ++i)
+            Src[i] = (i / 4 + i % 4 + i / (static_cast<size_t>(Case.nSrc) * 4)) % 2 ? 255 : 0;
+        std::vector<uint8_t> Rows(static_cast<size_t>(Case.nDst) * 3 * 4, 0xCD), Columns(Rows);
+        txImgResample(Rows.data(), Case.nDst, 3, Src.data(), Case.nSrc, 2);
+        txImgResample(Columns.data(), 3, Case.nDst, Src.data(), 2, Case.nSrc);
+        EXPECT_EQ(Rows, fReferencePerPixel(Src, Case.nSrc, 2, Case.nDst, 3));
+        EXPECT_EQ(Columns, fReferencePerPixel(Src, 2, Case.nSrc, 3, Case.nDst));
+    }
+}
 }  // namespace
 
 TEST(ImageResampleExact, EnlargementsEqualTheirWeightedSums)
 {
     fCheckEnlargements("default lanes");
     fCheckSteps();
+    fCheckLargestDifferences();
 }
 
 TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
@@ -360,6 +388,7 @@ TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
     gResampleWideLanes = false;
     fCheckEnlargements("narrow lanes");
     fCheckSteps();
+    fCheckLargestDifferences();
     gResampleWideLanes = bWide;
 }
 
