@@ -121,8 +121,11 @@ public:
             mfLookUp(nLighter);
         if (Found.mnBase < 0)
             return false;
-        Blend = Found;
+        // Field by field: a wide load of fields just stored one by one
+        // would wait for the stores.
         Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
+        Blend.mnPositive = Found.mnPositive;
+        Blend.mnNegative = Found.mnNegative;
         return true;
     }
 

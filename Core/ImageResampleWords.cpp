@@ -83,7 +83,7 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
             const __m128i nNegative = _mm_set1_epi16(static_cast<short>(Blend.mnNegative));
             if (Blend.mnPositive == Blend.mnNegative)
                 fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
-                    const __m128i nBase = fLoad(pBase + nAt);
+                    const __m128i nBase = fInRegister(fLoad(pBase + nAt));
                     return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(pOther + nAt), nBase), nPositive));
                 });
             else

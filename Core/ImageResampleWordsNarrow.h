@@ -20,6 +20,14 @@ inline __m128i fBlend(__m128i nBase, __m128i nOther, __m128i nPositive, __m128i 
                                               _mm_mulhi_epi16(nDifference, nNegative)));
 }
 
+// n as it is, held in a register: the compiler does not fold it into the
+// instructions that use it as loads of the same memory again.
+inline __m128i fInRegister(__m128i n)
+{
+    asm("" : "+x"(n));
+    return n;
+}
+
 // The pixel pairs of one output row in turn (fPair(nAt): two pixels as
 // words, floored; a quad of four at nAt and nAt + LANES), as bytes.
 template <class TPair>
