@@ -21,6 +21,14 @@ struct SEnlargeTap
     const SEnlargeShare* mpShare;
 };
 
+// An output row's tap and, for a blend in the wide lanes, its column blend
+// (else none).
+struct SColumnTap
+{
+    SEnlargeTap mTap;
+    const SEnlargeColumnBlend* mpBlend;
+};
+
 class CEnlargeAxis
 {
 public:
@@ -289,7 +297,7 @@ public:
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
           mpColumnBlends(new SEnlargeColumnBlend[static_cast<size_t>(nSideY / 2 + 1)]),
-          mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
+          mpColumns(new SColumnTap[static_cast<size_t>(nDstHeight)]),
           mpFirstCopies(new int[static_cast<size_t>(nSrcHeight)])
     {
         if (mpShares)
@@ -313,7 +321,7 @@ public:
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
     SEnlargeColumnBlend* const mpColumnBlends;
-    SEnlargeTap* const mpColumns;
+    SColumnTap* const mpColumns;
     int* const mpFirstCopies;
 };
 }  // namespace
@@ -364,7 +372,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
     // The taps of the output rows, and the first output row that copies
     // each source row, if any: the row is resampled straight into it.
-    SEnlargeTap* const pColumns = Buffers.mpColumns;
+    SColumnTap* const pColumns = Buffers.mpColumns;
     int* const pCopies = Buffers.mpFirstCopies;
     for (int y = 0; y < nSrcHeight; ++y)
         pCopies[y] = -1;
@@ -372,9 +380,11 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
         for (int y = 0; y < nDstHeight; ++y, Columns.mfNext())
         {
-            pColumns[y] = Columns.mfTap();
-            if (pColumns[y].mpShare->mnWeight == 0 && pCopies[pColumns[y].mnBase] < 0)
-                pCopies[pColumns[y].mnBase] = y;
+            const SEnlargeTap Tap = Columns.mfTap();
+            const bool bCopy = Tap.mpShare->mnWeight == 0;
+            pColumns[y] = {Tap, bCopy || !bWide ? nullptr : &ColumnBlends.mfBlend(*Tap.mpShare)};
+            if (bCopy && pCopies[Tap.mnBase] < 0)
+                pCopies[Tap.mnBase] = y;
         }
     }
     // Source rows resampled once, when an output row first needs the first
@@ -415,7 +425,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     };
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {
-        const SEnlargeTap& Tap = pColumns[y];
+        const SEnlargeTap& Tap = pColumns[y].mTap;
         const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mpShare->mnWeight == 0)
         {
@@ -425,7 +435,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
-            fEnlargeBlendWide(pBase, pOther, ColumnBlends.mfBlend(*Tap.mpShare), ColumnDivisor, nDstWidth, pDst);
+            fEnlargeBlendWide(pBase, pOther, *pColumns[y].mpBlend, ColumnDivisor, nDstWidth, pDst);
         else
             fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);
     }
