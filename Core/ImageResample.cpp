@@ -120,9 +120,12 @@ inline __m128i fLoadPixelWords(const uint8_t* p)
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(fLoadWord(p))), _mm_setzero_si128());
 }
 
-// The channel sums of the nRatio pixels from p, in the low four words.
-inline __m128i fSumPixels(const uint8_t* p, int nRatio)
+// The channel sums of the nRatio pixels from p (kRatio of them when not 0),
+// in the low four words.
+template <int kRatio>
+inline __m128i fSumPixels(const uint8_t* p, int nAnyRatio)
 {
+    const int nRatio = kRatio ? kRatio : nAnyRatio;
     const __m128i nZero = _mm_setzero_si128();
     __m128i nSum = nZero;
     int i = 0;
@@ -144,16 +147,35 @@ inline __m128i fSumPixels(const uint8_t* p, int nRatio)
 // One source row reduced nRatio to one into nDstWidth outputs, floored by
 // Divide: outputs 2i and 2i + 1 as words handed to Pair(i, words) (an odd
 // last output twice).
-template <class TPair>
-inline void fReduceRowPairs(const uint8_t* pSrc, int nDstWidth, int nRatio, const CWordDivider& Divide,
-                            const TPair& Pair)
+template <int kRatio, class TPair>
+inline void fReduceRowPairsBy(const uint8_t* pSrc, int nDstWidth, int nRatio, const CWordDivider& Divide,
+                              const TPair& Pair)
 {
     const size_t nStep = static_cast<size_t>(nRatio) * 4;
     for (int x = 0; x < nDstWidth; x += 2, pSrc += 2 * nStep)
     {
-        const __m128i n0 = fSumPixels(pSrc, nRatio);
-        const __m128i n1 = x + 1 < nDstWidth ? fSumPixels(pSrc + nStep, nRatio) : n0;
+        const __m128i n0 = fSumPixels<kRatio>(pSrc, nRatio);
+        const __m128i n1 = x + 1 < nDstWidth ? fSumPixels<kRatio>(pSrc + nStep, nRatio) : n0;
         Pair(x / 2, Divide(_mm_unpacklo_epi64(n0, n1)));
+    }
+}
+
+// Ratios up to 8 with their sums unrolled (no loop inside a pixel's sum),
+// larger ones as they come.
+template <class TPair>
+inline void fReduceRowPairs(const uint8_t* pSrc, int nDstWidth, int nRatio, const CWordDivider& Divide,
+                            const TPair& Pair)
+{
+    switch (nRatio)
+    {
+    case 2: fReduceRowPairsBy<2>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 3: fReduceRowPairsBy<3>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 4: fReduceRowPairsBy<4>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 5: fReduceRowPairsBy<5>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 6: fReduceRowPairsBy<6>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 7: fReduceRowPairsBy<7>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    case 8: fReduceRowPairsBy<8>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
+    default: fReduceRowPairsBy<0>(pSrc, nDstWidth, nRatio, Divide, Pair); break;
     }
 }
 
