@@ -259,8 +259,8 @@ TEST(ImageResampleExact, NarrowLanesGiveTheSameBytes)
 
 namespace
 {
-// Whole reductions by more than 4 on a side (each output the floored sum of
-// a block), with the other side reduced, kept, enlarged, odd output widths
+// Whole reductions by 4 or more on a side (each output the floored sum of a
+// block), with the other side reduced, kept, enlarged, odd output widths
 // and the largest blocks, random and saturated.
 void fCheckWholeReductions(const char* szLanes)
 {
@@ -271,6 +271,7 @@ void fCheckWholeReductions(const char* szLanes)
         {5, 40, 15, 8, false},     {45, 5, 9, 15, false},     {6, 35, 18, 7, true},    // one side enlarged
         {256, 256, 1, 1, true},    {1280, 256, 5, 1, true},   {255, 510, 1, 2, true},  // blocks of 256 and 255
         {512, 12, 2, 2, false},    {24, 1536, 4, 6, false},   {250, 250, 50, 10, false},
+        {28, 24, 4, 6, false},     {44, 21, 11, 3, false},    {21, 8, 3, 2, true},     // rows by 7 and 4
     };
     fExpectPerPixelSums(
         kCases,
