@@ -1,6 +1,7 @@
 #include "Core/ImageResampleEnlarge.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -19,14 +20,6 @@ struct SEnlargeTap
 {
     int mnBase, mnOther;
     const SEnlargeShare* mpShare;
-};
-
-// An output row's tap and, for a blend in the wide lanes, its column blend
-// (else none).
-struct SColumnTap
-{
-    SEnlargeTap mTap;
-    const SEnlargeColumnBlend* mpBlend;
 };
 
 class CEnlargeAxis
@@ -84,9 +77,11 @@ inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
 }
 
 // The row step's groups of an axis of nSrc pixels to nDst, with the tables
-// of the wide lanes (bWide) or the narrow ones; false when the pixels of a
-// group do not fit its window.
-bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bWide)
+// of the wide lanes (bWide) or the narrow ones, and the taps of the outputs
+// to pTaps if any (nDst of them); false when the pixels of a group do not
+// fit its window.
+bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bWide,
+                 SEnlargeTap* pTaps)
 {
     if (nSrc < ENLARGE_GROUP)
         return false;
@@ -95,13 +90,20 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
         SEnlargeGroup& Group = pGroups[g];
         SEnlargeTap aTaps[ENLARGE_GROUP];
         Group.mnKind = SHARE_EXACT;
+        // Past the last output, the last one again. Copied from registers:
+        // a copy read back from aTaps would wait on its stores.
+        SEnlargeTap Tap{};
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
-            // Past the last output, the last one again.
-            aTaps[i] = g * ENLARGE_GROUP + i < nDst || i == 0 ? Axis.mfTap() : aTaps[i - 1];
             if (g * ENLARGE_GROUP + i < nDst)
+            {
+                Tap = Axis.mfTap();
                 Axis.mfNext();
-            const SEnlargeShare& Share = *aTaps[i].mpShare;
+                if (pTaps)
+                    pTaps[g * ENLARGE_GROUP + i] = Tap;
+            }
+            aTaps[i] = Tap;
+            const SEnlargeShare& Share = *Tap.mpShare;
             Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
             if (bWide && nSide <= ENLARGE_PAIR_MAX_SIDE)
                 fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8);
@@ -284,21 +286,35 @@ SEnlargeDivisor fDivisor(int nSide)
 // the second of them.
 constexpr int RING = 3;
 
+// A block's first byte at a multiple of ENLARGE_ROW_ALIGN.
+constexpr size_t ENLARGE_ROW_ALIGN = 64;
+inline uint8_t* fAligned(uint8_t* p)
+{
+    return p ? p + (ENLARGE_ROW_ALIGN - reinterpret_cast<uintptr_t>(p) % ENLARGE_ROW_ALIGN) % ENLARGE_ROW_ALIGN
+             : nullptr;
+}
+
 // Buffers from the host allocator, released together: the ring of
-// resampled rows, the row step's groups, the shares of each axis, the
-// column blends of the columns' weights, the taps of the output rows, the
-// first output row that copies each source row.
+// resampled rows (each row at a multiple of ENLARGE_ROW_ALIGN, mnRingStride
+// apart), the row step's groups (likewise aligned), the shares of each axis,
+// the column blends of the columns' weights, the taps of the output rows,
+// the first output row that copies each source row (and a last entry for
+// the blended ones).
 class CEnlargeBuffers
 {
 public:
     CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight, int nDstHeight)
-        : mpRows(nRowBytes ? new uint8_t[RING * nRowBytes] : nullptr),
-          mpGroups(nGroups ? new SEnlargeGroup[static_cast<size_t>(nGroups)] : nullptr),
+        : mnRingStride((nRowBytes + ENLARGE_ROW_ALIGN - 1) / ENLARGE_ROW_ALIGN * ENLARGE_ROW_ALIGN),
+          mpRowsBlock(nRowBytes ? new uint8_t[RING * mnRingStride + ENLARGE_ROW_ALIGN] : nullptr),
+          mpGroupsBlock(nGroups ? new uint8_t[sizeof(SEnlargeGroup) * static_cast<size_t>(nGroups) + ENLARGE_ROW_ALIGN]
+                                : nullptr),
+          mpRows(fAligned(mpRowsBlock)),
+          mpGroups(reinterpret_cast<SEnlargeGroup*>(fAligned(mpGroupsBlock))),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
           mpColumnBlends(new SEnlargeColumnBlend[static_cast<size_t>(nSideY / 2 + 1)]),
-          mpColumns(new SColumnTap[static_cast<size_t>(nDstHeight)]),
-          mpFirstCopies(new int[static_cast<size_t>(nSrcHeight)])
+          mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
+          mpFirstCopies(new int[static_cast<size_t>(nSrcHeight) + 1])
     {
         if (mpShares)
             for (int w = 0; w < nSideX / 2 + nSideY / 2 + 2; ++w)
@@ -306,8 +322,8 @@ public:
     }
     ~CEnlargeBuffers()
     {
-        delete[] mpRows;
-        delete[] mpGroups;
+        delete[] mpRowsBlock;
+        delete[] mpGroupsBlock;
         delete[] mpShares;
         delete[] mpColumnBlends;
         delete[] mpColumns;
@@ -316,12 +332,19 @@ public:
     CEnlargeBuffers(const CEnlargeBuffers&) = delete;
     CEnlargeBuffers& operator=(const CEnlargeBuffers&) = delete;
 
+    const size_t mnRingStride;
+
+private:
+    uint8_t* const mpRowsBlock;
+    uint8_t* const mpGroupsBlock;
+
+public:
     uint8_t* const mpRows;
     SEnlargeGroup* const mpGroups;
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
     SEnlargeColumnBlend* const mpColumnBlends;
-    SColumnTap* const mpColumns;
+    SEnlargeTap* const mpColumns;
     int* const mpFirstCopies;
 };
 }  // namespace
@@ -354,10 +377,13 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
     const bool bWide = gResampleWideLanes;
+    // Equal axes: the columns' taps are the rows'.
+    const bool bSameAxes = nGroups && nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
+    SEnlargeTap* const pColumns = Buffers.mpColumns;
     if (nGroups)
     {
         CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
-        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX, bWide))
+        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX, bWide, bSameAxes ? pColumns : nullptr))
             return false;
         // So do rows whose shares are mostly set right one by one.
         int nCorrected = 0;
@@ -371,22 +397,20 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpColumnBlends);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
     // The taps of the output rows, and the first output row that copies
-    // each source row, if any: the row is resampled straight into it.
-    SColumnTap* const pColumns = Buffers.mpColumns;
+    // each source row, if any: the row is resampled straight into it. Found
+    // from the last output row back, without branches (copies and blends
+    // alternate without a pattern).
     int* const pCopies = Buffers.mpFirstCopies;
-    for (int y = 0; y < nSrcHeight; ++y)
-        pCopies[y] = -1;
+    if (!bSameAxes)
     {
         CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
         for (int y = 0; y < nDstHeight; ++y, Columns.mfNext())
-        {
-            const SEnlargeTap Tap = Columns.mfTap();
-            const bool bCopy = Tap.mpShare->mnWeight == 0;
-            pColumns[y] = {Tap, bCopy || !bWide ? nullptr : &ColumnBlends.mfBlend(*Tap.mpShare)};
-            if (bCopy && pCopies[Tap.mnBase] < 0)
-                pCopies[Tap.mnBase] = y;
-        }
+            pColumns[y] = Columns.mfTap();
     }
+    for (int y = 0; y < nSrcHeight; ++y)
+        pCopies[y] = -1;
+    for (int y = nDstHeight - 1; y >= 0; --y)
+        pCopies[pColumns[y].mpShare->mnWeight == 0 ? pColumns[y].mnBase : nSrcHeight] = y;
     // Source rows resampled once, when an output row first needs the first
     // of them (the rows needed never go back, by one row at most), two at a
     // time in the wide lanes; row y into its first copy or else into slot
@@ -395,7 +419,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     int nMade = 0;
     const uint8_t* apMade[RING] = {};
     auto fTarget = [&](int y) {
-        uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + nDstStride * (y % RING);
+        uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + Buffers.mnRingStride * (y % RING);
         apMade[y % RING] = pOut;
         return pOut;
     };
@@ -425,7 +449,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     };
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {
-        const SEnlargeTap& Tap = pColumns[y].mTap;
+        const SEnlargeTap& Tap = pColumns[y];
         const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mpShare->mnWeight == 0)
         {
@@ -435,7 +459,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
-            fEnlargeBlendWide(pBase, pOther, *pColumns[y].mpBlend, ColumnDivisor, nDstWidth, pDst);
+            fEnlargeBlendWide(pBase, pOther, ColumnBlends.mfBlend(*Tap.mpShare), ColumnDivisor, nDstWidth, pDst);
         else
             fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);
     }

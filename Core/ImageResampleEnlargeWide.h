@@ -65,17 +65,22 @@ struct SEnlargeDivisor
 // repeat its last one). The multipliers, those for d < 0 and weights of
 // pixels 0, 1, 4, 5 (index 0) and 2, 3, 6, 7 (index 1), each in four lanes,
 // as are the weight pairs (the base's in the low byte) for the wide lanes.
+// Its size a whole number of ENLARGE_TABLE_ALIGN: in a block so aligned no
+// table of the kernels' loads crosses a cache line.
+constexpr size_t ENLARGE_TABLE_ALIGN = 32;
 struct SEnlargeGroup
 {
     int manBase[ENLARGE_GROUP], manOther[ENLARGE_GROUP];  // among the eight pixels from byte mnWindowAt of the row
-    int mnWindowAt;
-    int mnKind;           // the latest of its shares' kinds in SHARE_ order
-    int mnNextCorrected;  // the first group from this one on of kind SHARE_CORRECTED (the count: none)
     uint16_t manMultipliers[2][16];
     uint16_t manNegatives[2][16];
     uint16_t manWeights[2][16];
     uint16_t manPairs[2][16];
+    int mnWindowAt;
+    int mnKind;           // the latest of its shares' kinds in SHARE_ order
+    int mnNextCorrected;  // the first group from this one on of kind SHARE_CORRECTED (the count: none)
+    int manPadding[5];
 };
+static_assert(sizeof(SEnlargeGroup) % ENLARGE_TABLE_ALIGN == 0, "groups of whole aligned blocks");
 
 // The groups of one output row of nWidth pixels from the source row pRow.
 void fEnlargeRowWide(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const SEnlargeDivisor& Divisor,
