@@ -447,6 +447,11 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         return apMade[y % RING];
     };
+    // With rows a whole number of 32 bytes long, every output row and the
+    // rows made in place at the same place in 32 bytes (else the loads
+    // would cross lines instead: measured slower).
+    const uintptr_t nMisaligned = reinterpret_cast<uintptr_t>(pDst0) % 32;
+    const int nLeadPixels = nMisaligned % 4 == 0 && nDstStride % 32 == 0 ? int(32 - nMisaligned) % 32 / 4 : 0;
     for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
     {
         const SEnlargeTap& Tap = pColumns[y];
@@ -459,7 +464,16 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         }
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
-            fEnlargeBlendWide(pBase, pOther, ColumnBlends.mfBlend(*Tap.mpShare), ColumnDivisor, nDstWidth, pDst);
+        {
+            // The pixels before the output's first 32-byte boundary apart:
+            // the rest stored whole in cache lines.
+            const SEnlargeColumnBlend& Blend = ColumnBlends.mfBlend(*Tap.mpShare);
+            const int nLead = nLeadPixels < nDstWidth ? nLeadPixels : 0;
+            if (nLead)
+                fEnlargeBlendWide(pBase, pOther, Blend, ColumnDivisor, nLead, pDst);
+            fEnlargeBlendWide(pBase + nLead * 4, pOther + nLead * 4, Blend, ColumnDivisor, nDstWidth - nLead,
+                              pDst + nLead * 4);
+        }
         else
             fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);
     }

@@ -2,6 +2,7 @@
 // output channel an integer division of its weighted sum): the same bytes
 // for whole-number ratios both ways, mixed ratios and odd sizes.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -392,6 +393,45 @@ TEST(ImageResampleExact, EnlargementsInNarrowLanesGiveTheSameBytes)
     fCheckLargestDifferences();
     gResampleWideLanes = bWide;
 }
+
+namespace
+{
+// Enlargements into a destination at every place of a pixel in 32 bytes,
+// and off a pixel's place: rows a whole number of 32 bytes long or not,
+// blends of pairs of weights and of shares, rows narrower than 8 pixels;
+// the bytes around the output stay as they were.
+void fCheckDestinationPlaces(const char* szLanes)
+{
+    struct SCase
+    {
+        int nSrcW, nSrcH, nDstW, nDstH;
+    };
+    const SCase kCases[] = {
+        {16, 6, 40, 15}, {24, 7, 56, 19}, {12, 5, 29, 11}, {300, 3, 599, 7}, {3, 2, 7, 5}, {2, 3, 5, 8},
+    };
+    CLeakCheck Leaks;
+    constexpr size_t GUARD_SIZE = 64;
+    for (const SCase& Case : kCases)
+        for (size_t nPlace : {0, 4, 8, 12, 16, 20, 24, 28, 1, 2, 3, 30})
+        {
+            SCOPED_TRACE(testing::Message() << Case.nSrcW << "x" << Case.nSrcH << " to " << Case.nDstW << "x"
+                                            << Case.nDstH << " at byte " << nPlace << ", " << szLanes);
+            const std::vector<uint8_t> Src =
+                fNoise(static_cast<size_t>(Case.nSrcW) * Case.nSrcH * 4, static_cast<uint32_t>(Case.nDstW + nPlace));
+            const size_t nDstSize = static_cast<size_t>(Case.nDstW) * Case.nDstH * 4;
+            std::vector<uint8_t> Block(nDstSize + 2 * GUARD_SIZE, 0xCD);
+            const size_t nAt = GUARD_SIZE - reinterpret_cast<uintptr_t>(Block.data()) % 32 + nPlace;
+            txImgResample(Block.data() + nAt, Case.nDstW, Case.nDstH, Src.data(), Case.nSrcW, Case.nSrcH);
+            std::vector<uint8_t> Expected(Block.size(), 0xCD);
+            const std::vector<uint8_t> Pixels =
+                fReferencePerPixel(Src, Case.nSrcW, Case.nSrcH, Case.nDstW, Case.nDstH);
+            std::copy(Pixels.begin(), Pixels.end(), Expected.begin() + static_cast<std::ptrdiff_t>(nAt));
+            EXPECT_EQ(Block, Expected);
+        }
+}
+}  // namespace
+
+TEST(ImageResampleExact, EnlargementsAtEveryDestinationPlace) { fInBothLanes(fCheckDestinationPlaces); }
 
 namespace
 {
