@@ -419,7 +419,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     int nMade = 0;
     const uint8_t* apMade[RING] = {};
     auto fTarget = [&](int y) {
-        uint8_t* pOut = pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + Buffers.mnRingStride * (y % RING);
+        uint8_t* pOut =
+            pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + Buffers.mnRingStride * (y % RING);
         apMade[y % RING] = pOut;
         return pOut;
     };
