@@ -6,11 +6,10 @@
 
 #include <immintrin.h>
 
+#include "Core/ImageResampleSharesWide.h"
+
 namespace
 {
-inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
-
 // floor(((m - k) base + k other) / m) of each byte: the pairs' sums
 // shifted (m a power of two: no multiply), or their high half by a factor
 // (kProduct), shifted where kShift.
@@ -53,34 +52,19 @@ public:
         : mnMultiplier(_mm256_set1_epi16(static_cast<short>(Share.mnMultiplier))),
           mnNegative(_mm256_set1_epi16(static_cast<short>(Share.mnNegative))),
           mnWeight(_mm256_set1_epi16(static_cast<short>(Share.mnWeight))),
-          mnSide(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide)))
+          mnSide(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide))),
+          mnSideLess1(_mm256_set1_epi16(static_cast<short>(Divisor.mnSide - 1)))
     {
     }
     __m256i operator()(__m256i nBase, __m256i nOther) const
     {
-        return _mm256_add_epi8(nBase, _mm256_packs_epi16(mfShare(_mm256_unpacklo_epi8(nBase, nOther)),
-                                                         mfShare(_mm256_unpackhi_epi8(nBase, nOther))));
+        return fAddShares(nBase, nOther, [&](__m256i nPairs, int) {
+            return fShareOfPairs<kKind>(nPairs, mnMultiplier, mnNegative, mnWeight, mnSide, mnSideLess1);
+        });
     }
 
 private:
-    __m256i mfShare(__m256i nPairs) const
-    {
-        // -1 for the base byte, +1 for the other.
-        const __m256i d = _mm256_maddubs_epi16(nPairs, _mm256_set1_epi16(0x01FF));
-        __m256i t = _mm256_mulhi_epi16(d, mnMultiplier);
-        if constexpr (kKind == SHARE_SIGNED)
-            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, mnNegative));
-        if constexpr (kKind == SHARE_CORRECTED)
-        {
-            // The remainder d w - t S, below 0: one less, S or more: one more.
-            const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(d, mnWeight), _mm256_mullo_epi16(t, mnSide));
-            t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, _mm256_sub_epi16(mnSide, _mm256_set1_epi16(1))));
-            t = _mm256_add_epi16(t, _mm256_cmpgt_epi16(_mm256_setzero_si256(), r));
-        }
-        return t;
-    }
-
-    __m256i mnMultiplier, mnNegative, mnWeight, mnSide;
+    __m256i mnMultiplier, mnNegative, mnWeight, mnSide, mnSideLess1;
 };
 
 // The row eight pixels a step, or sixteen (kTwice), the last ones masked.
@@ -97,8 +81,7 @@ void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend,
         fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
     if (x < nWidth)
     {
-        const __m256i nMask =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(nWidth - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i nMask = fPixelMask(nWidth - x);
         const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase + x * 4), nMask);
         const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther + x * 4), nMask);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther));

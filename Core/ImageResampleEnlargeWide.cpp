@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include "Core/ImageResampleSharesWide.h"
+
 namespace
 {
 // The tables of a blend, of the two registers of byte pairs: multipliers,
@@ -31,29 +33,13 @@ public:
     }
     __m256i operator()(__m256i nBase, __m256i nOther, const STables& Tables) const
     {
-        return _mm256_add_epi8(nBase, _mm256_packs_epi16(mfShare(_mm256_unpacklo_epi8(nBase, nOther), Tables, 0),
-                                                         mfShare(_mm256_unpackhi_epi8(nBase, nOther), Tables, 1)));
+        return fAddShares(nBase, nOther, [&](__m256i nPairs, int h) {
+            return fShareOfPairs<kKind>(nPairs, Tables.manMultipliers[h], Tables.manNegatives[h], Tables.manWeights[h],
+                                        mnSide, mnSideLess1);
+        });
     }
 
 private:
-    __m256i mfShare(__m256i nPairs, const STables& Tables, int nHalf) const
-    {
-        // -1 for the base byte, +1 for the other.
-        const __m256i d = _mm256_maddubs_epi16(nPairs, _mm256_set1_epi16(0x01FF));
-        __m256i t = _mm256_mulhi_epi16(d, Tables.manMultipliers[nHalf]);
-        if constexpr (kKind == SHARE_SIGNED)
-            t = _mm256_max_epi16(t, _mm256_mulhi_epi16(d, Tables.manNegatives[nHalf]));
-        if constexpr (kKind == SHARE_CORRECTED)
-        {
-            // The remainder d w - t S, below 0: one less, S or more: one more.
-            const __m256i r =
-                _mm256_sub_epi16(_mm256_mullo_epi16(d, Tables.manWeights[nHalf]), _mm256_mullo_epi16(t, mnSide));
-            t = _mm256_sub_epi16(t, _mm256_cmpgt_epi16(r, mnSideLess1));
-            t = _mm256_add_epi16(t, _mm256_cmpgt_epi16(_mm256_setzero_si256(), r));
-        }
-        return t;
-    }
-
     __m256i mnSide, mnSideLess1;
 };
 
@@ -110,15 +96,6 @@ void fWithPairBlend(const SEnlargeDivisor& Divisor, const TRun& Run)
         Divisor.mbBias ? Run(CPairBlend<true, true>(Divisor)) : Run(CPairBlend<true, false>(Divisor));
     else
         Divisor.mbBias ? Run(CPairBlend<false, true>(Divisor)) : Run(CPairBlend<false, false>(Divisor));
-}
-
-inline __m256i fLoad(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void fStore(void* p, __m256i n) { _mm256_storeu_si256(static_cast<__m256i*>(p), n); }
-
-// The first nCount of eight pixels.
-inline __m256i fPixelMask(int nCount)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(nCount), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 // The base and other pixels of a group from its window.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "Core/ImageResampleSharesWide.h"
 #include "Core/ImageResampleTaps.h"
 
 namespace
@@ -163,27 +164,17 @@ void fRowsLong(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlac
     }
 }
 
-inline __m256i fLoadWide(const void* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-
-// A blend's high half of each difference: of the products by both factors
-// the larger (the factor for negative differences is never above the one
-// for positive ones).
-inline __m256i fLargerHalf(__m256i nDifference, __m256i nPositive, __m256i nNegative)
-{
-    return _mm256_max_epi16(_mm256_mulhi_epi16(nDifference, nPositive), _mm256_mulhi_epi16(nDifference, nNegative));
-}
-
 // A blend quad (SResampleQuad) read from its window a row at a time: the
 // bases and the other samples picked side by side in each half, widened to
 // words.
 void fQuadWindowBlend(const uint8_t* pRows, size_t nStride, const SResampleQuad& Quad, uint16_t* pOut)
 {
-    const __m256i nPick = fLoadWide(Quad.manPick[0]);
-    const __m256i nPositive = fLoadWide(Quad.manWeights[0]), nNegative = fLoadWide(Quad.manWeights[1]);
+    const __m256i nPick = fLoad(Quad.manPick[0]);
+    const __m256i nPositive = fLoad(Quad.manWeights[0]), nNegative = fLoad(Quad.manWeights[1]);
     const uint8_t* pWindow = pRows + Quad.mnWindowAt;
     for (int r = 0; r < RESAMPLE_GROUP_ROWS; ++r, pWindow += nStride, pOut += 16)
     {
-        const __m256i nPicked = _mm256_permutevar8x32_epi32(fLoadWide(pWindow), nPick);
+        const __m256i nPicked = _mm256_permutevar8x32_epi32(fLoad(pWindow), nPick);
         const __m256i nBase = _mm256_unpacklo_epi8(nPicked, _mm256_setzero_si256());
         const __m256i nDifference = _mm256_sub_epi16(_mm256_unpackhi_epi8(nPicked, _mm256_setzero_si256()), nBase);
         _mm256_store_si256(reinterpret_cast<__m256i*>(pOut),
@@ -197,13 +188,13 @@ void fQuadWindowWords(const uint8_t* pRows, size_t nStride, const SResampleQuad&
                       const CWideDivider<kShift>& Divide, uint16_t* pOut)
 {
     const __m256i nZero = _mm256_setzero_si256();
-    const __m256i nPick01 = fLoadWide(Quad.manPick[0]), nPick2 = fLoadWide(Quad.manPick[1]);
-    const __m256i nWeight0 = fLoadWide(Quad.manWeights[0]), nWeight1 = fLoadWide(Quad.manWeights[1]);
-    const __m256i nWeight2 = fLoadWide(Quad.manWeights[2]);
+    const __m256i nPick01 = fLoad(Quad.manPick[0]), nPick2 = fLoad(Quad.manPick[1]);
+    const __m256i nWeight0 = fLoad(Quad.manWeights[0]), nWeight1 = fLoad(Quad.manWeights[1]);
+    const __m256i nWeight2 = fLoad(Quad.manWeights[2]);
     const uint8_t* pWindow = pRows + Quad.mnWindowAt;
     for (int r = 0; r < RESAMPLE_GROUP_ROWS; ++r, pWindow += nStride, pOut += 16)
     {
-        const __m256i nWindow = fLoadWide(pWindow);
+        const __m256i nWindow = fLoad(pWindow);
         const __m256i nTaps01 = _mm256_permutevar8x32_epi32(nWindow, nPick01);
         __m256i nSum = _mm256_add_epi16(_mm256_mullo_epi16(nWeight0, _mm256_unpacklo_epi8(nTaps01, nZero)),
                                         _mm256_mullo_epi16(nWeight1, _mm256_unpackhi_epi8(nTaps01, nZero)));
@@ -259,9 +250,6 @@ void fQuadWindowRows(const uint8_t* pRows, size_t nStride, const SResampleQuad& 
                            _mm256_packs_epi32(fDivideLong(nSum0, fInverse), fDivideLong(nSum1, fInverse)));
     }
 }
-
-inline __m256i fLoad(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-
 
 // The quads of one output row in turn (fQuad(nAt): its four pixels as words,
 // floored), as bytes.
