@@ -25,10 +25,9 @@ struct SEnlargeTap
 class CEnlargeAxis
 {
 public:
-    // pShares: nSide / 2 + 1 entries, the shares of the weights met so far
-    // (a multiplier below 0: none yet), kept for the other axis when it has
-    // the same side.
-    CEnlargeAxis(int nSide, int nUnits, SEnlargeShare* pShares) : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
+    // pShares: the shares of the weights 0 to nSide / 2.
+    CEnlargeAxis(int nSide, int nUnits, const SEnlargeShare* pShares)
+        : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
     {
     }
     // Without branches: copies and blends alternate without a pattern.
@@ -39,7 +38,7 @@ public:
         const bool bCopy = nWeight1 <= 0, bFirstBase = nWeight1 <= nWeight0;
         const int nBase = mnFirst + (bFirstBase ? 0 : 1);
         const int nOther = bCopy ? mnFirst : mnFirst + (bFirstBase ? 1 : 0);
-        return {nBase, nOther, &mfShare(bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
+        return {nBase, nOther, mpShares + (bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
     }
     // The next output (mnSide at most mnUnits: one carry at most), by a mask
     // (all ones on a carry) rather than a branch.
@@ -52,16 +51,8 @@ public:
     }
 
 private:
-    const SEnlargeShare& mfShare(int nWeight)
-    {
-        SEnlargeShare& Share = mpShares[nWeight];
-        if (Share.mnMultiplier < 0)
-            fEnlargeShare(nWeight, mnSide, Share);
-        return Share;
-    }
-
     int mnSide, mnUnits;
-    SEnlargeShare* mpShares;
+    const SEnlargeShare* mpShares;
     int mnFirst = 0, mnOffset = 0;
 };
 
@@ -296,8 +287,9 @@ inline uint8_t* fAligned(uint8_t* p)
 
 // Buffers from the host allocator, released together: the ring of
 // resampled rows (each row at a multiple of ENLARGE_ROW_ALIGN, mnRingStride
-// apart), the row step's groups (likewise aligned), the shares of each axis,
-// the column blends of the columns' weights, the taps of the output rows,
+// apart), the row step's groups (likewise aligned), the shares of each axis
+// and the gcds of their weights with its side, the column blends of the
+// columns' weights, the taps of the output rows,
 // the first output row that copies each source row (and a last entry for
 // the blended ones).
 class CEnlargeBuffers
@@ -312,19 +304,19 @@ public:
           mpGroups(reinterpret_cast<SEnlargeGroup*>(fAligned(mpGroupsBlock))),
           mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
           mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
+          mpGcds(new int[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
+          mpGcdsY(mpGcds && nSideY != nSideX ? mpGcds + nSideX / 2 + 1 : mpGcds),
           mpColumnBlends(new SEnlargeColumnBlend[static_cast<size_t>(nSideY / 2 + 1)]),
           mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
           mpFirstCopies(new int[static_cast<size_t>(nSrcHeight) + 1])
     {
-        if (mpShares)
-            for (int w = 0; w < nSideX / 2 + nSideY / 2 + 2; ++w)
-                mpShares[w].mnMultiplier = -1;
     }
     ~CEnlargeBuffers()
     {
         delete[] mpRowsBlock;
         delete[] mpGroupsBlock;
         delete[] mpShares;
+        delete[] mpGcds;
         delete[] mpColumnBlends;
         delete[] mpColumns;
         delete[] mpFirstCopies;
@@ -343,6 +335,8 @@ public:
     SEnlargeGroup* const mpGroups;
     SEnlargeShare* const mpShares;   // of the row step's axis
     SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
+    int* const mpGcds;               // likewise
+    int* const mpGcdsY;
     SEnlargeColumnBlend* const mpColumnBlends;
     SEnlargeTap* const mpColumns;
     int* const mpFirstCopies;
@@ -373,9 +367,17 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
     CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight, nDstHeight);
-    if (!Buffers.mpShares || !Buffers.mpColumnBlends || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
+    if (!Buffers.mpShares || !Buffers.mpGcds || !Buffers.mpColumnBlends || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
         (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
         return false;
+    auto fShares = [](int nSide, int* pGcds, SEnlargeShare* pShares) {
+        fGcdsOfSide(nSide, nSide / 2 + 1, pGcds);
+        fEnlargeShares(nSide, pGcds, pShares);
+    };
+    if (nGroups)
+        fShares(nSideX, Buffers.mpGcds, Buffers.mpShares);
+    if (!nGroups || nSideY != nSideX)
+        fShares(nSideY, Buffers.mpGcdsY, Buffers.mpSharesY);
     const bool bWide = gResampleWideLanes;
     // Equal axes: the columns' taps are the rows'.
     const bool bSameAxes = nGroups && nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
@@ -394,7 +396,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     }
     uint8_t* const pDst0 = pDst;
     const CShare RowShare(nSideX), ColumnShare(nSideY);
-    CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpColumnBlends);
+    CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpGcdsY, Buffers.mpColumnBlends);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
     // The taps of the output rows, and the first output row that copies
     // each source row, if any: the row is resampled straight into it. Found

@@ -1,7 +1,5 @@
 #include "Core/ImageResampleEnlargeColumns.h"
 
-#include "Core/ImageResampleTaps.h"
-
 // With M = ceil(2^(16 + s) / m) and e = M m - 2^(16 + s) in [0, m),
 // n M / 2^(16 + s) is n / m moved up by n e / (m 2^(16 + s)). With
 // n = q m + r, r < m, the floor stays q when r + n e / 2^(16 + s) < m, so
@@ -17,7 +15,8 @@ void fColumnDivisor(int m, int& nMagic, int& nShift)
     nMagic = static_cast<int>(fMagic(nShift));
 }
 
-CEnlargeColumnBlends::CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlends) : mnSide(nSide), mpBlends(pBlends)
+CEnlargeColumnBlends::CEnlargeColumnBlends(int nSide, const int* pGcds, SEnlargeColumnBlend* pBlends)
+    : mnSide(nSide), mpGcds(pGcds), mpBlends(pBlends)
 {
     for (int w = 0; w <= nSide / 2; ++w)
         pBlends[w].mpShare = nullptr;
@@ -27,7 +26,7 @@ CEnlargeColumnBlends::CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlen
 // factor, a product and a shift, the share as it is.
 void CEnlargeColumnBlends::mfMake(const SEnlargeShare& Share, SEnlargeColumnBlend& Blend)
 {
-    const int g = fGcd(Share.mnWeight, mnSide);
+    const int g = mpGcds[Share.mnWeight];
     Blend = {COLUMN_SHARE, 0, 0, 0, &Share};
     if (g * ENLARGE_COLUMN_PAIR_MAX_SIDE < mnSide)
         return;

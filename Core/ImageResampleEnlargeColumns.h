@@ -43,8 +43,8 @@ void fColumnDivisor(int m, int& nMagic, int& nShift);
 class CEnlargeColumnBlends
 {
 public:
-    // pBlends: nSide / 2 + 1 entries.
-    CEnlargeColumnBlends(int nSide, SEnlargeColumnBlend* pBlends);
+    // pGcds: gcd(w, nSide) of each weight w; pBlends: nSide / 2 + 1 entries.
+    CEnlargeColumnBlends(int nSide, const int* pGcds, SEnlargeColumnBlend* pBlends);
     // The blend of Share (a weight above 0 of this side).
     const SEnlargeColumnBlend& mfBlend(const SEnlargeShare& Share)
     {
@@ -58,6 +58,7 @@ private:
     void mfMake(const SEnlargeShare& Share, SEnlargeColumnBlend& Blend);
 
     int mnSide;
+    const int* mpGcds;
     SEnlargeColumnBlend* mpBlends;
     // By divisor: 0 not found yet.
     int manMagic[ENLARGE_COLUMN_PAIR_MAX_SIDE + 1] = {};

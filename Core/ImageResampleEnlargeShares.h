@@ -10,3 +10,7 @@
 // the half of an even side (or where the multiplier for d < 0 would be the
 // larger).
 void fEnlargeShare(int nWeight, int nSide, SEnlargeShare& Share);
+
+// fEnlargeShare of every weight 0 to nSide / 2 to pShares, with pGcds[w] =
+// gcd(w, nSide) for those weights.
+void fEnlargeShares(int nSide, const int* pGcds, SEnlargeShare* pShares);

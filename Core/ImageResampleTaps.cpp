@@ -22,6 +22,32 @@ int fGcd(int a, int b)
     return a << nTwos;
 }
 
+void fGcdsOfSide(int nSide, int nCount, int* pGcds)
+{
+    for (int w = 0; w < nCount; ++w)
+        pGcds[w] = 1;
+    // The divisors up to the square root in turn, their partners past it
+    // kept for the end, from the square root up.
+    int anLarge[128];
+    int nLarge = 0;
+    auto fMark = [&](int nDivisor) {
+        for (int w = 0; w < nCount; w += nDivisor)
+            pGcds[w] = nDivisor;
+    };
+    int i = 2;
+    for (; i * i < nSide; ++i)
+        if (nSide % i == 0)
+        {
+            fMark(i);
+            anLarge[nLarge++] = nSide / i;
+        }
+    if (i * i == nSide)
+        fMark(i);
+    while (nLarge > 0)
+        fMark(anLarge[--nLarge]);
+    fMark(nSide);
+}
+
 int CResampleSpans::mfMaxCount(int nSrc, int nDst)
 {
     const int a = fGcd(nSrc, nDst);
@@ -57,24 +83,15 @@ CResampleTaps::~CResampleTaps() { delete[] mpFirst; }
 namespace
 {
 // Whether t = floor(d M / 2^16) equals floor(d w / S) for every d in
-// [1, 255] (or in [-255, -1]). With e = M S - w 2^16, d M / 2^16 is
-// d w / S moved by d e / (S 2^16). d w is a multiple of g = gcd(w, S):
-// its remainder r over S is 0, or at least g and at most S - g. A floor
-// moves only when the move reaches the next whole number: for r > 0 that
-// needs |d e| >= g 2^16, so only d from ceil(g 2^16 / |e|) on are tried
-// one by one; for r = 0 (d a multiple of S / g) any move below x leaves
-// it, any move above keeps it (|d e| < S 2^16).
-bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
+// [1, 255] (or in [-255, -1]), with e = M S - w 2^16: d M / 2^16 is d w / S
+// moved by d e / (S 2^16). d w is a multiple of g = gcd(w, S): its
+// remainder r over S is 0, or at least g and at most S - g. A floor moves
+// only when the move reaches the next whole number: for r > 0 that needs
+// |d e| >= g 2^16, so only d from ceil(g 2^16 / |e|) on are tried one by
+// one (fServesFrom); for r = 0 (d a multiple of S / g) any move below x
+// leaves it, any move above keeps it (|d e| < S 2^16).
+bool fServesFrom(int nMultiplier, int nWeight, int nSide, int g, bool bNegative, int nMove)
 {
-    const int e = nMultiplier * nSide - (nWeight << 16);
-    if (e == 0)
-        return true;
-    // Moves below a whole d w / S: e < 0 for d > 0, e > 0 for d < 0.
-    if (nSide <= 255 * g && (e < 0) != bNegative)
-        return false;
-    const int nMove = e < 0 ? -e : e;
-    if (255 * nMove < g << 16)
-        return true;
     const int nFirst = (g << 16) / nMove + ((g << 16) % nMove ? 1 : 0);
     // floor(k w / S) = q, remainder r, walked from k = nFirst.
     int q = nFirst * nWeight / nSide, r = nFirst * nWeight % nSide;
@@ -92,6 +109,17 @@ bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
     }
     return true;
 }
+
+inline bool fServes(int nMultiplier, int e, int nWeight, int nSide, int g, bool bNegative)
+{
+    if (e == 0)
+        return true;
+    // Moves below a whole d w / S: e < 0 for d > 0, e > 0 for d < 0.
+    if (nSide <= 255 * g && (e < 0) != bNegative)
+        return false;
+    const int nMove = e < 0 ? -e : e;
+    return 255 * nMove < g << 16 || fServesFrom(nMultiplier, nWeight, nSide, g, bNegative, nMove);
+}
 }  // namespace
 
 // With w the lighter weight, for w below S / 2, m = ceil(w 2^16 / S) is
@@ -100,27 +128,23 @@ bool fServes(int nMultiplier, int nWeight, int nSide, int g, bool bNegative)
 // itself) among those with denominators up to 255; two such neighbours
 // a / b < c / b' are 1 / (b b') >= 1 / 255^2 apart, more than 2^-16, so m
 // or m - 1 serves d >= 0; likewise (ceilings) for d < 0.
-bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend)
+bool fFindResampleBlendOf(const SResampleCeil& Ceil, int nSide, int g, SResampleBlend& Blend)
 {
-    if (nWeight0 <= 0 || nWeight1 <= 0 || nSide > RESAMPLE_BLEND_MAX_SIDE || nWeight0 + nWeight1 != nSide)
-        return false;
-    Blend.mnBase = nWeight0 >= nWeight1 ? 0 : 1;
-    const int nWeight = Blend.mnBase == 0 ? nWeight1 : nWeight0;
-    const int m = ((nWeight << 16) + nSide - 1) / nSide;
+    Blend.mnBase = 0;
+    const int nWeight = Ceil.mnWeight, m = Ceil.mnCeil, e = Ceil.mnError;
     // The half of an even side: 2^15 has no 16-bit signed factor.
     if (m > 32767)
         return false;
-    const int g = fGcd(nWeight, nSide);
     // One factor for both signs, m or else m - 1, where one serves; else m
     // for d >= 0 and m - 1 below (the larger high half of both products is
     // then each sign's own). m - 1 for d >= 0 and m below, if they served,
     // would have no such form (never met).
-    const bool bCeilForPositive = fServes(m, nWeight, nSide, g, false);
-    const bool bCeilForNegative = fServes(m, nWeight, nSide, g, true);
-    const bool bFloorForNegative = fServes(m - 1, nWeight, nSide, g, true);
+    const bool bCeilForPositive = fServes(m, e, nWeight, nSide, g, false);
+    const bool bCeilForNegative = fServes(m, e, nWeight, nSide, g, true);
+    const bool bFloorForNegative = fServes(m - 1, e - nSide, nWeight, nSide, g, true);
     if (bCeilForPositive && bCeilForNegative)
         Blend.mnPositive = Blend.mnNegative = m;
-    else if (fServes(m - 1, nWeight, nSide, g, false) && bFloorForNegative)
+    else if (bFloorForNegative && fServes(m - 1, e - nSide, nWeight, nSide, g, false))
         Blend.mnPositive = Blend.mnNegative = m - 1;
     else if (bCeilForPositive && bFloorForNegative)
     {
@@ -130,6 +154,19 @@ bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& B
     else
         return false;
     return true;
+}
+
+bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend)
+{
+    if (nWeight0 <= 0 || nWeight1 <= 0 || nSide > RESAMPLE_BLEND_MAX_SIDE || nWeight0 + nWeight1 != nSide)
+        return false;
+    const bool bFirstBase = nWeight0 >= nWeight1;
+    const int nWeight = bFirstBase ? nWeight1 : nWeight0;
+    const int nCeil = ((nWeight << 16) + nSide - 1) / nSide;
+    const bool bFound =
+        fFindResampleBlendOf({nWeight, nCeil, nCeil * nSide - (nWeight << 16)}, nSide, fGcd(nWeight, nSide), Blend);
+    Blend.mnBase = bFirstBase ? 0 : 1;
+    return bFound;
 }
 
 CResampleBlends::CResampleBlends(int nSide, int nLookups) : mnSide(nSide)

@@ -11,6 +11,11 @@ constexpr int RESAMPLE_TAPS_MAX_SIDE = 1 << 29;
 // The greatest common divisor of two positive numbers.
 int fGcd(int a, int b);
 
+// gcd(w, nSide) of each w from 0 to nCount - 1 to pGcds (nSide from 1 to
+// RESAMPLE_BLEND_MAX_SIDE), without a division a weight: each multiple of a
+// divisor of nSide takes it, the larger divisors last.
+void fGcdsOfSide(int nSide, int nCount, int* pGcds);
+
 // Body(std::integral_constant<int, k>) with k = nTaps for 2, 3 and 4 taps,
 // the counts the kernels unroll, and k = 0 (any count) for the others.
 template <typename TBody>
@@ -99,6 +104,42 @@ constexpr int RESAMPLE_BLEND_MAX_SIDE = 1 << 14;
 // False when the weights have no such factors (or are not two positive
 // weights of nSide, at most RESAMPLE_BLEND_MAX_SIDE).
 bool fFindResampleBlend(int nWeight0, int nWeight1, int nSide, SResampleBlend& Blend);
+
+// A lighter weight w of a side S with mnCeil = ceil(w 2^16 / S) and
+// mnError = mnCeil S - w 2^16, in [0, S).
+struct SResampleCeil
+{
+    int mnWeight, mnCeil, mnError;
+};
+
+// The weights of one side S (1 to RESAMPLE_BLEND_MAX_SIDE) in turn from 0,
+// without a division a weight: from w to w + 1 mnCeil grows by
+// floor(2^16 / S), and by one more where mnError, less 2^16 mod S, would
+// drop below 0 (then it gains S).
+class CResampleCeils
+{
+public:
+    explicit CResampleCeils(int nSide) : mnQuotient((1 << 16) / nSide), mnRemainder((1 << 16) % nSide), mnSide(nSide)
+    {
+    }
+    void mfNext()
+    {
+        ++mCeil.mnWeight;
+        mCeil.mnError -= mnRemainder;
+        const int nCarry = mCeil.mnError >> 31;  // all ones on a carry
+        mCeil.mnError += mnSide & nCarry;
+        mCeil.mnCeil += mnQuotient - nCarry;
+    }
+
+    SResampleCeil mCeil{0, 0, 0};
+
+private:
+    int mnQuotient, mnRemainder, mnSide;
+};
+
+// fFindResampleBlend of the heavier weight first, for the lighter weight of
+// Ceil (above 0, at most half the side nSide) and nGcd = gcd(weight, nSide).
+bool fFindResampleBlendOf(const SResampleCeil& Ceil, int nSide, int nGcd, SResampleBlend& Blend);
 
 // fFindResampleBlend for the outputs of one side: the factors depend on the
 // lighter weight alone (the base is the heavier sample), so with more

@@ -638,3 +638,75 @@ TEST(ImageResampleExact, ColumnDivisorsGiveTheQuotientOfEverySum)
             ASSERT_EQ(((n * uint32_t(nMagic)) >> 16) >> nShift, n / uint32_t(m)) << n << " / " << m;
     }
 }
+
+namespace
+{
+// floor(d w / S) of every difference d of two bytes by a share of weight w
+// of side S, as the lanes take it: the larger high half of both products,
+// set right by the remainder for the corrected kind.
+void fExpectShareFloors(const SEnlargeShare& Share, int nWeight, int nSide)
+{
+    ASSERT_EQ(Share.mnWeight, nWeight);
+    ASSERT_EQ(Share.mnNegative != Share.mnMultiplier, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
+    ASSERT_LE(Share.mnNegative, Share.mnMultiplier);
+    ASSERT_GE(Share.mnNegative, 0);
+    ASSERT_LT(Share.mnMultiplier, 32768);
+    for (int d = -255; d <= 255; ++d)
+    {
+        const int nProduct = d * nWeight;
+        const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
+        int t = std::max((d * Share.mnMultiplier) >> 16, (d * Share.mnNegative) >> 16);
+        if (Share.mnKind == SHARE_CORRECTED)
+        {
+            const int r = nProduct - t * nSide;
+            t += (r >= nSide ? 1 : 0) - (r < 0 ? 1 : 0);
+        }
+        ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
+    }
+}
+}  // namespace
+
+// The shares of a whole side at once, their gcds by the side's divisors and
+// their ceilings walked from weight to weight: every gcd that of Euclid's
+// remainders, every share the floored share of every difference and the
+// same kind as the share found alone, for the sides 1 to 640 and some far
+// past (primes, powers of two, squares, many divisors), up to the largest.
+TEST(ImageResampleExact, SharesOfAWholeSideGiveTheFlooredShare)
+{
+    std::vector<int> Sides;
+    for (int n = 1; n <= 640; ++n)
+        Sides.push_back(n);
+    for (const int n : {1021, 2048, 3969, 4096, 5040, 9973, 10080, 15120, 16129, 16383})
+        Sides.push_back(n);
+    for (const int nSide : Sides)
+    {
+        std::vector<int> Gcds(static_cast<size_t>(nSide) + 1, -1);
+        fGcdsOfSide(nSide, nSide + 1, Gcds.data());
+        for (int w = 0; w <= nSide; ++w)
+        {
+            int a = w, b = nSide;
+            while (a)
+            {
+                const int t = b % a;
+                b = a;
+                a = t;
+            }
+            ASSERT_EQ(Gcds[static_cast<size_t>(w)], b) << "gcd(" << w << ", " << nSide << ")";
+        }
+        if (nSide < 2)
+            continue;
+        std::vector<SEnlargeShare> Shares(static_cast<size_t>(nSide / 2) + 1);
+        fEnlargeShares(nSide, Gcds.data(), Shares.data());
+        ASSERT_EQ(Shares[0].mnWeight, 0);
+        for (int w = 1; 2 * w <= nSide; ++w)
+        {
+            const SEnlargeShare& Share = Shares[static_cast<size_t>(w)];
+            fExpectShareFloors(Share, w, nSide);
+            SEnlargeShare Alone;
+            fEnlargeShare(w, nSide, Alone);
+            ASSERT_EQ(Share.mnKind, Alone.mnKind) << w << " of " << nSide;
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}
