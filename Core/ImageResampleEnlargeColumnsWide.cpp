@@ -12,14 +12,15 @@ namespace
 {
 // floor(((m - k) base + k other) / m) of each byte: the pairs' sums
 // shifted (m a power of two: no multiply), or their high half by a factor
-// (kProduct), shifted where kShift.
-template <bool kProduct, bool kShift>
+// (kProduct), shifted by kShift (0: none). A shift by an immediate count
+// (one instantiation each) runs faster than one by a register's.
+template <bool kProduct, int kShift>
 class CColumnPairs
 {
 public:
     explicit CColumnPairs(const SEnlargeColumnBlend& Blend)
         : mnPairs(_mm256_set1_epi16(static_cast<short>(Blend.mnPairs))),
-          mnMagic(_mm256_set1_epi16(static_cast<short>(Blend.mnMagic))), mnShift(_mm_cvtsi32_si128(Blend.mnShift))
+          mnMagic(_mm256_set1_epi16(static_cast<short>(Blend.mnMagic)))
     {
     }
     __m256i operator()(__m256i nBase, __m256i nOther) const
@@ -33,11 +34,10 @@ private:
     {
         if constexpr (kProduct)
             nSum = _mm256_mulhi_epu16(nSum, mnMagic);
-        return kShift ? _mm256_srl_epi16(nSum, mnShift) : nSum;
+        return kShift ? _mm256_srli_epi16(nSum, kShift) : nSum;
     }
 
     __m256i mnPairs, mnMagic;
-    __m128i mnShift;
 };
 
 // base + floor(d w / S) of each byte, d = other - base made from each pair
@@ -87,6 +87,18 @@ void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend,
         _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther));
     }
 }
+// The pairs of Blend, kProduct, shifted by its mnShift (kShift up to 7, the
+// largest shift of the pairs' divisors): eight pixels a step, or sixteen
+// with both a product and a shift.
+template <bool kProduct, int kShift = 1>
+void fBlendPairs(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend, int nWidth,
+                 uint8_t* pDst)
+{
+    if constexpr (kShift < 7)
+        if (Blend.mnShift != kShift)
+            return fBlendPairs<kProduct, kShift + 1>(pBase, pOther, Blend, nWidth, pDst);
+    fBlendRow<kProduct>(pBase, pOther, CColumnPairs<kProduct, kShift>(Blend), nWidth, pDst);
+}
 }  // namespace
 
 void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend,
@@ -94,11 +106,11 @@ void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlar
 {
     const SEnlargeShare& Share = *Blend.mpShare;
     if (Blend.mnKind == COLUMN_PAIRS_SHIFT)
-        fBlendRow<false>(pBase, pOther, CColumnPairs<false, true>(Blend), nWidth, pDst);
+        fBlendPairs<false>(pBase, pOther, Blend, nWidth, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_PRODUCT)
-        fBlendRow<false>(pBase, pOther, CColumnPairs<true, false>(Blend), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnPairs<true, 0>(Blend), nWidth, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_MAGIC)
-        fBlendRow<true>(pBase, pOther, CColumnPairs<true, true>(Blend), nWidth, pDst);
+        fBlendPairs<true>(pBase, pOther, Blend, nWidth, pDst);
     else if (Share.mnKind == SHARE_EXACT)
         fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
     else if (Share.mnKind == SHARE_SIGNED)
