@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 
 // By shifts and subtractions.
 int fGcd(int a, int b)
@@ -87,27 +88,35 @@ namespace
 // moved by d e / (S 2^16). d w is a multiple of g = gcd(w, S): its
 // remainder r over S is 0, or at least g and at most S - g. A floor moves
 // only when the move reaches the next whole number: for r > 0 that needs
-// |d e| >= g 2^16, so only d from ceil(g 2^16 / |e|) on are tried one by
-// one (fServesFrom); for r = 0 (d a multiple of S / g) any move below x
+// |d e| >= g 2^16, so only d from ceil(g 2^16 / |e|) on are tried
+// (fServesFrom); for r = 0 (d a multiple of S / g) any move below x
 // leaves it, any move above keeps it (|d e| < S 2^16).
 bool fServesFrom(int nMultiplier, int nWeight, int nSide, int g, bool bNegative, int nMove)
 {
     const int nFirst = (g << 16) / nMove + ((g << 16) % nMove ? 1 : 0);
-    // floor(k w / S) = q, remainder r, walked from k = nFirst.
-    int q = nFirst * nWeight / nSide, r = nFirst * nWeight % nSide;
-    for (int k = nFirst; k <= 255; ++k)
+    // Eight differences d = +-k a step in 16-bit lanes, k past 255 held at
+    // 255: t = floor(d M / 2^16) is the high half of d M (M below 2^15). d M
+    // moves d w / S by less than one, so t is within one of floor(d w / S)
+    // and d w - t S lies in [-S, 2S): its low 16 bits (d w and t S each
+    // taken mod 2^16) are it, and t is the floor just when it lies in
+    // [0, S).
+    const __m128i nSteps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), nLast = _mm_set1_epi16(255);
+    const __m128i nFactor = _mm_set1_epi16(static_cast<short>(nMultiplier));
+    const __m128i nLighter = _mm_set1_epi16(static_cast<short>(nWeight));
+    const __m128i nWhole = _mm_set1_epi16(static_cast<short>(nSide));
+    const __m128i nWholeLess1 = _mm_set1_epi16(static_cast<short>(nSide - 1));
+    __m128i nMissed = _mm_setzero_si128();
+    for (int k = nFirst; k <= 255; k += 8)
     {
-        const int nProduct = (bNegative ? -k : k) * nMultiplier;
-        // floor(-k w / S) = -q, or -q - 1 when r > 0.
-        const int nExpected = bNegative ? -q - (r > 0 ? 1 : 0) : q;
-        if (nProduct >> 16 != nExpected)
-            return false;
-        r += nWeight;
-        const bool bCarry = r >= nSide;
-        r -= bCarry ? nSide : 0;
-        q += bCarry ? 1 : 0;
+        __m128i d = _mm_min_epi16(_mm_add_epi16(_mm_set1_epi16(static_cast<short>(k)), nSteps), nLast);
+        if (bNegative)
+            d = _mm_sub_epi16(_mm_setzero_si128(), d);
+        const __m128i t = _mm_mulhi_epi16(d, nFactor);
+        const __m128i r = _mm_sub_epi16(_mm_mullo_epi16(d, nLighter), _mm_mullo_epi16(t, nWhole));
+        nMissed = _mm_or_si128(nMissed, _mm_or_si128(_mm_cmpgt_epi16(_mm_setzero_si128(), r),
+                                                     _mm_cmpgt_epi16(r, nWholeLess1)));
     }
-    return true;
+    return _mm_movemask_epi8(nMissed) == 0;
 }
 
 inline bool fServes(int nMultiplier, int e, int nWeight, int nSide, int g, bool bNegative)
@@ -139,18 +148,20 @@ bool fFindResampleBlendOf(const SResampleCeil& Ceil, int nSide, int g, SResample
     // for d >= 0 and m - 1 below (the larger high half of both products is
     // then each sign's own). m - 1 for d >= 0 and m below, if they served,
     // would have no such form (never met).
+    // Each test made only where its answer decides.
     const bool bCeilForPositive = fServes(m, e, nWeight, nSide, g, false);
-    const bool bCeilForNegative = fServes(m, e, nWeight, nSide, g, true);
-    const bool bFloorForNegative = fServes(m - 1, e - nSide, nWeight, nSide, g, true);
-    if (bCeilForPositive && bCeilForNegative)
-        Blend.mnPositive = Blend.mnNegative = m;
-    else if (bFloorForNegative && fServes(m - 1, e - nSide, nWeight, nSide, g, false))
-        Blend.mnPositive = Blend.mnNegative = m - 1;
-    else if (bCeilForPositive && bFloorForNegative)
+    if (bCeilForPositive && fServes(m, e, nWeight, nSide, g, true))
     {
-        Blend.mnPositive = m;
-        Blend.mnNegative = m - 1;
+        Blend.mnPositive = Blend.mnNegative = m;
+        return true;
     }
+    if (!fServes(m - 1, e - nSide, nWeight, nSide, g, true))
+        return false;
+    Blend.mnNegative = m - 1;
+    if (fServes(m - 1, e - nSide, nWeight, nSide, g, false))
+        Blend.mnPositive = m - 1;
+    else if (bCeilForPositive)
+        Blend.mnPositive = m;
     else
         return false;
     return true;

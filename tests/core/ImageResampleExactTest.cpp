@@ -668,8 +668,9 @@ void fExpectShareFloors(const SEnlargeShare& Share, int nWeight, int nSide)
 
 // The shares of a whole side at once, their gcds by the side's divisors and
 // their ceilings walked from weight to weight: every gcd that of Euclid's
-// remainders, every share the floored share of every difference and the
-// same kind as the share found alone, for the sides 1 to 640 and some far
+// remainders, every share the floored share of every difference, the same
+// kind as the share found alone and of the factors first in the order of
+// choice that serve, for the sides 1 to 640 and some far
 // past (primes, powers of two, squares, many divisors), up to the largest.
 TEST(ImageResampleExact, SharesOfAWholeSideGiveTheFlooredShare)
 {
@@ -705,6 +706,24 @@ TEST(ImageResampleExact, SharesOfAWholeSideGiveTheFlooredShare)
             SEnlargeShare Alone;
             fEnlargeShare(w, nSide, Alone);
             ASSERT_EQ(Share.mnKind, Alone.mnKind) << w << " of " << nSide;
+            if (Share.mnKind == SHARE_CORRECTED)
+                continue;
+            // The factors' order of choice: m = ceil(w 2^16 / S) for both
+            // signs, else m - 1 for both, else m and m - 1.
+            const int m = ((w << 16) + nSide - 1) / nSide;
+            auto fServes = [&](int nFactor, int nSign) {
+                for (int d = nSign; d * nSign <= 255; d += nSign)
+                {
+                    const int nProduct = d * w;
+                    if ((d * nFactor) >> 16 != nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0))
+                        return false;
+                }
+                return true;
+            };
+            const bool bCeil = fServes(m, 1) && fServes(m, -1);
+            const bool bFloor = !bCeil && fServes(m - 1, 1) && fServes(m - 1, -1);
+            ASSERT_EQ(Share.mnMultiplier, bFloor ? m - 1 : m) << w << " of " << nSide;
+            ASSERT_EQ(Share.mnNegative, bCeil ? m : m - 1) << w << " of " << nSide;
             if (testing::Test::HasFailure())
                 return;
         }
