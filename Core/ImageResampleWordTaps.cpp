@@ -25,21 +25,25 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     mpWeightAt = mpOrder + nDst;
     mpPlaces = reinterpret_cast<SResamplePlace*>(mpWeightAt + nDst);
     mpCountStart = mpWeightAt + 3 * nDst;
+    // Kept in locals: the tables' stores may alias the members.
+    int* const pFirst = mpFirst;
+    int* const pCount = mpCount;
+    int* const pCountStart = mpCountStart;
+    SResampleBlend* const pBlends = mpBlends;
     // The next place in the order and the next weight of each count.
-    int* pNextPlace = mpCountStart + mnTaps + 2;
+    int* pNextPlace = pCountStart + mnTaps + 2;
     int* pNextWeight = pNextPlace + mnTaps + 2;
     for (int c = 0; c < mnTaps + 2; ++c)
-        mpCountStart[c] = 0;
+        pCountStart[c] = 0;
     CResampleBlends Blends(nUnitSrc, bBlends ? nDst : 0);
     CResampleSpans Span(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Span.mfNext())
     {
-        mpFirst[o] = Span.mnFirst;
-        mpCount[o] = Span.mnCount;
-        ++mpCountStart[Span.mnCount + 1];
-        if (!bBlends || Span.mnCount != 2 ||
-            !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), mpBlends[o]))
-            mpBlends[o].mnBase = -1;
+        pFirst[o] = Span.mnFirst;
+        pCount[o] = Span.mnCount;
+        ++pCountStart[Span.mnCount + 1];
+        if (!bBlends || Span.mnCount != 2 || !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), pBlends[o]))
+            pBlends[o].mnBase = -1;
     }
     // Outputs of two samples blended on their first sample, then on
     // their second, then those of blend runs, then the rest of them.
@@ -47,9 +51,9 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     int nTwos = 0, nOnFirst = 0, nOnSecond = 0;
     for (int o = 0; o < nDst; ++o)
     {
-        const int nClass = bBlendRows && mpBlends[o].mnBase >= 0 ? mpBlends[o].mnBase : 3;
+        const int nClass = bBlendRows && pBlends[o].mnBase >= 0 ? pBlends[o].mnBase : 3;
         pTwoClass[o] = nClass;
-        nTwos += mpCount[o] == 2 ? 1 : 0;
+        nTwos += pCount[o] == 2 ? 1 : 0;
         nOnFirst += nClass == 0 ? 1 : 0;
         nOnSecond += nClass == 1 ? 1 : 0;
     }
@@ -66,51 +70,60 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     for (int c = 0; c <= mnTaps; ++c)
     {
         pNextWeight[c] = nWeightAt;
-        nWeightAt += mpCountStart[c + 1] * c * LANES;
-        mpCountStart[c + 1] += mpCountStart[c];
-        pNextPlace[c] = mpCountStart[c];
+        nWeightAt += pCountStart[c + 1] * c * LANES;
+        pCountStart[c + 1] += pCountStart[c];
+        pNextPlace[c] = pCountStart[c];
     }
     int anNextTwo[4];
-    anNextTwo[0] = mpCountStart[2];
+    anNextTwo[0] = pCountStart[2];
     for (int k = 0; k < 3; ++k)
         anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
     int nNextInRun = anNextTwo[2], nNextUnblended = anNextTwo[3];
+    int* const pOrder = mpOrder;
+    int* const pWeightAt = mpWeightAt;
+    SResamplePlace* const pPlaces = mpPlaces;
+    uint16_t* const pBlendFactors = mpBlendFactors;
+    uint16_t* const pWeights = mWeights.mp;
+    const int nTwoStart = pCountStart[2];
+    const __m128i nFull = _mm_set1_epi16(static_cast<short>(nUnitDst));
     CResampleSpans Weights(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Weights.mfNext())
     {
         const int c = Weights.mnCount;
-        const SResampleBlend& Blend = mpBlends[o];
+        const int nClass = pTwoClass[o];
         // Classes and counts mostly come in long stretches: a branch on
         // them is cheaper than a chain of increments in memory.
         int nAt;
         if (c != 2)
             nAt = pNextPlace[c]++;
-        else if (pTwoClass[o] == 2)
+        else if (nClass == 2)
             nAt = nNextInRun++;
-        else if (pTwoClass[o] == 3)
+        else if (nClass == 3)
             nAt = nNextUnblended++;
         else
-            nAt = anNextTwo[pTwoClass[o]]++;
-        mpOrder[nAt] = o;
-        mpPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
-        mpPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
-        const int nWeightAt = pNextWeight[c] + (nAt - mpCountStart[c]) * c * LANES;
-        mpWeightAt[o] = nWeightAt;
-        if (c == 2 && pTwoClass[o] < 2)
+            nAt = anNextTwo[nClass]++;
+        pOrder[nAt] = o;
+        pPlaces[nAt].mnFirstAt = Weights.mnFirst * 4;
+        pPlaces[nAt].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
+        const int nWeightAt = pNextWeight[c] + (nAt - pCountStart[c]) * c * LANES;
+        pWeightAt[o] = nWeightAt;
+        // The row step's blends read their factors, never their weights.
+        if (c == 2 && nClass < 3)
         {
-            uint16_t* pFactors = mpBlendFactors + (nAt - mpCountStart[2]) * 2 * LANES;
-            fStore(pFactors, _mm_set1_epi16(static_cast<short>(Blend.mnPositive)));
-            fStore(pFactors + LANES, _mm_set1_epi16(static_cast<short>(Blend.mnNegative)));
+            if (nClass < 2)
+            {
+                uint16_t* pFactors = pBlendFactors + (nAt - nTwoStart) * 2 * LANES;
+                fStore(pFactors, _mm_set1_epi16(static_cast<short>(pBlends[o].mnPositive)));
+                fStore(pFactors + LANES, _mm_set1_epi16(static_cast<short>(pBlends[o].mnNegative)));
+            }
+            continue;
         }
-        uint16_t* pWeight = mWeights.mp + nWeightAt;
-        const __m128i nFirst = _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight()));
-        const __m128i nFull = _mm_set1_epi16(static_cast<short>(nUnitDst));
-        const __m128i nLast = _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight()));
-        fStore(pWeight, nFirst);
+        uint16_t* pWeight = pWeights + nWeightAt;
+        fStore(pWeight, _mm_set1_epi16(static_cast<short>(Weights.mfFirstWeight())));
         for (int k = 1; k < c - 1; ++k)
             fStore(pWeight + k * LANES, nFull);
         if (c > 1)
-            fStore(pWeight + (c - 1) * LANES, nLast);
+            fStore(pWeight + (c - 1) * LANES, _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight())));
     }
     mbReady = true;
 }

@@ -49,7 +49,8 @@ struct SBlendRun
 // from mpFirst[o] on. The outputs are processed in the order of their counts
 // (mpOrder, count c from mpCountStart[c] to mpCountStart[c + 1]); their
 // weights lie in that order, each in all lanes of a register, from
-// mpWeightAt[o] on. An output of two samples may be blended
+// mpWeightAt[o] on (not written for the row step's blends, bBlendRows: their
+// kernels read the factors alone). An output of two samples may be blended
 // (fFindResampleBlend): mpBlends[o], its mnBase -1 when not.
 class CWordTaps
 {

@@ -76,21 +76,8 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
             fBlendOutputRowWide(ppRows[Blend.mnBase], ppRows[1 - Blend.mnBase], Blend.mnPositive, Blend.mnNegative,
                                 nDstWidth, pDst + nDstStride * y);
         else if (Blend.mnBase >= 0 && (ColumnDivisor.mbLong || !ColumnDivisor.mbShift))
-        {
-            const uint16_t* pBase = ppRows[Blend.mnBase];
-            const uint16_t* pOther = ppRows[1 - Blend.mnBase];
-            const __m128i nPositive = _mm_set1_epi16(static_cast<short>(Blend.mnPositive));
-            const __m128i nNegative = _mm_set1_epi16(static_cast<short>(Blend.mnNegative));
-            if (Blend.mnPositive == Blend.mnNegative)
-                fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
-                    const __m128i nBase = fInRegister(fLoad(pBase + nAt));
-                    return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(pOther + nAt), nBase), nPositive));
-                });
-            else
-                fStoreOutputRow(nDstWidth, pDst + nDstStride * y, [&](size_t nAt) {
-                    return fBlend(fLoad(pBase + nAt), fLoad(pOther + nAt), nPositive, nNegative);
-                });
-        }
+            fBlendOutputRowNarrow(ppRows[Blend.mnBase], ppRows[1 - Blend.mnBase], Blend.mnPositive, Blend.mnNegative,
+                                  nDstWidth, pDst + nDstStride * y);
         else if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
         else if (ColumnDivisor.mbLong)

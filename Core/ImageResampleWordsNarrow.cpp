@@ -323,6 +323,33 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
     }
 }
 
+void fBlendOutputRowNarrow(const uint16_t* pBase, const uint16_t* pOther, int nPositive, int nNegative, int nWidth,
+                           uint8_t* pDst)
+{
+    // The other row's words at a fixed distance from the base row's: one
+    // index for both rows. Of two factors the base is read again by the
+    // add, not copied.
+    const ptrdiff_t nOther = pOther - pBase;
+    const __m128i nPositiveFactor = _mm_set1_epi16(static_cast<short>(nPositive));
+    if (nPositive == nNegative)
+    {
+        fStoreOutputRow(nWidth, pDst, [&](size_t nAt) {
+            const uint16_t* p = pBase + nAt;
+            const __m128i nBase = fInRegister(fLoad(p));
+            return _mm_add_epi16(nBase, _mm_mulhi_epi16(_mm_sub_epi16(fLoad(p + nOther), nBase), nPositiveFactor));
+        });
+        return;
+    }
+    const __m128i nNegativeFactor = _mm_set1_epi16(static_cast<short>(nNegative));
+    fStoreOutputRow(nWidth, pDst, [&](size_t nAt) {
+        const uint16_t* p = pBase + nAt;
+        const __m128i nDifference = _mm_sub_epi16(fLoad(p + nOther), fLoad(p));
+        return _mm_add_epi16(_mm_max_epi16(_mm_mulhi_epi16(nDifference, nPositiveFactor),
+                                           _mm_mulhi_epi16(nDifference, nNegativeFactor)),
+                             fLoad(p));
+    });
+}
+
 void fResampleOutputRowLongAny(const uint16_t* const* ppRows, const uint16_t* pWeights, int nTaps, int nWidth,
                                const SResampleDivisor& Divisor, uint8_t* pDst)
 {

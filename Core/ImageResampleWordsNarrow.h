@@ -28,6 +28,22 @@ inline __m128i fInRegister(__m128i n)
     return n;
 }
 
+// The first nPixels (1 to 3) pixels of n at p, without a byte past them.
+inline void fStoreLastPixels(uint8_t* p, __m128i n, int nPixels)
+{
+    if (nPixels & 2)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), n);
+        n = _mm_srli_si128(n, 8);
+        p += 8;
+    }
+    if (nPixels & 1)
+    {
+        const int32_t nPixel = _mm_cvtsi128_si32(n);
+        memcpy(p, &nPixel, 4);
+    }
+}
+
 // The pixel pairs of one output row in turn (fPair(nAt): two pixels as
 // words, floored; a quad of four at nAt and nAt + LANES), as bytes.
 template <class TPair>
@@ -48,11 +64,7 @@ void fStoreOutputRow(int nWidth, uint8_t* pDst, const TPair& fPair)
         if (x + 4 <= nWidth)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + x * 4), n);
         else
-        {
-            uint8_t aBytes[16];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aBytes), n);
-            memcpy(pDst + x * 4, aBytes, static_cast<size_t>(nWidth - x) * 4);
-        }
+            fStoreLastPixels(pDst + x * 4, n, nWidth - x);
     }
 }
 
@@ -60,6 +72,12 @@ void fStoreOutputRow(int nWidth, uint8_t* pDst, const TPair& fPair)
 template <class TDivide>
 void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide,
                        const SResampleDivisor& Divisor, uint16_t* pOut);
+
+// One output row of nWidth pixels, each pBase + floor(d m / 2^16) per word,
+// d = pOther - pBase, m = nPositive for d >= 0, nNegative below (resampled
+// rows as for fResampleOutputRowAny).
+void fBlendOutputRowNarrow(const uint16_t* pBase, const uint16_t* pOther, int nPositive, int nNegative, int nWidth,
+                           uint8_t* pDst);
 
 // One output row of nWidth pixels from the nTaps resampled rows ppRows[k],
 // weighted by pWeights[k * LANES], with the sums in 32-bit lanes, floored
