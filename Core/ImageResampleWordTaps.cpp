@@ -10,7 +10,7 @@ inline void fStoreUnaligned(uint16_t* p, __m128i n) { _mm_storeu_si128(reinterpr
 CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows)
     : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)),
       mWeights((static_cast<size_t>(nDst) * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 4) * LANES),
-      mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 2]),
+      mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 3]),
       mpBlends(new SResampleBlend[static_cast<size_t>(nDst)])
 {
     if (!mWeights.mp || !mpFirst || !mpBlends)
@@ -78,7 +78,7 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     anNextTwo[0] = pCountStart[2];
     for (int k = 0; k < 3; ++k)
         anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
-    int nNextInRun = anNextTwo[2], nNextUnblended = anNextTwo[3];
+    int nNextUnblended = anNextTwo[3];
     int* const pOrder = mpOrder;
     int* const pWeightAt = mpWeightAt;
     SResamplePlace* const pPlaces = mpPlaces;
@@ -91,13 +91,14 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     {
         const int c = Weights.mnCount;
         const int nClass = pTwoClass[o];
+        // The runs' outputs are read from their runs alone.
+        if (c == 2 && nClass == 2)
+            continue;
         // Classes and counts mostly come in long stretches: a branch on
         // them is cheaper than a chain of increments in memory.
         int nAt;
         if (c != 2)
             nAt = pNextPlace[c]++;
-        else if (nClass == 2)
-            nAt = nNextInRun++;
         else if (nClass == 3)
             nAt = nNextUnblended++;
         else
@@ -146,15 +147,26 @@ void CWordTaps::mfMakeRuns(int nDst, int* pTwoClass)
     for (int nBase = 0; nBase < 2; ++nBase)
     {
         int nRuns = 0;
+        SBlendRun* pFollowed = nullptr;  // the last run of this sample, while the next may follow on
         for (int o = 0; o + 4 <= nDst; o += 4)
         {
             bool bRun = true;
             for (int j = 0; j < 4 && bRun; ++j)
                 bRun = pCount[o + j] == 2 && pBlends[o + j].mnBase == nBase && pFirst[o + j] == pFirst[o] + j;
             if (!bRun)
+            {
+                pFollowed = nullptr;
                 continue;
-            pRun->mnFirstAt = pFirst[o] * 4;
-            pRun->mnQuadAt = (o >> 2) * QUAD_LANES;
+            }
+            if (pFollowed && pFollowed->mnFirstAt + 16 * pFollowed->mnCount == pFirst[o] * 4)
+                ++pFollowed->mnCount;
+            else
+            {
+                pFollowed = pRun++;
+                pFollowed->mnFirstAt = pFirst[o] * 4;
+                pFollowed->mnQuadAt = (o >> 2) * QUAD_LANES;
+                pFollowed->mnCount = 1;
+            }
             for (int j = 0; j < 4; ++j)
             {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(pFactors + 4 * j),
@@ -163,11 +175,11 @@ void CWordTaps::mfMakeRuns(int nDst, int* pTwoClass)
                                  _mm_set1_epi16(static_cast<short>(pBlends[o + j].mnNegative)));
                 pTwoClass[o + j] = 2;
             }
-            ++pRun;
             pFactors += 4 * LANES;
             ++nRuns;
         }
         mnRuns[nBase] = nRuns;
+        mnStretches[nBase] = static_cast<int>(pRun - mpRuns) - (nBase ? mnStretches[0] : 0);
     }
 }
 

@@ -39,10 +39,12 @@ private:
 
 // Four adjacent outputs, blends on the same sample, whose first samples
 // follow one another: the first one's first sample at byte mnFirstAt of a
-// source row, the quad at word mnQuadAt of a group of resampled rows.
+// source row, the quad at word mnQuadAt of a group of resampled rows; with
+// the mnCount - 1 runs after it that follow on (each four samples and one
+// quad on).
 struct SBlendRun
 {
-    int mnFirstAt, mnQuadAt;
+    int mnFirstAt, mnQuadAt, mnCount;
 };
 
 // The taps of one axis that carry weight: output o reads mpCount[o] samples
@@ -64,7 +66,8 @@ public:
     ~CWordTaps();
 
     // The quads of four blends on the same sample whose first samples follow
-    // one another as runs (SBlendRun), those on their first sample first;
+    // one another as runs (SBlendRun, each with the runs that follow on),
+    // those on their first sample first;
     // each output of two samples its class in pTwoClass (0 or 1 a blend on
     // that sample, 3 no blend): 2 inside a run.
     void mfMakeRuns(int nDst, int* pTwoClass);
@@ -105,13 +108,15 @@ public:
     // at mnBlendEnd[1], those in runs at mnBlendEnd[2].
     uint16_t* mpBlendFactors = nullptr;
     int mnBlendEnd[3] = {0, 0, 0};
-    // The runs (mfMakeRuns): mnRuns[0] on their first sample, then
-    // mnRuns[1] on their second; each one's factors in mpRunFactors (four
+    // The runs (mfMakeRuns): mnRuns[0] on their first sample in
+    // mnStretches[0] entries of mpRuns, then mnRuns[1] on their second in
+    // mnStretches[1]; each run's factors in turn in mpRunFactors (four
     // registers: mnPositive of pixels 0 and 1, of 2 and 3, then mnNegative
     // likewise).
     SBlendRun* mpRuns = nullptr;
     uint16_t* mpRunFactors = nullptr;
     int mnRuns[2] = {0, 0};
+    int mnStretches[2] = {0, 0};
     SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
     int mnQuads = 0;
 };

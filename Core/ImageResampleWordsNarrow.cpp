@@ -142,29 +142,31 @@ void fBlendGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, in
     });
 }
 
-// The runs pRuns[0..nRuns) on sample kBase, factors from pFactors on (as
-// CWordTaps::mpRunFactors), into the group's resampled rows: each row's
-// first and second samples of the four outputs are the four pixels at the
-// first one's first sample and the four after it.
+// The runs pRuns[0..nEntries) (each with those that follow on) on sample
+// kBase, factors from pFactors on (as CWordTaps::mpRunFactors), into the
+// group's resampled rows: each row's first and second samples of the four
+// outputs are the four pixels at the first one's first sample and the four
+// after it.
 template <int kBase>
-void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, int nRuns, const uint16_t* pFactors,
+void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, int nEntries, const uint16_t* pFactors,
                 uint16_t* pOut)
 {
     const __m128i nZero = _mm_setzero_si128();
-    for (int i = 0; i < nRuns; ++i, pFactors += 4 * LANES)
+    for (int i = 0; i < nEntries; ++i)
     {
         const uint8_t* pFirst = pRows + pRuns[i].mnFirstAt;
         uint16_t* p = pOut + pRuns[i].mnQuadAt;
-        fUnroll<GROUP_ROWS>([&](auto r) {
-            const uint8_t* pRow = pFirst + nStride * r;
-            const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow));
-            const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 4));
-            const __m128i nBase = kBase == 0 ? n0 : n1, nOther = kBase == 0 ? n1 : n0;
-            fStore(p + 16 * r, fBlend(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
-                                      fLoad(pFactors), fLoad(pFactors + 2 * LANES)));
-            fStore(p + 16 * r + LANES, fBlend(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
-                                              fLoad(pFactors + LANES), fLoad(pFactors + 3 * LANES)));
-        });
+        for (int k = pRuns[i].mnCount; k > 0; --k, pFirst += 16, p += QUAD_LANES, pFactors += 4 * LANES)
+            fUnroll<GROUP_ROWS>([&](auto r) {
+                const uint8_t* pRow = pFirst + nStride * r;
+                const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow));
+                const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 4));
+                const __m128i nBase = kBase == 0 ? n0 : n1, nOther = kBase == 0 ? n1 : n0;
+                fStore(p + 16 * r, fBlend(_mm_unpacklo_epi8(nBase, nZero), _mm_unpacklo_epi8(nOther, nZero),
+                                          fLoad(pFactors), fLoad(pFactors + 2 * LANES)));
+                fStore(p + 16 * r + LANES, fBlend(_mm_unpackhi_epi8(nBase, nZero), _mm_unpackhi_epi8(nOther, nZero),
+                                                  fLoad(pFactors + LANES), fLoad(pFactors + 3 * LANES)));
+            });
     }
 }
 
@@ -303,8 +305,8 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         {
             fBlendGroup<0>(pRows, nStride, Taps, nBegin, Taps.mnBlendEnd[0], pOut);
             fBlendGroup<1>(pRows, nStride, Taps, Taps.mnBlendEnd[0], Taps.mnBlendEnd[1], pOut);
-            fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnRuns[0], Taps.mpRunFactors, pOut);
-            fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnRuns[0], Taps.mnRuns[1],
+            fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnStretches[0], Taps.mpRunFactors, pOut);
+            fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnStretches[0], Taps.mnStretches[1],
                           Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
             nBegin = Taps.mnBlendEnd[2];
             if (nBegin == nEnd)
