@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -211,6 +212,20 @@ const bool gRegistered = [] {
     fBenchRatio("resample 256 to 600", "image copy 256x256 [floor]", 10.0);
     benchmark::RegisterBenchmark("image copy 600x600 [output]", fSourceCopy, 600);
     fBenchRatio("resample 256 to 600", "image copy 600x600 [output]");
+    // The loaders' round-ups to a power of two: small enlargements of
+    // textures of any side, each against a copy of its source.
+    for (const auto [nSrcSide, nDstSide] : {std::pair{96, 128}, std::pair{180, 256}, std::pair{250, 256},
+                                            std::pair{130, 256}})
+    {
+        const std::string Floor =
+            "image copy " + std::to_string(nSrcSide) + "x" + std::to_string(nSrcSide) + " [floor]";
+        benchmark::RegisterBenchmark(Floor.c_str(), fSourceCopy, nSrcSide);
+        const std::string Name = "resample " + std::to_string(nSrcSide) + " to " + std::to_string(nDstSide);
+        benchmark::RegisterBenchmark(Name.c_str(), fResample, nSrcSide, nDstSide);
+        fBenchRatio(Name.c_str(), Floor.c_str(), 10.0);
+    }
+    benchmark::RegisterBenchmark("resample 300 to 512", fResample, 300, 512);
+    fBenchRatio("resample 300 to 512", "image copy 300x300 [floor]", 10.0);
     benchmark::RegisterBenchmark("image fill 599x599 [output write]", fOutputFill, 599);
     fBenchRatio("image fill 599x599 [output write]", "image copy 300x300 [floor]");
     benchmark::RegisterBenchmark("image fill 600x600 [output write]", fOutputFill, 600);
