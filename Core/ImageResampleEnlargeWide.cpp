@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include "Core/ImageResampleEnlargeColumns.h"
 #include "Core/ImageResampleSharesWide.h"
 
 namespace
@@ -43,16 +44,28 @@ private:
     __m256i mnSide, mnSideLess1;
 };
 
+// The ways of CPairBlend to floor the sums by S: a shift (S a power of
+// two), the high half of one unsigned product, that shifted (fColumnDivisor),
+// or the rounding-up reciprocal.
+enum
+{
+    PAIRS_SHIFT,
+    PAIRS_PRODUCT,
+    PAIRS_PRODUCT_SHIFT,
+    PAIRS_MAGIC
+};
+
 // floor(((S - w) base + w other) / S) in each word, the sums of the byte
-// pairs made in one step (SEnlargeDivisor).
+// pairs made in one step, floored as kDivide says.
 // Weights past 127 (kBias) are the unsigned side of the step, the bytes less
 // 128 its signed side: the sums come out less 128 S.
-template <bool kShift, bool kBias>
+template <int kDivide, bool kBias>
 class CPairBlend
 {
 public:
-    explicit CPairBlend(const SEnlargeDivisor& Divisor)
-        : mnShift(_mm_cvtsi32_si128(Divisor.mnShift)), mnMagic(_mm256_set1_epi16(static_cast<short>(Divisor.mnMagic))),
+    CPairBlend(const SEnlargeDivisor& Divisor, int nProduct, int nProductShift)
+        : mnShift(_mm_cvtsi32_si128(kDivide == PAIRS_SHIFT ? Divisor.mnShift : nProductShift)),
+          mnMagic(_mm256_set1_epi16(static_cast<short>(kDivide == PAIRS_MAGIC ? Divisor.mnMagic : nProduct))),
           mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2)),
           mnBias(_mm256_set1_epi16(static_cast<short>(128 * Divisor.mnSide)))
     {
@@ -76,8 +89,12 @@ private:
     __m256i mfDivide(__m256i nSum) const
     {
         const __m256i n = mfBiased(nSum);
-        if constexpr (kShift)
+        if constexpr (kDivide == PAIRS_SHIFT)
             return _mm256_srl_epi16(n, mnShift);
+        if constexpr (kDivide == PAIRS_PRODUCT)
+            return _mm256_mulhi_epu16(n, mnMagic);
+        if constexpr (kDivide == PAIRS_PRODUCT_SHIFT)
+            return _mm256_srl_epi16(_mm256_mulhi_epu16(n, mnMagic), mnShift);
         const __m256i t = _mm256_mulhi_epu16(n, mnMagic);
         return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srl_epi16(_mm256_sub_epi16(n, t), mnShift1)), mnShift2);
     }
@@ -88,14 +105,25 @@ private:
     __m256i mnBias;
 };
 
-// Run(blend) with the pair blend of the divisor.
+// Run(blend) with the pair blend of the divisor, the cheapest that serves:
+// the signed weights' sides (up to ENLARGE_SIGNED_PAIR_MAX_SIDE) all have
+// a product (fColumnDivisor).
+static_assert(ENLARGE_SIGNED_PAIR_MAX_SIDE <= ENLARGE_COLUMN_PAIR_MAX_SIDE, "a product for every signed side");
 template <class TRun>
 void fWithPairBlend(const SEnlargeDivisor& Divisor, const TRun& Run)
 {
-    if (Divisor.mbShift)
-        Divisor.mbBias ? Run(CPairBlend<true, true>(Divisor)) : Run(CPairBlend<true, false>(Divisor));
+    if (Divisor.mbBias)
+        Divisor.mbShift ? Run(CPairBlend<PAIRS_SHIFT, true>(Divisor, 0, 0))
+                        : Run(CPairBlend<PAIRS_MAGIC, true>(Divisor, 0, 0));
+    else if (Divisor.mbShift)
+        Run(CPairBlend<PAIRS_SHIFT, false>(Divisor, 0, 0));
     else
-        Divisor.mbBias ? Run(CPairBlend<false, true>(Divisor)) : Run(CPairBlend<false, false>(Divisor));
+    {
+        int nProduct, nProductShift;
+        fColumnDivisor(Divisor.mnSide, nProduct, nProductShift);
+        nProductShift ? Run(CPairBlend<PAIRS_PRODUCT_SHIFT, false>(Divisor, nProduct, nProductShift))
+                      : Run(CPairBlend<PAIRS_PRODUCT, false>(Divisor, nProduct, 0));
+    }
 }
 
 // The base and other pixels of a group from its window.
