@@ -170,6 +170,16 @@ void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, in
     }
 }
 
+// Every blend of the row step, in one call (each kernel inlined here, once).
+void fBlendAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, uint16_t* pOut)
+{
+    fBlendGroup<0>(pRows, nStride, Taps, Taps.mpCountStart[2], Taps.mnBlendEnd[0], pOut);
+    fBlendGroup<1>(pRows, nStride, Taps, Taps.mnBlendEnd[0], Taps.mnBlendEnd[1], pOut);
+    fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnStretches[0], Taps.mpRunFactors, pOut);
+    fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnStretches[0], Taps.mnStretches[1],
+                  Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
+}
+
 // floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
 inline __m128i fDivideLong(__m128i nSum, __m128 fInverse)
 {
@@ -303,11 +313,7 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         // Blends take fewer steps than the sums unless a shift divides them.
         if (c == 2 && (Divisor.mbLong || !Divisor.mbShift))
         {
-            fBlendGroup<0>(pRows, nStride, Taps, nBegin, Taps.mnBlendEnd[0], pOut);
-            fBlendGroup<1>(pRows, nStride, Taps, Taps.mnBlendEnd[0], Taps.mnBlendEnd[1], pOut);
-            fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnStretches[0], Taps.mpRunFactors, pOut);
-            fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnStretches[0], Taps.mnStretches[1],
-                          Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
+            fBlendAll(pRows, nStride, Taps, pOut);
             nBegin = Taps.mnBlendEnd[2];
             if (nBegin == nEnd)
                 continue;
