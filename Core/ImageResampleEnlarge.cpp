@@ -70,11 +70,16 @@ inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
 // The row step's groups of an axis of nSrc pixels to nDst, with the tables
 // of the wide lanes (bWide) or the narrow ones, and the taps of the outputs
 // to pTaps if any (nDst of them); false when the pixels of a group do not
-// fit its window.
+// fit its window. The wide weight pairs take each output's first sample
+// from a window of eight and its second from the window one pixel on (the
+// first samples of eight outputs span eight pixels at most: no output
+// spans more than a source sample), so they fit at any ratio.
 bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bWide,
                  SEnlargeTap* pTaps)
 {
-    if (nSrc < ENLARGE_GROUP)
+    const bool bAdjacent = bWide && nSide <= ENLARGE_PAIR_MAX_SIDE;
+    const int nWindowPixels = bAdjacent ? ENLARGE_GROUP + 1 : ENLARGE_GROUP;
+    if (nSrc < nWindowPixels)
         return false;
     for (int g = 0; g * ENLARGE_GROUP < nDst; ++g)
     {
@@ -96,24 +101,41 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis,
             aTaps[i] = Tap;
             const SEnlargeShare& Share = *Tap.mpShare;
             Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
-            if (bWide && nSide <= ENLARGE_PAIR_MAX_SIDE)
-                fSetLanes(Group.manPairs, i, (nSide - Share.mnWeight) | Share.mnWeight << 8);
-            else
+            if (!bAdjacent)
             {
                 fSetLanes(Group.manMultipliers, i, Share.mnMultiplier);
                 fSetLanes(Group.manNegatives, i, Share.mnNegative);
                 fSetLanes(Group.manWeights, i, Share.mnWeight);
             }
         }
-        // Eight pixels from the lowest (the taps only grow), kept inside the
-        // row.
+        // The window's pixels from the lowest (the taps only grow), kept
+        // inside the row.
         const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
+        const int nWindow = nLow > nSrc - nWindowPixels ? nSrc - nWindowPixels : nLow;
+        Group.mnWindowAt = nWindow * 4;
+        if (bAdjacent)
+        {
+            for (int i = 0; i < ENLARGE_GROUP; ++i)
+            {
+                const SEnlargeTap& Each = aTaps[i];
+                int nFirst = Each.mnBase < Each.mnOther ? Each.mnBase : Each.mnOther;
+                int nFirstWeight = Each.mnBase == nFirst ? nSide - Each.mpShare->mnWeight : Each.mpShare->mnWeight;
+                // A copy of the row's last pixel past the window's first
+                // eight: the second sample of the pixel before.
+                if (nFirst - nWindow == ENLARGE_GROUP)
+                {
+                    --nFirst;
+                    nFirstWeight = 0;
+                }
+                Group.manBase[i] = nFirst - nWindow;
+                fSetLanes(Group.manPairs, i, nFirstWeight | (nSide - nFirstWeight) << 8);
+            }
+            continue;
+        }
         const SEnlargeTap& Last = aTaps[ENLARGE_GROUP - 1];
         const int nHigh = Last.mnBase < Last.mnOther ? Last.mnOther : Last.mnBase;
-        const int nWindow = nLow > nSrc - ENLARGE_GROUP ? nSrc - ENLARGE_GROUP : nLow;
         if (nHigh - nWindow >= ENLARGE_GROUP)
             return false;
-        Group.mnWindowAt = nWindow * 4;
         for (int i = 0; i < ENLARGE_GROUP; ++i)
         {
             Group.manBase[i] = aTaps[i].mnBase - nWindow;
@@ -263,14 +285,19 @@ int fCeilLog2(int n)
 SEnlargeDivisor fDivisor(int nSide)
 {
     const int nLog = fCeilLog2(nSide);
-    return {nSide,
-            nSide <= ENLARGE_PAIR_MAX_SIDE,
-            nSide > ENLARGE_SIGNED_PAIR_MAX_SIDE,
-            (1 << nLog) == nSide,
-            nLog,
-            static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nSide) / nSide + 1),
-            nLog < 1 ? nLog : 1,
-            nLog > 1 ? nLog - 1 : 0};
+    SEnlargeDivisor Divisor = {nSide,
+                               nSide <= ENLARGE_PAIR_MAX_SIDE,
+                               nSide > ENLARGE_SIGNED_PAIR_MAX_SIDE,
+                               (1 << nLog) == nSide,
+                               nLog,
+                               static_cast<int>((uint32_t(1) << 16) * ((1u << nLog) - nSide) / nSide + 1),
+                               nLog < 1 ? nLog : 1,
+                               nLog > 1 ? nLog - 1 : 0,
+                               0,
+                               0};
+    if (nSide >= 2 && nSide <= ENLARGE_SIGNED_PAIR_MAX_SIDE)
+        fColumnDivisor(nSide, Divisor.mnProduct, Divisor.mnProductShift);
+    return Divisor;
 }
 
 // The ring of resampled rows: two an output row blends and one made with

@@ -63,9 +63,9 @@ template <int kDivide, bool kBias>
 class CPairBlend
 {
 public:
-    CPairBlend(const SEnlargeDivisor& Divisor, int nProduct, int nProductShift)
-        : mnShift(_mm_cvtsi32_si128(kDivide == PAIRS_SHIFT ? Divisor.mnShift : nProductShift)),
-          mnMagic(_mm256_set1_epi16(static_cast<short>(kDivide == PAIRS_MAGIC ? Divisor.mnMagic : nProduct))),
+    explicit CPairBlend(const SEnlargeDivisor& Divisor)
+        : mnShift(_mm_cvtsi32_si128(kDivide == PAIRS_SHIFT ? Divisor.mnShift : Divisor.mnProductShift)),
+          mnMagic(_mm256_set1_epi16(static_cast<short>(kDivide == PAIRS_MAGIC ? Divisor.mnMagic : Divisor.mnProduct))),
           mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2)),
           mnBias(_mm256_set1_epi16(static_cast<short>(128 * Divisor.mnSide)))
     {
@@ -106,33 +106,53 @@ private:
 };
 
 // Run(blend) with the pair blend of the divisor, the cheapest that serves:
-// the signed weights' sides (up to ENLARGE_SIGNED_PAIR_MAX_SIDE) all have
-// a product (fColumnDivisor).
+// the signed weights' sides all have a product (fColumnDivisor).
 static_assert(ENLARGE_SIGNED_PAIR_MAX_SIDE <= ENLARGE_COLUMN_PAIR_MAX_SIDE, "a product for every signed side");
 template <class TRun>
 void fWithPairBlend(const SEnlargeDivisor& Divisor, const TRun& Run)
 {
     if (Divisor.mbBias)
-        Divisor.mbShift ? Run(CPairBlend<PAIRS_SHIFT, true>(Divisor, 0, 0))
-                        : Run(CPairBlend<PAIRS_MAGIC, true>(Divisor, 0, 0));
+        Divisor.mbShift ? Run(CPairBlend<PAIRS_SHIFT, true>(Divisor)) : Run(CPairBlend<PAIRS_MAGIC, true>(Divisor));
     else if (Divisor.mbShift)
-        Run(CPairBlend<PAIRS_SHIFT, false>(Divisor, 0, 0));
+        Run(CPairBlend<PAIRS_SHIFT, false>(Divisor));
+    else if (Divisor.mnProductShift)
+        Run(CPairBlend<PAIRS_PRODUCT_SHIFT, false>(Divisor));
     else
-    {
-        int nProduct, nProductShift;
-        fColumnDivisor(Divisor.mnSide, nProduct, nProductShift);
-        nProductShift ? Run(CPairBlend<PAIRS_PRODUCT_SHIFT, false>(Divisor, nProduct, nProductShift))
-                      : Run(CPairBlend<PAIRS_PRODUCT, false>(Divisor, nProduct, 0));
-    }
+        Run(CPairBlend<PAIRS_PRODUCT, false>(Divisor));
 }
 
-// The base and other pixels of a group from its window.
-inline void fGroupPixels(const uint8_t* pRow, const SEnlargeGroup& Group, __m256i& nBase, __m256i& nOther)
+// The base and other pixels of a group from its window (the shares'
+// groups).
+struct SBaseOtherPick
 {
-    const __m256i nWindow = fLoad(pRow + Group.mnWindowAt);
-    nBase = _mm256_permutevar8x32_epi32(nWindow, fLoad(Group.manBase));
-    nOther = _mm256_permutevar8x32_epi32(nWindow, fLoad(Group.manOther));
-}
+    struct SAt
+    {
+        __m256i nBase, nOther;
+    };
+    static SAt mfAt(const SEnlargeGroup& Group) { return {fLoad(Group.manBase), fLoad(Group.manOther)}; }
+    static void mfPick(const uint8_t* pRow, const SEnlargeGroup& Group, const SAt& At, __m256i& nBase,
+                       __m256i& nOther)
+    {
+        const __m256i nWindow = fLoad(pRow + Group.mnWindowAt);
+        nBase = _mm256_permutevar8x32_epi32(nWindow, At.nBase);
+        nOther = _mm256_permutevar8x32_epi32(nWindow, At.nOther);
+    }
+};
+
+// The first and second samples of each output from the windows at the
+// group's pixel and one on, by the same index (the weight pairs' groups).
+struct SAdjacentPick
+{
+    using SAt = __m256i;
+    static SAt mfAt(const SEnlargeGroup& Group) { return fLoad(Group.manBase); }
+    static void mfPick(const uint8_t* pRow, const SEnlargeGroup& Group, const SAt& At, __m256i& nFirst,
+                       __m256i& nSecond)
+    {
+        const uint8_t* pWindow = pRow + Group.mnWindowAt;
+        nFirst = _mm256_permutevar8x32_epi32(fLoad(pWindow), At);
+        nSecond = _mm256_permutevar8x32_epi32(fLoad(pWindow + 4), At);
+    }
+};
 
 // Eight pixels, or the first nCount of them.
 inline void fStoreGroup(uint8_t* p, __m256i nPixels, int nCount)
@@ -143,27 +163,23 @@ inline void fStoreGroup(uint8_t* p, __m256i nPixels, int nCount)
         _mm256_maskstore_epi32(reinterpret_cast<int*>(p), fPixelMask(nCount), nPixels);
 }
 
-// The groups of a row in turn (Pixels(group, base pixels, other pixels):
-// eight output pixels), the last one's pixels past the row left unwritten.
+// The groups of a row in turn (Pixels(group): eight output pixels), the
+// last one's pixels past the row left unwritten.
 template <class TPixels>
-void fRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, uint8_t* pOut, const TPixels& Pixels)
+void fRow(const SEnlargeGroup* pGroups, int nWidth, uint8_t* pOut, const TPixels& Pixels)
 {
-    auto fGroup = [&](const SEnlargeGroup& Group) {
-        __m256i nBase, nOther;
-        fGroupPixels(pRow, Group, nBase, nOther);
-        return Pixels(Group, nBase, nOther);
-    };
     int x = 0;
     for (; x + ENLARGE_GROUP <= nWidth; x += ENLARGE_GROUP, ++pGroups)
-        fStore(pOut + x * 4, fGroup(*pGroups));
+        fStore(pOut + x * 4, Pixels(*pGroups));
     if (x < nWidth)
-        fStoreGroup(pOut + x * 4, fGroup(*pGroups), nWidth - x);
+        fStoreGroup(pOut + x * 4, Pixels(*pGroups), nWidth - x);
 }
 
-// The weight pairs' tables of a group.
+// The weight pairs' tables of a group, of its first and second samples.
 struct SPairTables
 {
     static constexpr bool HELD = true;
+    using TPick = SAdjacentPick;
     STables operator()(const SEnlargeGroup& Group) const
     {
         STables Tables;
@@ -178,7 +194,10 @@ template <class TTablesOf, class TBlend>
 void fBlendRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWidth, const TTablesOf& TablesOf,
                const TBlend& Blend, uint8_t* pOut)
 {
-    fRow(pRow, pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group, __m256i nBase, __m256i nOther) {
+    using TPick = typename TTablesOf::TPick;
+    fRow(pGroups, nWidth, pOut, [&](const SEnlargeGroup& Group) {
+        __m256i nBase, nOther;
+        TPick::mfPick(pRow, Group, TPick::mfAt(Group), nBase, nOther);
         return Blend(nBase, nOther, TablesOf(Group));
     });
 }
@@ -204,12 +223,13 @@ void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGro
             else
                 return TablesOf(Group);
         };
-        const __m256i nBaseAt = fLoad(Group.manBase), nOtherAt = fLoad(Group.manOther);
-        const __m256i nWindow0 = fLoad(pRow0 + Group.mnWindowAt), nWindow1 = fLoad(pRow1 + Group.mnWindowAt);
-        fStore(pOut0 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow0, nBaseAt),
-                                    _mm256_permutevar8x32_epi32(nWindow0, nOtherAt), fTables()));
-        fStore(pOut1 + x * 4, Blend(_mm256_permutevar8x32_epi32(nWindow1, nBaseAt),
-                                    _mm256_permutevar8x32_epi32(nWindow1, nOtherAt), fTables()));
+        using TPick = typename TTablesOf::TPick;
+        const typename TPick::SAt At = TPick::mfAt(Group);
+        __m256i nBase0, nOther0, nBase1, nOther1;
+        TPick::mfPick(pRow0, Group, At, nBase0, nOther0);
+        TPick::mfPick(pRow1, Group, At, nBase1, nOther1);
+        fStore(pOut0 + x * 4, Blend(nBase0, nOther0, fTables()));
+        fStore(pOut1 + x * 4, Blend(nBase1, nOther1, fTables()));
     }
     if (x < nWidth)
     {
@@ -223,6 +243,7 @@ void fBlendRowPair(const uint8_t* pRow0, const uint8_t* pRow1, const SEnlargeGro
 struct SSignedTables
 {
     static constexpr bool HELD = false;
+    using TPick = SBaseOtherPick;
     STables operator()(const SEnlargeGroup& Group) const
     {
         STables Tables;
@@ -254,7 +275,7 @@ void fCorrectShareRow(const uint8_t* pRow, const SEnlargeGroup* pGroups, int nWi
             Tables.manWeights[h] = fLoad(Group.manWeights[h]);
         }
         __m256i nBase, nOther;
-        fGroupPixels(pRow, Group, nBase, nOther);
+        SBaseOtherPick::mfPick(pRow, Group, SBaseOtherPick::mfAt(Group), nBase, nOther);
         fStoreGroup(pOut + x * 4, Corrected(nBase, nOther, Tables), nWidth - x);
     }
 }

@@ -51,7 +51,8 @@ constexpr int ENLARGE_SIGNED_PAIR_MAX_SIDE = 127;
 
 // The source side S of an axis and the floor of those sums: a shift by
 // mnShift when mbShift, else the rounding-up reciprocal mnMagic with the
-// shifts mnShift1 and mnShift2.
+// shifts mnShift1 and mnShift2, or for S up to ENLARGE_SIGNED_PAIR_MAX_SIDE
+// the high half of the product by mnProduct shifted by mnProductShift.
 struct SEnlargeDivisor
 {
     int mnSide;
@@ -59,6 +60,7 @@ struct SEnlargeDivisor
     bool mbBias;   // S past ENLARGE_SIGNED_PAIR_MAX_SIDE
     bool mbShift;
     int mnShift, mnMagic, mnShift1, mnShift2;
+    int mnProduct, mnProductShift;
 };
 
 // Eight adjacent outputs of the row step (the last group's missing outputs

@@ -459,6 +459,33 @@ TEST(ImageResampleExact, RowBlendsEqualTheirWeightedSums) { fInBothLanes(fCheckR
 
 namespace
 {
+// Enlargements to the next power of two, as the texture loaders make them,
+// and rows enlarged by ratios just above one: every output a blend of two
+// adjacent samples, eight outputs spanning nine pixels, the last output a
+// copy of the row's last pixel past the first eight of its window; rows of
+// nine pixels (the least such window) and of eight; divided by a shift, a
+// product, a product and a shift, and past the signed weights.
+void fCheckRoundUps(const char* szLanes)
+{
+    const SResampleCase kCases[] = {
+        {96, 7, 128, 10, false},  {180, 5, 256, 8, false}, {250, 6, 256, 9, false},   // the loaders' round-ups
+        {130, 5, 256, 9, false},  {300, 4, 512, 7, false}, {250, 6, 256, 9, true},
+        {6, 250, 9, 256, false},  {5, 130, 8, 256, true},
+        {127, 3, 128, 4, false},  {100, 3, 101, 4, true},  {61, 4, 64, 5, false},     // just above one
+        {9, 3, 10, 4, false},     {9, 2, 16, 3, true},     {8, 3, 9, 4, false},       // nine pixels, eight
+        {17, 2, 18, 3, false},    {26, 3, 27, 4, false},   {200, 3, 202, 4, false},
+        {129, 3, 130, 4, false},  {255, 2, 256, 3, true},  {131, 3, 257, 4, false},   // past the signed weights
+    };
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 7 + c.nDstW * 3 + c.nSrcH); },
+        szLanes);
+}
+}  // namespace
+
+TEST(ImageResampleExact, RoundUpsEqualTheirWeightedSums) { fInBothLanes(fCheckRoundUps); }
+
+namespace
+{
 // Body(w0, w1, side) for every pair of weights of the sides 2 to 520 and
 // some far past, until a check fails.
 template <typename TBody>
