@@ -35,6 +35,11 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     int* pNextWeight = pNextPlace + mnTaps + 2;
     for (int c = 0; c < mnTaps + 2; ++c)
         pCountStart[c] = 0;
+    // Outputs of two samples blended on their first sample (class 0), then
+    // on their second (1), then those of blend runs (2), then the halves of
+    // an even side (3, where the row step blends), then the rest of them (4).
+    int* pTwoClass = pNextWeight + mnTaps + 2;
+    int anTwos[5] = {0, 0, 0, 0, 0};
     CResampleBlends Blends(nUnitSrc, bBlends ? nDst : 0);
     CResampleSpans Span(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Span.mfNext())
@@ -42,22 +47,19 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
         pFirst[o] = Span.mnFirst;
         pCount[o] = Span.mnCount;
         ++pCountStart[Span.mnCount + 1];
-        if (!bBlends || Span.mnCount != 2 || !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), pBlends[o]))
+        if (!bBlends || Span.mnCount != 2 ||
+            !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), pBlends[o]))
             pBlends[o].mnBase = -1;
-    }
-    // Outputs of two samples blended on their first sample, then on
-    // their second, then those of blend runs, then the rest of them.
-    int* pTwoClass = pNextWeight + mnTaps + 2;
-    int nTwos = 0, nOnFirst = 0, nOnSecond = 0;
-    for (int o = 0; o < nDst; ++o)
-    {
-        const int nClass = bBlendRows && pBlends[o].mnBase >= 0 ? pBlends[o].mnBase : 3;
+        if (Span.mnCount != 2)
+            continue;
+        int nClass = 4;
+        if (bBlendRows && pBlends[o].mnBase >= 0)
+            nClass = pBlends[o].mnBase;
+        else if (bBlendRows && 2 * Span.mfFirstWeight() == nUnitSrc)
+            nClass = 3;
         pTwoClass[o] = nClass;
-        nTwos += pCount[o] == 2 ? 1 : 0;
-        nOnFirst += nClass == 0 ? 1 : 0;
-        nOnSecond += nClass == 1 ? 1 : 0;
+        ++anTwos[nClass];
     }
-    int anTwos[4] = {nOnFirst, nOnSecond, 0, nTwos - nOnFirst - nOnSecond};
     // Each run takes its four outputs from the class of its sample.
     if (bBlendRows)
     {
@@ -74,11 +76,11 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
         pCountStart[c + 1] += pCountStart[c];
         pNextPlace[c] = pCountStart[c];
     }
-    int anNextTwo[4];
+    int anNextTwo[5];
     anNextTwo[0] = pCountStart[2];
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
         anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
-    int nNextUnblended = anNextTwo[3];
+    int nNextUnblended = anNextTwo[4];
     int* const pOrder = mpOrder;
     int* const pWeightAt = mpWeightAt;
     SResamplePlace* const pPlaces = mpPlaces;
@@ -90,7 +92,7 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     for (int o = 0; o < nDst; ++o, Weights.mfNext())
     {
         const int c = Weights.mnCount;
-        const int nClass = pTwoClass[o];
+        const int nClass = c == 2 ? pTwoClass[o] : 4;
         // The runs' outputs are read from their runs alone.
         if (c == 2 && nClass == 2)
             continue;
@@ -99,7 +101,7 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
         int nAt;
         if (c != 2)
             nAt = pNextPlace[c]++;
-        else if (nClass == 3)
+        else if (nClass == 4)
             nAt = nNextUnblended++;
         else
             nAt = anNextTwo[nClass]++;

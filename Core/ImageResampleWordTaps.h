@@ -69,7 +69,7 @@ public:
     // one another as runs (SBlendRun, each with the runs that follow on),
     // those on their first sample first;
     // each output of two samples its class in pTwoClass (0 or 1 a blend on
-    // that sample, 3 no blend): 2 inside a run.
+    // that sample, 3 a half, 4 neither): 2 inside a run.
     void mfMakeRuns(int nDst, int* pTwoClass);
 
     // The outputs as quads (SResampleQuad) of mnTaps (2 or 3) taps each, for
@@ -105,9 +105,11 @@ public:
     // Each blend's factors in the processing order (mnPositive, then
     // mnNegative, each in all lanes); the places of the outputs of two
     // samples blended on their first end at mnBlendEnd[0], on their second
-    // at mnBlendEnd[1], those in runs at mnBlendEnd[2].
+    // at mnBlendEnd[1], those in runs at mnBlendEnd[2] (their places not
+    // written), with bBlendRows the halves of an even side (each the mean
+    // of its samples, floored) at mnBlendEnd[3].
     uint16_t* mpBlendFactors = nullptr;
-    int mnBlendEnd[3] = {0, 0, 0};
+    int mnBlendEnd[4] = {0, 0, 0, 0};
     // The runs (mfMakeRuns): mnRuns[0] on their first sample in
     // mnStretches[0] entries of mpRuns, then mnRuns[1] on their second in
     // mnStretches[1]; each run's factors in turn in mpRunFactors (four

@@ -80,6 +80,9 @@ void fResample(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc
                                   nDstWidth, pDst + nDstStride * y);
         else if (gResampleWideLanes)
             fResampleOutputRowWide(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor, pDst + nDstStride * y);
+        else if (nCount == 2 && (ColumnDivisor.mbLong || !ColumnDivisor.mbShift) &&
+                 Rows.mfWeights(y)[0] == Rows.mfWeights(y)[LANES])
+            fHalfOutputRowNarrow(ppRows[0], ppRows[1], nDstWidth, pDst + nDstStride * y);
         else if (ColumnDivisor.mbLong)
             fResampleOutputRowLongAny(ppRows, Rows.mfWeights(y), nCount, nDstWidth, ColumnDivisor,
                                       pDst + nDstStride * y);

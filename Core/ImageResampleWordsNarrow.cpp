@@ -170,7 +170,22 @@ void fBlendRuns(const uint8_t* pRows, size_t nStride, const SBlendRun* pRuns, in
     }
 }
 
-// Every blend of the row step, in one call (each kernel inlined here, once).
+// The outputs [nBegin, nEnd), each weighing its two samples alike: their
+// mean, floored (as fEachRowPair).
+void fHalfGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPlaces, int nBegin, int nEnd,
+                uint16_t* pOut)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    fEachRowPair(pRows, nStride, pPlaces, nBegin, nEnd, pOut, [&](int) {
+        return [&](const uint8_t* p0, const uint8_t* p1) {
+            const __m128i n = _mm_unpacklo_epi32(fLoadPixels2(p0), fLoadPixels2(p1));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi8(n, nZero), _mm_unpackhi_epi8(n, nZero)), 1);
+        };
+    });
+}
+
+// Every blend and half of the row step, in one call (each kernel inlined
+// here, once).
 void fBlendAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, uint16_t* pOut)
 {
     fBlendGroup<0>(pRows, nStride, Taps, Taps.mpCountStart[2], Taps.mnBlendEnd[0], pOut);
@@ -178,6 +193,7 @@ void fBlendAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, uint
     fBlendRuns<0>(pRows, nStride, Taps.mpRuns, Taps.mnStretches[0], Taps.mpRunFactors, pOut);
     fBlendRuns<1>(pRows, nStride, Taps.mpRuns + Taps.mnStretches[0], Taps.mnStretches[1],
                   Taps.mpRunFactors + Taps.mnRuns[0] * 4 * LANES, pOut);
+    fHalfGroup(pRows, nStride, Taps.mpPlaces, Taps.mnBlendEnd[2], Taps.mnBlendEnd[3], pOut);
 }
 
 // floor(n / d) of 32-bit sums by the divisor's inverse (SResampleDivisor).
@@ -314,7 +330,7 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         if (c == 2 && (Divisor.mbLong || !Divisor.mbShift))
         {
             fBlendAll(pRows, nStride, Taps, pOut);
-            nBegin = Taps.mnBlendEnd[2];
+            nBegin = Taps.mnBlendEnd[3];
             if (nBegin == nEnd)
                 continue;
         }
@@ -355,6 +371,15 @@ void fBlendOutputRowNarrow(const uint16_t* pBase, const uint16_t* pOther, int nP
         return _mm_add_epi16(_mm_max_epi16(_mm_mulhi_epi16(nDifference, nPositiveFactor),
                                            _mm_mulhi_epi16(nDifference, nNegativeFactor)),
                              fLoad(p));
+    });
+}
+
+void fHalfOutputRowNarrow(const uint16_t* pRow0, const uint16_t* pRow1, int nWidth, uint8_t* pDst)
+{
+    const ptrdiff_t nRow1 = pRow1 - pRow0;
+    fStoreOutputRow(nWidth, pDst, [&](size_t nAt) {
+        const uint16_t* p = pRow0 + nAt;
+        return _mm_srli_epi16(_mm_add_epi16(fLoad(p), fLoad(p + nRow1)), 1);
     });
 }
 

@@ -79,6 +79,10 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
 void fBlendOutputRowNarrow(const uint16_t* pBase, const uint16_t* pOther, int nPositive, int nNegative, int nWidth,
                            uint8_t* pDst);
 
+// One output row of nWidth pixels, each the mean of the words of pRow0 and
+// pRow1, floored (resampled rows as for fResampleOutputRowAny).
+void fHalfOutputRowNarrow(const uint16_t* pRow0, const uint16_t* pRow1, int nWidth, uint8_t* pDst);
+
 // One output row of nWidth pixels from the nTaps resampled rows ppRows[k],
 // weighted by pWeights[k * LANES], with the sums in 32-bit lanes, floored
 // by Divisor.
