@@ -567,6 +567,27 @@ void fCheckNarrowBlends(const char* szLanes)
 
 TEST(ImageResampleExact, NarrowBlendsEqualTheirWeightedSums) { fInBothLanes(fCheckNarrowBlends); }
 
+namespace
+{
+// Halves (an output weighing its two samples alike: their mean) in rows and
+// columns, of 16-bit sums divided by no shift and of 32-bit ones, with axes
+// alike and not; runs broken in the row's middle and following on; output
+// rows whose last pixels are one, two or three past a whole quad.
+void fCheckHalvesAndRowEnds(const char* szLanes)
+{
+    const SResampleCase kCases[] = {
+        {12, 12, 10, 10, false},   {12, 12, 10, 10, true},    // halves of 6, both axes alike
+        {600, 8, 598, 6, false},   {8, 600, 6, 598, true},    // halves of 300, rows, then columns
+        {300, 12, 299, 10, false}, {302, 10, 298, 9, false},  // runs, halves of 6 in the columns
+        {301, 9, 297, 8, false},   {9, 301, 8, 297, false},   // last pixels one past a quad
+    };
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 11 + c.nDstH * 3); }, szLanes);
+}
+}  // namespace
+
+TEST(ImageResampleExact, HalvesAndRowEndsEqualTheirWeightedSums) { fInBothLanes(fCheckHalvesAndRowEnds); }
+
 // The narrow lanes take of the high halves of both factors the larger: the
 // factor for negative differences is never above the one for positive
 // ones, and the larger half is the floored sum for every difference.
