@@ -214,7 +214,7 @@ const bool gRegistered = [] {
     fBenchRatio("resample 256 to 600", "image copy 600x600 [output]");
     // The loaders' round-ups to a power of two: small enlargements of
     // textures of any side, each against a copy of its source.
-    for (const auto [nSrcSide, nDstSide] : {std::pair{96, 128}, std::pair{180, 256}, std::pair{250, 256},
+    for (const auto& [nSrcSide, nDstSide] : {std::pair{96, 128}, std::pair{180, 256}, std::pair{250, 256},
                                             std::pair{130, 256}})
     {
         const std::string Floor =
