@@ -6,6 +6,7 @@
 #include "Core/ImageResampleEnlargeWide.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 #include "Core/ImageResampleEnlargeColumns.h"
 #include "Core/ImageResampleSharesWide.h"
@@ -56,16 +57,16 @@ enum
 };
 
 // floor(((S - w) base + w other) / S) in each word, the sums of the byte
-// pairs made in one step, floored as kDivide says.
+// pairs made in one step, floored as kDivide says, shifts by kShift (an
+// immediate count: one by a register's is reloaded in every step).
 // Weights past 127 (kBias) are the unsigned side of the step, the bytes less
 // 128 its signed side: the sums come out less 128 S.
-template <int kDivide, bool kBias>
+template <int kDivide, bool kBias, int kShift = 0>
 class CPairBlend
 {
 public:
     explicit CPairBlend(const SEnlargeDivisor& Divisor)
-        : mnShift(_mm_cvtsi32_si128(kDivide == PAIRS_SHIFT ? Divisor.mnShift : Divisor.mnProductShift)),
-          mnMagic(_mm256_set1_epi16(static_cast<short>(kDivide == PAIRS_MAGIC ? Divisor.mnMagic : Divisor.mnProduct))),
+        : mnMagic(_mm256_set1_epi16(static_cast<short>(kDivide == PAIRS_MAGIC ? Divisor.mnMagic : Divisor.mnProduct))),
           mnShift1(_mm_cvtsi32_si128(Divisor.mnShift1)), mnShift2(_mm_cvtsi32_si128(Divisor.mnShift2)),
           mnBias(_mm256_set1_epi16(static_cast<short>(128 * Divisor.mnSide)))
     {
@@ -90,33 +91,46 @@ private:
     {
         const __m256i n = mfBiased(nSum);
         if constexpr (kDivide == PAIRS_SHIFT)
-            return _mm256_srl_epi16(n, mnShift);
+            return _mm256_srli_epi16(n, kShift);
         if constexpr (kDivide == PAIRS_PRODUCT)
             return _mm256_mulhi_epu16(n, mnMagic);
         if constexpr (kDivide == PAIRS_PRODUCT_SHIFT)
-            return _mm256_srl_epi16(_mm256_mulhi_epu16(n, mnMagic), mnShift);
+            return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mnMagic), kShift);
         const __m256i t = _mm256_mulhi_epu16(n, mnMagic);
         return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srl_epi16(_mm256_sub_epi16(n, t), mnShift1)), mnShift2);
     }
 
-    __m128i mnShift;
     __m256i mnMagic;
     __m128i mnShift1, mnShift2;
     __m256i mnBias;
 };
 
+// Run(count) with nShift, from kShift up to 6, as a constant.
+template <int kShift = 0, class TRun>
+void fWithShift(int nShift, const TRun& Run)
+{
+    if constexpr (kShift < 6)
+        if (nShift != kShift)
+            return fWithShift<kShift + 1>(nShift, Run);
+    Run(std::integral_constant<int, kShift>());
+}
+
 // Run(blend) with the pair blend of the divisor, the cheapest that serves:
-// the signed weights' sides all have a product (fColumnDivisor).
+// the signed weights' sides all have a product (fColumnDivisor), shifted by
+// up to 6 as their powers of two, and the one power of two past them is
+// 128.
 static_assert(ENLARGE_SIGNED_PAIR_MAX_SIDE <= ENLARGE_COLUMN_PAIR_MAX_SIDE, "a product for every signed side");
+static_assert(ENLARGE_SIGNED_PAIR_MAX_SIDE == 127 && ENLARGE_PAIR_MAX_SIDE < 256, "sides by their powers of two");
 template <class TRun>
 void fWithPairBlend(const SEnlargeDivisor& Divisor, const TRun& Run)
 {
     if (Divisor.mbBias)
-        Divisor.mbShift ? Run(CPairBlend<PAIRS_SHIFT, true>(Divisor)) : Run(CPairBlend<PAIRS_MAGIC, true>(Divisor));
+        Divisor.mbShift ? Run(CPairBlend<PAIRS_SHIFT, true, 7>(Divisor)) : Run(CPairBlend<PAIRS_MAGIC, true>(Divisor));
     else if (Divisor.mbShift)
-        Run(CPairBlend<PAIRS_SHIFT, false>(Divisor));
+        fWithShift(Divisor.mnShift, [&](auto kShift) { Run(CPairBlend<PAIRS_SHIFT, false, kShift>(Divisor)); });
     else if (Divisor.mnProductShift)
-        Run(CPairBlend<PAIRS_PRODUCT_SHIFT, false>(Divisor));
+        fWithShift<1>(Divisor.mnProductShift,
+                      [&](auto kShift) { Run(CPairBlend<PAIRS_PRODUCT_SHIFT, false, kShift>(Divisor)); });
     else
         Run(CPairBlend<PAIRS_PRODUCT, false>(Divisor));
 }
