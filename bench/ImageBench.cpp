@@ -230,6 +230,13 @@ const bool gRegistered = [] {
     fBenchRatio("image fill 599x599 [output write]", "image copy 300x300 [floor]");
     benchmark::RegisterBenchmark("image fill 600x600 [output write]", fOutputFill, 600);
     fBenchRatio("image fill 600x600 [output write]", "image copy 256x256 [floor]");
+    // Four times a side, for information: a fill of the output alone takes
+    // more than ten copies of the source.
+    benchmark::RegisterBenchmark("image copy 64x64 [floor]", fSourceCopy, 64);
+    benchmark::RegisterBenchmark("resample 64 to 256", fResample, 64, 256);
+    fBenchRatio("resample 64 to 256", "image copy 64x64 [floor]");
+    benchmark::RegisterBenchmark("image fill 256x256 [output write]", fOutputFill, 256);
+    fBenchRatio("image fill 256x256 [output write]", "image copy 64x64 [floor]");
     benchmark::RegisterBenchmark("jpeg load 256x256", fDecode<CImageJpeg>, fJpegFile());
     benchmark::RegisterBenchmark("jpeg library decode [floor]", fLibJpeg);
     fBenchRatio("jpeg load 256x256", "jpeg library decode [floor]");
