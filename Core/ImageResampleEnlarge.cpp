@@ -30,16 +30,19 @@ public:
         : mnSide(nSide), mnUnits(nUnits), mpShares(pShares)
     {
     }
-    // Without branches: copies and blends alternate without a pattern.
-    SEnlargeTap mfTap()
+    // Without branches, by masks (copies and blends alternate without a
+    // pattern): the second sample is the base where it weighs more, and a
+    // copy (the second sample weighing nothing) has no other sample.
+    SEnlargeTap mfTap() const
     {
         // The units of samples mnFirst and mnFirst + 1 in the output.
         const int nWeight0 = mnUnits - mnOffset, nWeight1 = mnSide - nWeight0;
-        const bool bCopy = nWeight1 <= 0, bFirstBase = nWeight1 <= nWeight0;
-        const int nBase = mnFirst + (bFirstBase ? 0 : 1);
-        const int nOther = bCopy ? mnFirst : mnFirst + (bFirstBase ? 1 : 0);
-        return {nBase, nOther, mpShares + (bCopy ? 0 : bFirstBase ? nWeight1 : nWeight0)};
+        const int nCopy = (nWeight1 - 1) >> 31, nSecondBase = (nWeight0 - nWeight1) >> 31;
+        const int nLighter = (nWeight1 + ((nWeight0 - nWeight1) & nSecondBase)) & ~nCopy;
+        return {mnFirst - nSecondBase, mnFirst + 1 + nCopy + nSecondBase, mpShares + nLighter};
     }
+    // The output's first sample.
+    int mfFirst() const { return mnFirst; }
     // The next output (mnSide at most mnUnits: one carry at most), by a mask
     // (all ones on a carry) rather than a branch.
     void mfNext()
@@ -56,100 +59,186 @@ private:
     int mnFirst = 0, mnOffset = 0;
 };
 
-// The word of output i of a group to its lanes of SEnlargeGroup, four, of
-// pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1]. Two words a
-// store.
-inline void fSetLanes(uint16_t (*pLanes)[16], int i, int nWord)
+// The words of a group's eight outputs to its lanes of SEnlargeGroup, four
+// of each, of pixels 0, 1, 4, 5 in pLanes[0] and 2, 3, 6, 7 in pLanes[1].
+inline void fSetLanes(uint16_t (*pLanes)[16], __m128i nWords)
 {
-    const uint32_t nTwo = uint32_t(static_cast<uint16_t>(nWord)) * 0x10001u;
-    uint16_t* const p = pLanes[(i >> 1) & 1] + 4 * ((i & 1) + ((i >> 2) << 1));
-    memcpy(p, &nTwo, sizeof nTwo);
-    memcpy(p + 2, &nTwo, sizeof nTwo);
+    const __m128i nLow = _mm_unpacklo_epi16(nWords, nWords), nHigh = _mm_unpackhi_epi16(nWords, nWords);
+    __m128i* const p0 = reinterpret_cast<__m128i*>(pLanes[0]);
+    __m128i* const p1 = reinterpret_cast<__m128i*>(pLanes[1]);
+    _mm_storeu_si128(p0, _mm_unpacklo_epi32(nLow, nLow));
+    _mm_storeu_si128(p0 + 1, _mm_unpacklo_epi32(nHigh, nHigh));
+    _mm_storeu_si128(p1, _mm_unpackhi_epi32(nLow, nLow));
+    _mm_storeu_si128(p1 + 1, _mm_unpackhi_epi32(nHigh, nHigh));
 }
 
-// The row step's groups of an axis of nSrc pixels to nDst, with the tables
-// of the wide lanes (bWide) or the narrow ones, and the taps of the outputs
-// to pTaps if any (nDst of them); false when the pixels of a group do not
-// fit its window. The wide weight pairs take each output's first sample
-// from a window of eight and its second from the window one pixel on (the
-// first samples of eight outputs span eight pixels at most: no output
-// spans more than a source sample), so they fit at any ratio.
-bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, CEnlargeAxis& Axis, int nSide, bool bWide,
-                 SEnlargeTap* pTaps)
+// The window of a group from its first output's first sample nFirst (the
+// taps only grow), kept inside the row of nSrc pixels.
+inline int fWindow(int nFirst, int nSrc, int nWindowPixels)
 {
-    const bool bAdjacent = bWide && nSide <= ENLARGE_PAIR_MAX_SIDE;
-    const int nWindowPixels = bAdjacent ? ENLARGE_GROUP + 1 : ENLARGE_GROUP;
-    if (nSrc < nWindowPixels)
-        return false;
-    for (int g = 0; g * ENLARGE_GROUP < nDst; ++g)
-    {
-        SEnlargeGroup& Group = pGroups[g];
-        SEnlargeTap aTaps[ENLARGE_GROUP];
-        Group.mnKind = SHARE_EXACT;
-        // Past the last output, the last one again. Copied from registers:
-        // a copy read back from aTaps would wait on its stores.
-        SEnlargeTap Tap{};
-        for (int i = 0; i < ENLARGE_GROUP; ++i)
-        {
-            if (g * ENLARGE_GROUP + i < nDst)
-            {
-                Tap = Axis.mfTap();
-                Axis.mfNext();
-                if (pTaps)
-                    pTaps[g * ENLARGE_GROUP + i] = Tap;
-            }
-            aTaps[i] = Tap;
-            const SEnlargeShare& Share = *Tap.mpShare;
-            Group.mnKind = Share.mnKind > Group.mnKind ? Share.mnKind : Group.mnKind;
-            if (!bAdjacent)
-            {
-                fSetLanes(Group.manMultipliers, i, Share.mnMultiplier);
-                fSetLanes(Group.manNegatives, i, Share.mnNegative);
-                fSetLanes(Group.manWeights, i, Share.mnWeight);
-            }
-        }
-        // The window's pixels from the lowest (the taps only grow), kept
-        // inside the row.
-        const int nLow = aTaps[0].mnBase < aTaps[0].mnOther ? aTaps[0].mnBase : aTaps[0].mnOther;
-        const int nWindow = nLow > nSrc - nWindowPixels ? nSrc - nWindowPixels : nLow;
-        Group.mnWindowAt = nWindow * 4;
-        if (bAdjacent)
-        {
-            for (int i = 0; i < ENLARGE_GROUP; ++i)
-            {
-                const SEnlargeTap& Each = aTaps[i];
-                int nFirst = Each.mnBase < Each.mnOther ? Each.mnBase : Each.mnOther;
-                int nFirstWeight = Each.mnBase == nFirst ? nSide - Each.mpShare->mnWeight : Each.mpShare->mnWeight;
-                // A copy of the row's last pixel past the window's first
-                // eight: the second sample of the pixel before.
-                if (nFirst - nWindow == ENLARGE_GROUP)
-                {
-                    --nFirst;
-                    nFirstWeight = 0;
-                }
-                Group.manBase[i] = nFirst - nWindow;
-                fSetLanes(Group.manPairs, i, nFirstWeight | (nSide - nFirstWeight) << 8);
-            }
-            continue;
-        }
-        const SEnlargeTap& Last = aTaps[ENLARGE_GROUP - 1];
-        const int nHigh = Last.mnBase < Last.mnOther ? Last.mnOther : Last.mnBase;
-        if (nHigh - nWindow >= ENLARGE_GROUP)
-            return false;
-        for (int i = 0; i < ENLARGE_GROUP; ++i)
-        {
-            Group.manBase[i] = aTaps[i].mnBase - nWindow;
-            Group.manOther[i] = aTaps[i].mnOther - nWindow;
-        }
-    }
-    const int nGroups = (nDst + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    return nFirst > nSrc - nWindowPixels ? nSrc - nWindowPixels : nFirst;
+}
+
+// Each group's link to the first group of kind SHARE_CORRECTED from it on
+// (mnNextCorrected).
+void fLinkCorrected(SEnlargeGroup* pGroups, int nGroups)
+{
     for (int g = nGroups - 1, nNext = nGroups; g >= 0; --g)
     {
         if (pGroups[g].mnKind == SHARE_CORRECTED)
             nNext = g;
         pGroups[g].mnNextCorrected = nNext;
     }
+}
+
+// fMakeGroups with the wide weight pairs: each output's first sample from a
+// window of eight and its second from the window one pixel on (the first
+// samples of eight outputs span eight pixels at most: no output spans more
+// than a source sample), so they fit at any ratio. The outputs as
+// CEnlargeAxis walks them, but a group's first sample and offset step by
+// eight outputs at once, and its outputs are found from them four at a
+// time.
+bool fMakePairGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, int nSide, int nUnits, const SEnlargeShare* pShares)
+{
+    if (nSrc < ENLARGE_GROUP + 1)
+        return false;
+    const int nGroups = (nDst + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    const int nGroupUnits = ENLARGE_GROUP * nSide;
+    const int nGroupSamples = nGroupUnits / nUnits, nGroupOffset = nGroupUnits % nUnits;
+    // Output i of a group starts at unit i nSide past the group's offset,
+    // carried into the samples at most nCarries times; past the last output
+    // the last one again.
+    const int nCarries = (nUnits - 1 + (ENLARGE_GROUP - 1) * nSide) / nUnits;
+    const int nLastCount = nDst - (nGroups - 1) * ENLARGE_GROUP;
+    alignas(16) int anSteps[2][ENLARGE_GROUP];
+    for (int i = 0; i < ENLARGE_GROUP; ++i)
+    {
+        anSteps[0][i] = i * nSide;
+        anSteps[1][i] = (i < nLastCount ? i : nLastCount - 1) * nSide;
+    }
+    const __m128i nSides = _mm_set1_epi32(nSide), nZero = _mm_setzero_si128();
+    const __m128i nUnitsLess1 = _mm_set1_epi32(nUnits - 1), nUnitsEach = _mm_set1_epi32(nUnits);
+    const __m128i nSecondFrom = _mm_set1_epi32(nSide - nUnits), nPast = _mm_set1_epi32(ENLARGE_GROUP);
+    int nFirst = 0, nOffset = 0;
+    for (int g = 0; g < nGroups; ++g)
+    {
+        SEnlargeGroup& Group = pGroups[g];
+        const int nWindow = fWindow(nFirst, nSrc, ENLARGE_GROUP + 1);
+        Group.mnWindowAt = nWindow * 4;
+        const int* const pSteps = anSteps[g + 1 < nGroups ? 0 : 1];
+        // Four outputs a half: the first sample in the window, the units of
+        // the second (none for a copy). A copy of the row's last pixel past
+        // the window's first eight is the second sample of the pixel
+        // before.
+        __m128i anSecond[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            __m128i nAt = _mm_add_epi32(_mm_set1_epi32(nOffset),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(pSteps + 4 * h)));
+            __m128i nAhead = _mm_set1_epi32(nFirst - nWindow);
+            for (int k = 0; k < nCarries; ++k)
+            {
+                const __m128i nCarry = _mm_cmpgt_epi32(nAt, nUnitsLess1);
+                nAt = _mm_sub_epi32(nAt, _mm_and_si128(nCarry, nUnitsEach));
+                nAhead = _mm_sub_epi32(nAhead, nCarry);
+            }
+            const __m128i nWeight1 = _mm_add_epi32(nAt, nSecondFrom);
+            const __m128i nPastWindow = _mm_cmpeq_epi32(nAhead, nPast);
+            const __m128i nSecond = _mm_and_si128(nWeight1, _mm_cmpgt_epi32(nWeight1, nZero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Group.manBase + 4 * h), _mm_add_epi32(nAhead, nPastWindow));
+            anSecond[h] = _mm_or_si128(_mm_andnot_si128(nPastWindow, nSecond), _mm_and_si128(nPastWindow, nSides));
+        }
+        const __m128i nSeconds = _mm_packs_epi32(anSecond[0], anSecond[1]);
+        const __m128i nFirsts = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(nSide)), nSeconds);
+        fSetLanes(Group.manPairs, _mm_or_si128(nFirsts, _mm_slli_epi16(nSeconds, 8)));
+        // The kinds of the lighter weights.
+        alignas(16) uint16_t anLighter[ENLARGE_GROUP];
+        _mm_store_si128(reinterpret_cast<__m128i*>(anLighter), _mm_min_epi16(nFirsts, nSeconds));
+        int nKind = SHARE_EXACT;
+        for (int i = 0; i < ENLARGE_GROUP; ++i)
+            nKind = pShares[anLighter[i]].mnKind > nKind ? pShares[anLighter[i]].mnKind : nKind;
+        Group.mnKind = nKind;
+        // The next group, by a mask (all ones on a carry).
+        nOffset += nGroupOffset;
+        const int nCarry = (nUnits - 1 - nOffset) >> 31;
+        nOffset -= nUnits & nCarry;
+        nFirst += nGroupSamples - nCarry;
+    }
+    fLinkCorrected(pGroups, nGroups);
     return true;
+}
+
+// fMakeGroups with the shares' tables: each output's samples from one
+// window of eight.
+bool fMakeShareGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, int nSide, int nUnits, const SEnlargeShare* pShares)
+{
+    if (nSrc < ENLARGE_GROUP)
+        return false;
+    CEnlargeAxis Axis(nSide, nUnits, pShares);
+    const int nGroups = (nDst + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
+    for (int g = 0; g < nGroups; ++g)
+    {
+        SEnlargeGroup& Group = pGroups[g];
+        const int nWindow = fWindow(Axis.mfFirst(), nSrc, ENLARGE_GROUP);
+        Group.mnWindowAt = nWindow * 4;
+        int nKind = SHARE_EXACT;
+        uint16_t anMultipliers[ENLARGE_GROUP], anNegatives[ENLARGE_GROUP], anWeights[ENLARGE_GROUP];
+        // Past the last output, the last one again.
+        SEnlargeTap Tap{};
+        for (int i = 0; i < ENLARGE_GROUP; ++i)
+        {
+            const int o = g * ENLARGE_GROUP + i;
+            if (o < nDst)
+            {
+                Tap = Axis.mfTap();
+                Axis.mfNext();
+            }
+            const SEnlargeShare& Share = *Tap.mpShare;
+            nKind = Share.mnKind > nKind ? Share.mnKind : nKind;
+            anMultipliers[i] = static_cast<uint16_t>(Share.mnMultiplier);
+            anNegatives[i] = static_cast<uint16_t>(Share.mnNegative);
+            anWeights[i] = static_cast<uint16_t>(Share.mnWeight);
+            Group.manBase[i] = Tap.mnBase - nWindow;
+            Group.manOther[i] = Tap.mnOther - nWindow;
+        }
+        const int nHigh = Tap.mnBase < Tap.mnOther ? Tap.mnOther : Tap.mnBase;
+        if (nHigh - nWindow >= ENLARGE_GROUP)
+            return false;
+        Group.mnKind = nKind;
+        auto fWords = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        fSetLanes(Group.manMultipliers, fWords(anMultipliers));
+        fSetLanes(Group.manNegatives, fWords(anNegatives));
+        fSetLanes(Group.manWeights, fWords(anWeights));
+    }
+    fLinkCorrected(pGroups, nGroups);
+    return true;
+}
+
+// The row step's groups of an axis of nSrc pixels to nDst, with the tables
+// of the wide lanes (bWide) or the narrow ones; false when the pixels of a
+// group do not fit its window.
+bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, int nSide, int nUnits, const SEnlargeShare* pShares,
+                 bool bWide)
+{
+    return bWide && nSide <= ENLARGE_PAIR_MAX_SIDE ? fMakePairGroups(pGroups, nSrc, nDst, nSide, nUnits, pShares)
+                                                   : fMakeShareGroups(pGroups, nSrc, nDst, nSide, nUnits, pShares);
+}
+
+// The first output that copies each of the nSrc samples of an axis (as
+// CEnlargeAxis) to pCopies, -1 where none does: the first output from the
+// start of a sample on, at unit r of it, copies it when r + nSide <=
+// nUnits (any later one starts further in). From one sample to the next r
+// steps by -nUnits mod nSide, by a mask rather than a branch.
+void fFirstCopies(int nSide, int nUnits, int nSrc, int* pCopies)
+{
+    const int nQuotient = nUnits / nSide, nRemainder = nUnits % nSide;
+    for (int s = 0, o = 0, r = 0; s < nSrc; ++s)
+    {
+        pCopies[s] = r + nSide <= nUnits ? o : -1;
+        const int d = r - nRemainder, nCarry = d >> 31;
+        r = d + (nSide & nCarry);
+        o += nQuotient - nCarry;
+    }
 }
 
 inline __m128i fLoadPixel(const uint8_t* p)
@@ -304,7 +393,7 @@ SEnlargeDivisor fDivisor(int nSide)
 // the second of them.
 constexpr int RING = 3;
 
-// A block's first byte at a multiple of ENLARGE_ROW_ALIGN.
+// The buffers' block at a multiple of ENLARGE_ROW_ALIGN.
 constexpr size_t ENLARGE_ROW_ALIGN = 64;
 inline uint8_t* fAligned(uint8_t* p)
 {
@@ -312,62 +401,65 @@ inline uint8_t* fAligned(uint8_t* p)
              : nullptr;
 }
 
-// Buffers from the host allocator, released together: the ring of
-// resampled rows (each row at a multiple of ENLARGE_ROW_ALIGN, mnRingStride
-// apart), the row step's groups (likewise aligned), the shares of each axis
-// and the gcds of their weights with its side, the column blends of the
-// columns' weights, the taps of the output rows,
-// the first output row that copies each source row (and a last entry for
-// the blended ones).
+// Buffers in one block from the host allocator: the ring of resampled rows
+// (each row at a multiple of ENLARGE_ROW_ALIGN, mnRingStride apart), the
+// row step's groups (likewise aligned), the shares of each axis and the
+// gcds of their weights with its side, the column blends of the columns'
+// weights, the first output row that copies each source row. Null pointers
+// where the block cannot be had.
 class CEnlargeBuffers
 {
 public:
-    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight, int nDstHeight)
-        : mnRingStride((nRowBytes + ENLARGE_ROW_ALIGN - 1) / ENLARGE_ROW_ALIGN * ENLARGE_ROW_ALIGN),
-          mpRowsBlock(nRowBytes ? new uint8_t[RING * mnRingStride + ENLARGE_ROW_ALIGN] : nullptr),
-          mpGroupsBlock(nGroups ? new uint8_t[sizeof(SEnlargeGroup) * static_cast<size_t>(nGroups) + ENLARGE_ROW_ALIGN]
-                                : nullptr),
-          mpRows(fAligned(mpRowsBlock)),
-          mpGroups(reinterpret_cast<SEnlargeGroup*>(fAligned(mpGroupsBlock))),
-          mpShares(new SEnlargeShare[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
-          mpSharesY(mpShares && nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares),
-          mpGcds(new int[static_cast<size_t>(nSideX / 2 + nSideY / 2 + 2)]),
-          mpGcdsY(mpGcds && nSideY != nSideX ? mpGcds + nSideX / 2 + 1 : mpGcds),
-          mpColumnBlends(new SEnlargeColumnBlend[static_cast<size_t>(nSideY / 2 + 1)]),
-          mpColumns(new SEnlargeTap[static_cast<size_t>(nDstHeight)]),
-          mpFirstCopies(new int[static_cast<size_t>(nSrcHeight) + 1])
+    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight)
+        : mnRingStride((nRowBytes + ENLARGE_ROW_ALIGN - 1) / ENLARGE_ROW_ALIGN * ENLARGE_ROW_ALIGN)
     {
+        // In 64 bits: the host allocator takes an int, and larger sums
+        // would wrap around.
+        const uint64_t nShares = uint64_t(nSideX / 2 + nSideY / 2 + 2);
+        const uint64_t nGroupsAt = RING * uint64_t(mnRingStride);
+        const uint64_t nSharesAt = nGroupsAt + sizeof(SEnlargeGroup) * uint64_t(nGroups);
+        const uint64_t nBlendsAt = nSharesAt + sizeof(SEnlargeShare) * nShares;
+        const uint64_t nGcdsAt = nBlendsAt + sizeof(SEnlargeColumnBlend) * uint64_t(nSideY / 2 + 1);
+        const uint64_t nCopiesAt = nGcdsAt + sizeof(int) * nShares;
+        const uint64_t nBytes = nCopiesAt + sizeof(int) * uint64_t(nSrcHeight) + ENLARGE_ROW_ALIGN;
+        if (nBytes > INT32_MAX)
+            return;
+        mpBlock = new uint8_t[static_cast<size_t>(nBytes)];
+        uint8_t* const p = fAligned(mpBlock);
+        if (!p)
+            return;
+        mpRows = p;
+        mpGroups = reinterpret_cast<SEnlargeGroup*>(p + nGroupsAt);
+        mpShares = reinterpret_cast<SEnlargeShare*>(p + nSharesAt);
+        mpSharesY = nSideY != nSideX ? mpShares + nSideX / 2 + 1 : mpShares;
+        mpColumnBlends = reinterpret_cast<SEnlargeColumnBlend*>(p + nBlendsAt);
+        mpGcds = reinterpret_cast<int*>(p + nGcdsAt);
+        mpGcdsY = nSideY != nSideX ? mpGcds + nSideX / 2 + 1 : mpGcds;
+        mpFirstCopies = reinterpret_cast<int*>(p + nCopiesAt);
     }
-    ~CEnlargeBuffers()
-    {
-        delete[] mpRowsBlock;
-        delete[] mpGroupsBlock;
-        delete[] mpShares;
-        delete[] mpGcds;
-        delete[] mpColumnBlends;
-        delete[] mpColumns;
-        delete[] mpFirstCopies;
-    }
+    ~CEnlargeBuffers() { delete[] mpBlock; }
     CEnlargeBuffers(const CEnlargeBuffers&) = delete;
     CEnlargeBuffers& operator=(const CEnlargeBuffers&) = delete;
 
     const size_t mnRingStride;
 
 private:
-    uint8_t* const mpRowsBlock;
-    uint8_t* const mpGroupsBlock;
+    uint8_t* mpBlock = nullptr;
 
 public:
-    uint8_t* const mpRows;
-    SEnlargeGroup* const mpGroups;
-    SEnlargeShare* const mpShares;   // of the row step's axis
-    SEnlargeShare* const mpSharesY;  // of the columns' (the same for the same side)
-    int* const mpGcds;               // likewise
-    int* const mpGcdsY;
-    SEnlargeColumnBlend* const mpColumnBlends;
-    SEnlargeTap* const mpColumns;
-    int* const mpFirstCopies;
+    uint8_t* mpRows = nullptr;
+    SEnlargeGroup* mpGroups = nullptr;
+    SEnlargeShare* mpShares = nullptr;   // of the row step's axis
+    SEnlargeShare* mpSharesY = nullptr;  // of the columns' (the same for the same side)
+    int* mpGcds = nullptr;               // likewise
+    int* mpGcdsY = nullptr;
+    SEnlargeColumnBlend* mpColumnBlends = nullptr;
+    int* mpFirstCopies = nullptr;
 };
+static_assert(sizeof(SEnlargeGroup) % alignof(SEnlargeShare) == 0 &&
+                  sizeof(SEnlargeShare) % alignof(SEnlargeColumnBlend) == 0 &&
+                  sizeof(SEnlargeColumnBlend) % alignof(int) == 0,
+              "each table of the block at its alignment");
 }  // namespace
 
 bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t* pSrc, int nSrcWidth,
@@ -393,9 +485,8 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const bool bRowsAsIs = nSrcWidth == nDstWidth;
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
-    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight, nDstHeight);
-    if (!Buffers.mpShares || !Buffers.mpGcds || !Buffers.mpColumnBlends || !Buffers.mpColumns || !Buffers.mpFirstCopies ||
-        (!bRowsAsIs && (!Buffers.mpRows || !Buffers.mpGroups)))
+    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight);
+    if (!Buffers.mpShares)
         return false;
     auto fShares = [](int nSide, int* pGcds, SEnlargeShare* pShares) {
         fGcdsOfSide(nSide, nSide / 2 + 1, pGcds);
@@ -406,13 +497,9 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     if (!nGroups || nSideY != nSideX)
         fShares(nSideY, Buffers.mpGcdsY, Buffers.mpSharesY);
     const bool bWide = gResampleWideLanes;
-    // Equal axes: the columns' taps are the rows'.
-    const bool bSameAxes = nGroups && nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
-    SEnlargeTap* const pColumns = Buffers.mpColumns;
     if (nGroups)
     {
-        CEnlargeAxis Rows(nSideX, nUnitsX, Buffers.mpShares);
-        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, Rows, nSideX, bWide, bSameAxes ? pColumns : nullptr))
+        if (!fMakeGroups(Buffers.mpGroups, nSrcWidth, nDstWidth, nSideX, nUnitsX, Buffers.mpShares, bWide))
             return false;
         // So do rows whose shares are mostly set right one by one.
         int nCorrected = 0;
@@ -425,21 +512,10 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpGcdsY, Buffers.mpColumnBlends);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
-    // The taps of the output rows, and the first output row that copies
-    // each source row, if any: the row is resampled straight into it. Found
-    // from the last output row back, without branches (copies and blends
-    // alternate without a pattern).
+    // The first output row that copies each source row, if any: the row is
+    // resampled straight into it.
     int* const pCopies = Buffers.mpFirstCopies;
-    if (!bSameAxes)
-    {
-        CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
-        for (int y = 0; y < nDstHeight; ++y, Columns.mfNext())
-            pColumns[y] = Columns.mfTap();
-    }
-    for (int y = 0; y < nSrcHeight; ++y)
-        pCopies[y] = -1;
-    for (int y = nDstHeight - 1; y >= 0; --y)
-        pCopies[pColumns[y].mpShare->mnWeight == 0 ? pColumns[y].mnBase : nSrcHeight] = y;
+    fFirstCopies(nSideY, nUnitsY, nSrcHeight, pCopies);
     // Source rows resampled once, when an output row first needs the first
     // of them (the rows needed never go back, by one row at most), two at a
     // time in the wide lanes; row y into its first copy or else into slot
@@ -482,9 +558,10 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     // would cross lines instead: measured slower).
     const uintptr_t nMisaligned = reinterpret_cast<uintptr_t>(pDst0) % 32;
     const int nLeadPixels = nMisaligned % 4 == 0 && nDstStride % 32 == 0 ? int(32 - nMisaligned) % 32 / 4 : 0;
-    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride)
+    CEnlargeAxis Columns(nSideY, nUnitsY, Buffers.mpSharesY);
+    for (int y = 0; y < nDstHeight; ++y, pDst += nDstStride, Columns.mfNext())
     {
-        const SEnlargeTap& Tap = pColumns[y];
+        const SEnlargeTap Tap = Columns.mfTap();
         const uint8_t* pBase = fResampledRow(Tap.mnBase);
         if (Tap.mpShare->mnWeight == 0)
         {
