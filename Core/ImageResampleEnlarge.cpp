@@ -224,22 +224,32 @@ bool fMakeGroups(SEnlargeGroup* pGroups, int nSrc, int nDst, int nSide, int nUni
                                                    : fMakeShareGroups(pGroups, nSrc, nDst, nSide, nUnits, pShares);
 }
 
-// The first output that copies each of the nSrc samples of an axis (as
-// CEnlargeAxis) to pCopies, -1 where none does: the first output from the
-// start of a sample on, at unit r of it, copies it when r + nSide <=
-// nUnits (any later one starts further in). From one sample to the next r
-// steps by -nUnits mod nSide, by a mask rather than a branch.
-void fFirstCopies(int nSide, int nUnits, int nSrc, int* pCopies)
+// The first output that copies each sample of an axis (as CEnlargeAxis),
+// the samples in turn from 0: the first output from the start of a sample
+// on, at unit mnOffset of it, copies it when mnOffset + nSide <= nUnits
+// (any later one starts further in). From one sample to the next the
+// offset steps by -nUnits mod nSide, by a mask rather than a branch.
+class CEnlargeFirstCopies
 {
-    const int nQuotient = nUnits / nSide, nRemainder = nUnits % nSide;
-    for (int s = 0, o = 0, r = 0; s < nSrc; ++s)
+public:
+    CEnlargeFirstCopies(int nSide, int nUnits)
+        : mnSide(nSide), mnUnits(nUnits), mnQuotient(nUnits / nSide), mnRemainder(nUnits % nSide)
     {
-        pCopies[s] = r + nSide <= nUnits ? o : -1;
-        const int d = r - nRemainder, nCarry = d >> 31;
-        r = d + (nSide & nCarry);
-        o += nQuotient - nCarry;
     }
-}
+    // The next sample's, -1 where no output copies it.
+    int mfNext()
+    {
+        const int nCopy = mnOffset + mnSide <= mnUnits ? mnOutput : -1;
+        const int d = mnOffset - mnRemainder, nCarry = d >> 31;
+        mnOffset = d + (mnSide & nCarry);
+        mnOutput += mnQuotient - nCarry;
+        return nCopy;
+    }
+
+private:
+    int mnSide, mnUnits, mnQuotient, mnRemainder;
+    int mnOutput = 0, mnOffset = 0;
+};
 
 inline __m128i fLoadPixel(const uint8_t* p)
 {
@@ -405,12 +415,11 @@ inline uint8_t* fAligned(uint8_t* p)
 // (each row at a multiple of ENLARGE_ROW_ALIGN, mnRingStride apart), the
 // row step's groups (likewise aligned), the shares of each axis and the
 // gcds of their weights with its side, the column blends of the columns'
-// weights, the first output row that copies each source row. Null pointers
-// where the block cannot be had.
+// weights. Null pointers where the block cannot be had.
 class CEnlargeBuffers
 {
 public:
-    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY, int nSrcHeight)
+    CEnlargeBuffers(size_t nRowBytes, int nGroups, int nSideX, int nSideY)
         : mnRingStride((nRowBytes + ENLARGE_ROW_ALIGN - 1) / ENLARGE_ROW_ALIGN * ENLARGE_ROW_ALIGN)
     {
         // In 64 bits: the host allocator takes an int, and larger sums
@@ -420,8 +429,7 @@ public:
         const uint64_t nSharesAt = nGroupsAt + sizeof(SEnlargeGroup) * uint64_t(nGroups);
         const uint64_t nBlendsAt = nSharesAt + sizeof(SEnlargeShare) * nShares;
         const uint64_t nGcdsAt = nBlendsAt + sizeof(SEnlargeColumnBlend) * uint64_t(nSideY / 2 + 1);
-        const uint64_t nCopiesAt = nGcdsAt + sizeof(int) * nShares;
-        const uint64_t nBytes = nCopiesAt + sizeof(int) * uint64_t(nSrcHeight) + ENLARGE_ROW_ALIGN;
+        const uint64_t nBytes = nGcdsAt + sizeof(int) * nShares + ENLARGE_ROW_ALIGN;
         if (nBytes > INT32_MAX)
             return;
         mpBlock = new uint8_t[static_cast<size_t>(nBytes)];
@@ -435,7 +443,6 @@ public:
         mpColumnBlends = reinterpret_cast<SEnlargeColumnBlend*>(p + nBlendsAt);
         mpGcds = reinterpret_cast<int*>(p + nGcdsAt);
         mpGcdsY = nSideY != nSideX ? mpGcds + nSideX / 2 + 1 : mpGcds;
-        mpFirstCopies = reinterpret_cast<int*>(p + nCopiesAt);
     }
     ~CEnlargeBuffers() { delete[] mpBlock; }
     CEnlargeBuffers(const CEnlargeBuffers&) = delete;
@@ -454,7 +461,6 @@ public:
     int* mpGcds = nullptr;               // likewise
     int* mpGcdsY = nullptr;
     SEnlargeColumnBlend* mpColumnBlends = nullptr;
-    int* mpFirstCopies = nullptr;
 };
 static_assert(sizeof(SEnlargeGroup) % alignof(SEnlargeShare) == 0 &&
                   sizeof(SEnlargeShare) % alignof(SEnlargeColumnBlend) == 0 &&
@@ -485,7 +491,7 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const bool bRowsAsIs = nSrcWidth == nDstWidth;
     const size_t nSrcStride = static_cast<size_t>(nSrcWidth) * 4, nDstStride = static_cast<size_t>(nDstWidth) * 4;
     const int nGroups = bRowsAsIs ? 0 : (nDstWidth + ENLARGE_GROUP - 1) / ENLARGE_GROUP;
-    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY, nSrcHeight);
+    CEnlargeBuffers Buffers(bRowsAsIs ? 0 : nDstStride, nGroups, nSideX, nSideY);
     if (!Buffers.mpShares)
         return false;
     auto fShares = [](int nSide, int* pGcds, SEnlargeShare* pShares) {
@@ -512,20 +518,17 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
     const CShare RowShare(nSideX), ColumnShare(nSideY);
     CEnlargeColumnBlends ColumnBlends(nSideY, Buffers.mpGcdsY, Buffers.mpColumnBlends);
     const SEnlargeDivisor RowDivisor = fDivisor(nSideX), ColumnDivisor = fDivisor(nSideY);
-    // The first output row that copies each source row, if any: the row is
-    // resampled straight into it.
-    int* const pCopies = Buffers.mpFirstCopies;
-    fFirstCopies(nSideY, nUnitsY, nSrcHeight, pCopies);
-    // Source rows resampled once, when an output row first needs the first
-    // of them (the rows needed never go back, by one row at most), two at a
-    // time in the wide lanes; row y into its first copy or else into slot
-    // y % RING of the ring, which also holds the row before and the one made
-    // with it.
+    // Source rows resampled once, in turn, when an output row first needs
+    // the first of them (the rows needed never go back, by one row at most,
+    // nor skip one), two at a time in the wide lanes; row y into the first
+    // output row that copies it, if any, or else into slot y % RING of the
+    // ring, which also holds the row before and the one made with it.
     int nMade = 0;
     const uint8_t* apMade[RING] = {};
+    CEnlargeFirstCopies FirstCopies(nSideY, nUnitsY);
     auto fTarget = [&](int y) {
-        uint8_t* pOut =
-            pCopies[y] >= 0 ? pDst0 + nDstStride * pCopies[y] : Buffers.mpRows + Buffers.mnRingStride * (y % RING);
+        const int nCopy = FirstCopies.mfNext();
+        uint8_t* pOut = nCopy >= 0 ? pDst0 + nDstStride * nCopy : Buffers.mpRows + Buffers.mnRingStride * (y % RING);
         apMade[y % RING] = pOut;
         return pOut;
     };
