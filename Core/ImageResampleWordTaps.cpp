@@ -7,19 +7,23 @@ namespace
 inline void fStoreUnaligned(uint16_t* p, __m128i n) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), n); }
 }  // namespace
 
-CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows)
+CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows, bool bPairRows)
     : mnTaps(CResampleSpans::mfMaxCount(nUnitSrc, nUnitDst)),
       mWeights((static_cast<size_t>(nDst) * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 4) * LANES),
-      mpFirst(new int[static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2) + static_cast<size_t>(nDst + 3) / 4 * 3]),
+      mpFirst(new int[static_cast<size_t>(nDst) * 8 + 3 * (mnTaps + 2) + 3]),
       mpBlends(new SResampleBlend[static_cast<size_t>(nDst)])
 {
     if (!mWeights.mp || !mpFirst || !mpBlends)
         return;
     // The blend factors after the weights, the runs' after them (four
-    // registers a run of four outputs); the runs after the ints.
+    // registers a run of four outputs); the runs after the ints. The pairs
+    // (never with blends or runs: at most nDst / 2 of at most three taps)
+    // take the places of the blend factors and of the runs.
     mpBlendFactors = mWeights.mp + static_cast<size_t>(nDst) * mnTaps * LANES;
     mpRunFactors = mpBlendFactors + static_cast<size_t>(nDst) * 2 * LANES;
     mpRuns = reinterpret_cast<SBlendRun*>(mpFirst + static_cast<size_t>(nDst) * 7 + 3 * (mnTaps + 2));
+    mpPairWeights = mpBlendFactors;
+    mpPairs = reinterpret_cast<SResamplePlace*>(mpRuns);
     mpCount = mpFirst + nDst;
     mpOrder = mpCount + nDst;
     mpWeightAt = mpOrder + nDst;
@@ -37,33 +41,46 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
         pCountStart[c] = 0;
     // Outputs of two samples blended on their first sample (class 0), then
     // on their second (1), then those of blend runs (2), then the halves of
-    // an even side (3, where the row step blends), then the rest of them (4).
-    int* pTwoClass = pNextWeight + mnTaps + 2;
+    // an even side (3, where the row step blends), then the rest of them (4);
+    // with bPairRows the outputs of pairs (5) come last of their count.
+    int* pClass = pNextWeight + mnTaps + 2;
     int anTwos[5] = {0, 0, 0, 0, 0};
     CResampleBlends Blends(nUnitSrc, bBlends ? nDst : 0);
     CResampleSpans Span(nUnitSrc, nUnitDst);
     for (int o = 0; o < nDst; ++o, Span.mfNext())
     {
+        const int c = Span.mnCount;
         pFirst[o] = Span.mnFirst;
-        pCount[o] = Span.mnCount;
-        ++pCountStart[Span.mnCount + 1];
-        if (!bBlends || Span.mnCount != 2 ||
-            !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), pBlends[o]))
+        pCount[o] = c;
+        ++pCountStart[c + 1];
+        if (!bBlends || c != 2 || !Blends.mfFind(Span.mfFirstWeight(), Span.mfLastWeight(), pBlends[o]))
             pBlends[o].mnBase = -1;
-        if (Span.mnCount != 2)
-            continue;
         int nClass = 4;
-        if (bBlendRows && pBlends[o].mnBase >= 0)
+        if (c == 2 && bBlendRows && pBlends[o].mnBase >= 0)
             nClass = pBlends[o].mnBase;
-        else if (bBlendRows && 2 * Span.mfFirstWeight() == nUnitSrc)
+        else if (c == 2 && bBlendRows && 2 * Span.mfFirstWeight() == nUnitSrc)
             nClass = 3;
-        pTwoClass[o] = nClass;
-        ++anTwos[nClass];
+        pClass[o] = nClass;
+        if (c == 2)
+            ++anTwos[nClass];
+        // An odd output and its even neighbour as a pair where they have
+        // a kind.
+        if (bPairRows && (o & 1))
+        {
+            const int nKind = fPairKind(pCount[o - 1], c, Span.mnFirst - pFirst[o - 1]);
+            if (nKind >= 0)
+            {
+                pClass[o - 1] = pClass[o] = 5;
+                ++mnPairs[nKind];
+                ++mnPairedOf[pCount[o - 1]];
+                ++mnPairedOf[c];
+            }
+        }
     }
     // Each run takes its four outputs from the class of its sample.
     if (bBlendRows)
     {
-        mfMakeRuns(nDst, pTwoClass);
+        mfMakeRuns(nDst, pClass);
         anTwos[0] -= 4 * mnRuns[0];
         anTwos[1] -= 4 * mnRuns[1];
         anTwos[2] = 4 * (mnRuns[0] + mnRuns[1]);
@@ -81,6 +98,20 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     for (int k = 0; k < 4; ++k)
         anNextTwo[k + 1] = mnBlendEnd[k] = anNextTwo[k] + anTwos[k];
     int nNextUnblended = anNextTwo[4];
+    // The paired outputs of two and of three samples last of their count;
+    // the pairs by kind.
+    int anNextPaired[4] = {0, 0, 0, 0};
+    for (int c = 2; c <= 3 && c <= mnTaps; ++c)
+        anNextPaired[c] = pCountStart[c + 1] - mnPairedOf[c];
+    int anNextPair[PAIR_KINDS];
+    uint16_t* apNextPairWeights[PAIR_KINDS];
+    for (int k = 0; k < PAIR_KINDS; ++k)
+    {
+        anNextPair[k] = k == 0 ? 0 : anNextPair[k - 1] + mnPairs[k - 1];
+        apNextPairWeights[k] =
+            k == 0 ? mpPairWeights : apNextPairWeights[k - 1] + mnPairs[k - 1] * fPairTaps(k - 1) * LANES;
+    }
+    int nPreviousFirstWeight = 0;  // of the output before
     int* const pOrder = mpOrder;
     int* const pWeightAt = mpWeightAt;
     SResamplePlace* const pPlaces = mpPlaces;
@@ -92,14 +123,24 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
     for (int o = 0; o < nDst; ++o, Weights.mfNext())
     {
         const int c = Weights.mnCount;
-        const int nClass = c == 2 ? pTwoClass[o] : 4;
+        const int nClass = pClass[o];
         // The runs' outputs are read from their runs alone.
         if (c == 2 && nClass == 2)
             continue;
+        if (nClass == 5 && (o & 1))
+        {
+            const int nKind = fPairKind(pCount[o - 1], c, Weights.mnFirst - pFirst[o - 1]);
+            mfSetPair(anNextPair[nKind]++, apNextPairWeights[nKind], o - 1, nPreviousFirstWeight, Weights, nUnitSrc,
+                      nUnitDst);
+            apNextPairWeights[nKind] += fPairTaps(nKind) * LANES;
+        }
+        nPreviousFirstWeight = Weights.mfFirstWeight();
         // Classes and counts mostly come in long stretches: a branch on
         // them is cheaper than a chain of increments in memory.
         int nAt;
-        if (c != 2)
+        if (nClass == 5)
+            nAt = anNextPaired[c]++;
+        else if (c != 2)
             nAt = pNextPlace[c]++;
         else if (nClass == 4)
             nAt = nNextUnblended++;
@@ -129,6 +170,26 @@ CWordTaps::CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bB
             fStore(pWeight + (c - 1) * LANES, _mm_set1_epi16(static_cast<short>(Weights.mfLastWeight())));
     }
     mbReady = true;
+}
+
+void CWordTaps::mfSetPair(int nPair, uint16_t* pWeights, int o, int nFirstWeight, const CResampleSpans& Second,
+                          int nUnitSrc, int nUnitDst)
+{
+    mpPairs[nPair].mnFirstAt = mpFirst[o] * 4;
+    mpPairs[nPair].mnQuadAt = (o >> 2) * QUAD_LANES + (o & 3) * 4;
+    // Tap k of an output of nCount samples weighing nFirst and nLast at its
+    // ends; 0 past them.
+    auto fWeight = [nUnitDst](int k, int nCount, int nFirst, int nLast) {
+        return k == 0 ? nFirst : k < nCount - 1 ? nUnitDst : k == nCount - 1 ? nLast : 0;
+    };
+    const int nFirstCount = mpCount[o], nTaps = nFirstCount > Second.mnCount ? nFirstCount : Second.mnCount;
+    const int nFirstLast = nUnitSrc - nFirstWeight - (nFirstCount - 2) * nUnitDst;
+    for (int k = 0; k < nTaps; ++k)
+    {
+        const int nOfFirst = fWeight(k, nFirstCount, nFirstWeight, nFirstLast) * 0x10001;
+        const int nOfSecond = fWeight(k, Second.mnCount, Second.mfFirstWeight(), Second.mfLastWeight()) * 0x10001;
+        fStore(pWeights + k * LANES, _mm_set_epi32(nOfSecond, nOfSecond, nOfFirst, nOfFirst));
+    }
 }
 
 CWordTaps::~CWordTaps()

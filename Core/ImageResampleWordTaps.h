@@ -37,6 +37,24 @@ private:
     uint8_t* mpBytes;
 };
 
+// Two adjacent outputs of the row step read together (CWordTaps::mpPairs),
+// by kind: the second's first sample one after the first's, the first of
+// two samples and the second of two (kind 0) or three (1), each tap k of
+// both the pixel pair at the first's tap k; or two after it, the second of
+// two samples and the first of two (2) or three (3), tap k of both pixels
+// k and k + 2 (k and k for tap 2) of the four from the first's. -1: none.
+constexpr int PAIR_KINDS = 4;
+inline int fPairKind(int nFirstCount, int nSecondCount, int nApart)
+{
+    if (nApart == 1 && nFirstCount == 2 && (nSecondCount == 2 || nSecondCount == 3))
+        return nSecondCount - 2;
+    if (nApart == 2 && nSecondCount == 2 && (nFirstCount == 2 || nFirstCount == 3))
+        return nFirstCount;
+    return -1;
+}
+// The taps of a pair of the kind.
+inline int fPairTaps(int nKind) { return 2 + (nKind & 1); }
+
 // Four adjacent outputs, blends on the same sample, whose first samples
 // follow one another: the first one's first sample at byte mnFirstAt of a
 // source row, the quad at word mnQuadAt of a group of resampled rows; with
@@ -61,8 +79,8 @@ public:
     // (nUnitSrc = nSrc / gcd, nUnitDst = nDst / gcd): the same spans, every
     // weight divided by the gcd; blend factors where bBlends, and with
     // bBlendRows the row step's blends (mnBlendEnd, mfMakeRuns) set apart
-    // from its other outputs.
-    CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows);
+    // from its other outputs, with bPairRows (not with blends) its pairs.
+    CWordTaps(int nUnitSrc, int nUnitDst, int nDst, bool bBlends, bool bBlendRows, bool bPairRows);
     ~CWordTaps();
 
     // The quads of four blends on the same sample whose first samples follow
@@ -121,4 +139,22 @@ public:
     int mnStretches[2] = {0, 0};
     SResampleQuad* mpQuads = nullptr;  // by mfMakeQuads
     int mnQuads = 0;
+    // The pairs (bPairRows): outputs 2i and 2i + 1 read together, tap k
+    // of both in one register (the first's in the low four lanes), by
+    // kind (fPairKind): mnPairs[kind] of them in turn from mpPairs, each
+    // its first's first sample (mnFirstAt) and place; their weights in
+    // turn from mpPairWeights, fPairTaps(kind) registers a pair, a weight
+    // past an output's span 0. mnPairedOf[c]: the outputs of c samples in
+    // pairs, which end the processing order of their count (their places
+    // not read).
+    SResamplePlace* mpPairs = nullptr;
+    uint16_t* mpPairWeights = nullptr;
+    int mnPairs[PAIR_KINDS] = {0, 0, 0, 0};
+    int mnPairedOf[4] = {0, 0, 0, 0};
+
+private:
+    // Pair nPair of output o (its first weight nFirstWeight) and the next
+    // (its span Second), its weights at pWeights.
+    void mfSetPair(int nPair, uint16_t* pWeights, int o, int nFirstWeight, const CResampleSpans& Second,
+                   int nUnitSrc, int nUnitDst);
 };

@@ -106,14 +106,15 @@ bool fResampleWords(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_t*
         return false;
     // Both axes alike (a square to a square) share their taps.
     const bool bAlike = nSrcWidth == nSrcHeight && nDstWidth == nDstHeight;
-    // The narrow lanes blend only where a shift does not divide 16-bit sums.
+    // The narrow lanes blend only where a shift does not divide 16-bit sums,
+    // and pair the row step's outputs where it does.
     auto fBlends = [](int nUnitSide) {
         return gResampleWideLanes || nUnitSide > RESAMPLE_WORD_MAX_SIDE || (nUnitSide & (nUnitSide - 1)) != 0;
     };
     CWordTaps Columns(nUnitWidth, nDstWidth / nWidthGcd, nDstWidth, fBlends(nUnitWidth),
-                      fBlends(nUnitWidth) && !gResampleWideLanes);
+                      fBlends(nUnitWidth) && !gResampleWideLanes, !fBlends(nUnitWidth));
     const CWordTaps OwnRows(bAlike ? 1 : nUnitHeight, bAlike ? 1 : nDstHeight / nHeightGcd, bAlike ? 1 : nDstHeight,
-                            fBlends(nUnitHeight), false);
+                            fBlends(nUnitHeight), false, false);
     const CWordTaps& Rows = bAlike ? Columns : OwnRows;
     if (!Columns.mbReady || !Rows.mbReady)
         return false;

@@ -110,6 +110,57 @@ void fResampleGroup(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps,
     });
 }
 
+// The nPairs pairs from pPairs on (CWordTaps::mpPairs) of kind kKind,
+// their weights from pWeights on, floored, into the group's resampled rows:
+// both outputs of a row in one register, stored whole.
+template <int kKind, class TDivide>
+void fPairGroup(const uint8_t* pRows, size_t nStride, const SResamplePlace* pPairs, int nPairs,
+                const uint16_t* pWeights, const TDivide& DivideIn, uint16_t* pOut)
+{
+    constexpr int kTaps = 2 + (kKind & 1);
+    const TDivide Divide = DivideIn;
+    const __m128i nZero = _mm_setzero_si128();
+    for (int i = 0; i < nPairs; ++i, pWeights += kTaps * LANES)
+    {
+        const uint8_t* pFirst = pRows + pPairs[i].mnFirstAt;
+        uint16_t* p = pOut + pPairs[i].mnQuadAt;
+        fUnroll<GROUP_ROWS>([&](auto r) {
+            const uint8_t* pRow = pFirst + nStride * r;
+            const __m128i nFour = kKind < 2 ? nZero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow));
+            // Tap k of both outputs, as words.
+            auto fTap = [&](auto k) {
+                constexpr int kTap = decltype(k)::value;
+                if constexpr (kKind < 2)
+                    return _mm_unpacklo_epi8(fLoadPixels2(pRow + 4 * kTap), nZero);
+                else
+                    return _mm_unpacklo_epi8(
+                        _mm_shuffle_epi32(nFour, _MM_SHUFFLE(0, 0, kTap + 2 < 4 ? kTap + 2 : kTap, kTap)), nZero);
+            };
+            __m128i nSum = _mm_mullo_epi16(fLoad(pWeights), fTap(std::integral_constant<int, 0>()));
+            fUnroll<kTaps - 1>([&](auto k) {
+                nSum = _mm_add_epi16(nSum, _mm_mullo_epi16(fLoad(pWeights + (k + 1) * LANES),
+                                                           fTap(std::integral_constant<int, k + 1>())));
+            });
+            fStore(p + 16 * r, Divide(nSum));
+        });
+    }
+}
+
+// Every pair of the taps, by kind.
+template <class TDivide>
+void fPairAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Taps, const TDivide& Divide, uint16_t* pOut)
+{
+    const SResamplePlace* pPairs = Taps.mpPairs;
+    const uint16_t* pWeights = Taps.mpPairWeights;
+    fUnroll<PAIR_KINDS>([&](auto k) {
+        const int n = Taps.mnPairs[k];
+        if (n > 0)
+            fPairGroup<k>(pRows, nStride, pPairs, n, pWeights, Divide, pOut);
+        pPairs += n;
+        pWeights += n * fPairTaps(k) * LANES;
+    });
+}
+
 // The outputs [nBegin, nEnd) that lie inside one source sample: it weighs
 // the whole reduced side, so the floored sum is the sample itself, widened
 // to words (as fEachRowPair).
@@ -309,10 +360,11 @@ void fResampleGroupAll(const uint8_t* pRows, size_t nStride, const CWordTaps& Ta
         fResampleQuadsWide(pRows, nStride, Taps.mpQuads, Taps.mnQuads, Divisor, pOut);
         return;
     }
+    fPairAll(pRows, nStride, Taps, Divide, pOut);
     for (int c = 1; c <= Taps.mnTaps; ++c)
     {
         int nBegin = Taps.mpCountStart[c];
-        const int nEnd = Taps.mpCountStart[c + 1];
+        const int nEnd = Taps.mpCountStart[c + 1] - (c < 4 ? Taps.mnPairedOf[c] : 0);
         if (nBegin == nEnd)
             continue;
         if (c == 1)

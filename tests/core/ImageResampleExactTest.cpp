@@ -588,6 +588,28 @@ void fCheckHalvesAndRowEnds(const char* szLanes)
 
 TEST(ImageResampleExact, HalvesAndRowEndsEqualTheirWeightedSums) { fInBothLanes(fCheckHalvesAndRowEnds); }
 
+namespace
+{
+// Pairs of the narrow row step (sides over the gcd powers of two): two
+// outputs one sample apart of two and two or three samples, two apart of
+// two or three and two; a pair ending on the row's last pixel, an odd last
+// output left alone, axes alike and not.
+void fCheckNarrowPairs(const char* szLanes)
+{
+    const SResampleCase kCases[] = {
+        {256, 3, 200, 3, false}, {256, 4, 200, 2, true},  {32, 5, 25, 5, false},  // every kind, odd last output
+        {8, 4, 6, 4, false},     {8, 3, 6, 3, true},      {16, 4, 10, 4, false},  // ending on the last pixel
+        {256, 3, 129, 3, false}, {64, 64, 50, 50, false}, {8, 8, 6, 6, false},    // alike
+        {256, 9, 200, 7, false},
+    };
+    fExpectPerPixelSums(
+        kCases, [](const SResampleCase& c) { return static_cast<uint32_t>(c.nSrcW * 7 + c.nDstW * 3 + c.nDstH); },
+        szLanes);
+}
+}  // namespace
+
+TEST(ImageResampleExact, NarrowPairsEqualTheirWeightedSums) { fInBothLanes(fCheckNarrowPairs); }
+
 // The narrow lanes take of the high halves of both factors the larger: the
 // factor for negative differences is never above the one for positive
 // ones, and the larger half is the floored sum for every difference.
