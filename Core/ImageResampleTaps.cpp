@@ -184,10 +184,16 @@ CResampleBlends::CResampleBlends(int nSide, int nLookups) : mnSide(nSide)
 {
     if (nSide < 2 || nSide > RESAMPLE_BLEND_MAX_SIDE || nSide / 2 >= nLookups)
         return;
-    mpByWeight = new SResampleBlend[static_cast<size_t>(nSide / 2 + 1)];
-    if (mpByWeight)
-        for (int w = 0; w <= nSide / 2; ++w)
-            mpByWeight[w].mnBase = -2;
+    // The gcds in the table's own block, after the blends.
+    const size_t nWeights = static_cast<size_t>(nSide / 2 + 1);
+    mpByWeight = new SResampleBlend[nWeights + (nWeights * sizeof(int) + sizeof(SResampleBlend) - 1) /
+                                                   sizeof(SResampleBlend)];
+    if (!mpByWeight)
+        return;
+    for (size_t w = 0; w < nWeights; ++w)
+        mpByWeight[w].mnBase = -2;
+    mpGcds = reinterpret_cast<int*>(mpByWeight + nWeights);
+    fGcdsOfSide(nSide, static_cast<int>(nWeights), mpGcds);
 }
 
 CResampleBlends::~CResampleBlends() { delete[] mpByWeight; }
@@ -195,6 +201,7 @@ CResampleBlends::~CResampleBlends() { delete[] mpByWeight; }
 void CResampleBlends::mfLookUp(int nLighter)
 {
     SResampleBlend& Found = mpByWeight[nLighter];
-    if (!fFindResampleBlend(mnSide - nLighter, nLighter, mnSide, Found))
+    const int nCeil = ((nLighter << 16) + mnSide - 1) / mnSide;
+    if (!fFindResampleBlendOf({nLighter, nCeil, nCeil * mnSide - (nLighter << 16)}, mnSide, mpGcds[nLighter], Found))
         Found.mnBase = -1;
 }

@@ -143,7 +143,8 @@ bool fFindResampleBlendOf(const SResampleCeil& Ceil, int nSide, int nGcd, SResam
 
 // fFindResampleBlend for the outputs of one side: the factors depend on the
 // lighter weight alone (the base is the heavier sample), so with more
-// lookups than lighter weights each weight's are found once.
+// lookups than lighter weights each weight's are found once (the gcds of
+// all of them with the side marked at once, fGcdsOfSide).
 class CResampleBlends
 {
 public:
@@ -175,6 +176,7 @@ private:
 
     int mnSide;
     // By lighter weight, on the heavier first: mnBase -2 not looked up yet,
-    // -1 without factors.
+    // -1 without factors; each weight's gcd with the side after them.
     SResampleBlend* mpByWeight = nullptr;
+    int* mpGcds = nullptr;
 };
