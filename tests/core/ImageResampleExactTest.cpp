@@ -627,6 +627,33 @@ TEST(ImageResampleExact, BlendsTakeTheLargerOfBothHalves)
     });
 }
 
+namespace
+{
+// floor(d w / S) of every difference d of two bytes by a share of weight w
+// of side S, as the lanes take it: the larger high half of both products,
+// set right by the remainder for the corrected kind.
+void fExpectShareFloors(const SEnlargeShare& Share, int nWeight, int nSide)
+{
+    ASSERT_EQ(Share.mnWeight, nWeight);
+    ASSERT_EQ(Share.mnNegative != Share.mnMultiplier, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
+    ASSERT_LE(Share.mnNegative, Share.mnMultiplier);
+    ASSERT_GE(Share.mnNegative, 0);
+    ASSERT_LT(Share.mnMultiplier, 32768);
+    for (int d = -255; d <= 255; ++d)
+    {
+        const int nProduct = d * nWeight;
+        const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
+        int t = std::max((d * Share.mnMultiplier) >> 16, (d * Share.mnNegative) >> 16);
+        if (Share.mnKind == SHARE_CORRECTED)
+        {
+            const int r = nProduct - t * nSide;
+            t += (r >= nSide ? 1 : 0) - (r < 0 ? 1 : 0);
+        }
+        ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
+    }
+}
+}  // namespace
+
 // The enlarging blends' shares against the floored share of every difference
 // of two bytes, for every weight of the sides 2 to 600 and some far past, up
 // to the largest: exact or signed for all but the half of an even side, the
@@ -644,26 +671,8 @@ TEST(ImageResampleExact, EnlargeSharesGiveTheFlooredShare)
         {
             SEnlargeShare Share;
             fEnlargeShare(nWeight, nSide, Share);
-            ASSERT_EQ(Share.mnWeight, nWeight);
             ASSERT_EQ(Share.mnKind == SHARE_CORRECTED, 2 * nWeight == nSide) << nWeight << " of " << nSide;
-            ASSERT_EQ(Share.mnNegative != Share.mnMultiplier, Share.mnKind == SHARE_SIGNED)
-                << nWeight << " of " << nSide;
-            ASSERT_LE(Share.mnNegative, Share.mnMultiplier);
-            ASSERT_GE(Share.mnNegative, 0);
-            ASSERT_LT(Share.mnMultiplier, 32768);
-            for (int d = -255; d <= 255; ++d)
-            {
-                const int nProduct = d * nWeight;
-                const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
-                // The larger high half of both products, as the lanes take it.
-                int t = std::max((d * Share.mnMultiplier) >> 16, (d * Share.mnNegative) >> 16);
-                if (Share.mnKind == SHARE_CORRECTED)
-                {
-                    const int r = nProduct - t * nSide;
-                    t += (r >= nSide ? 1 : 0) - (r < 0 ? 1 : 0);
-                }
-                ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
-            }
+            ASSERT_NO_FATAL_FAILURE(fExpectShareFloors(Share, nWeight, nSide));
         }
 }
 
@@ -709,32 +718,6 @@ TEST(ImageResampleExact, ColumnDivisorsGiveTheQuotientOfEverySum)
     }
 }
 
-namespace
-{
-// floor(d w / S) of every difference d of two bytes by a share of weight w
-// of side S, as the lanes take it: the larger high half of both products,
-// set right by the remainder for the corrected kind.
-void fExpectShareFloors(const SEnlargeShare& Share, int nWeight, int nSide)
-{
-    ASSERT_EQ(Share.mnWeight, nWeight);
-    ASSERT_EQ(Share.mnNegative != Share.mnMultiplier, Share.mnKind == SHARE_SIGNED) << nWeight << " of " << nSide;
-    ASSERT_LE(Share.mnNegative, Share.mnMultiplier);
-    ASSERT_GE(Share.mnNegative, 0);
-    ASSERT_LT(Share.mnMultiplier, 32768);
-    for (int d = -255; d <= 255; ++d)
-    {
-        const int nProduct = d * nWeight;
-        const int nExpected = nProduct / nSide - (nProduct % nSide < 0 ? 1 : 0);
-        int t = std::max((d * Share.mnMultiplier) >> 16, (d * Share.mnNegative) >> 16);
-        if (Share.mnKind == SHARE_CORRECTED)
-        {
-            const int r = nProduct - t * nSide;
-            t += (r >= nSide ? 1 : 0) - (r < 0 ? 1 : 0);
-        }
-        ASSERT_EQ(t, nExpected) << nWeight << " of " << nSide << ", d = " << d;
-    }
-}
-}  // namespace
 
 // The shares of a whole side at once, their gcds by the side's divisors and
 // their ceilings walked from weight to weight: every gcd that of Euclid's
@@ -772,7 +755,7 @@ TEST(ImageResampleExact, SharesOfAWholeSideGiveTheFlooredShare)
         for (int w = 1; 2 * w <= nSide; ++w)
         {
             const SEnlargeShare& Share = Shares[static_cast<size_t>(w)];
-            fExpectShareFloors(Share, w, nSide);
+            ASSERT_NO_FATAL_FAILURE(fExpectShareFloors(Share, w, nSide));
             SEnlargeShare Alone;
             fEnlargeShare(w, nSide, Alone);
             ASSERT_EQ(Share.mnKind, Alone.mnKind) << w << " of " << nSide;
