@@ -128,6 +128,35 @@ TEST_F(CD3DStateTest, WordChangesOnlyTheStatesThatDiffer)
     EXPECT_TRUE(mfFatals().empty());
 }
 
+// A bit cleared sets its state back: a layer after a depth-equal, clamped,
+// blended or alpha-tested one draws with the device's defaults again.
+TEST_F(CD3DStateTest, ClearedBitsSetTheirDefaultStatesBack)
+{
+    struct SCase
+    {
+        const char* mszName;
+        unsigned int mnFrom;
+        SState mState;
+    };
+    const SCase Cases[] = {
+        {"clamp", STATE_WORD_DEFAULTS | STATE_CLAMP, fTSS(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP)},
+        {"equal depth", STATE_WORD_DEFAULTS | STATE_DEPTH_EQUAL, fRS(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL)},
+        {"blending", STATE_WORD_DEFAULTS | 0x22, fRS(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE)},
+        {"no depth writes", STATE_WORD_DEFAULTS & ~STATE_DEPTH_WRITE, fRS(D3DRENDERSTATE_ZWRITEENABLE, TRUE)},
+        {"wireframe", STATE_WORD_DEFAULTS | STATE_WIREFRAME, fRS(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID)},
+        {"depth test", STATE_WORD_DEFAULTS & ~STATE_NO_DEPTH_TEST, fRS(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE)},
+        {"alpha test", STATE_WORD_DEFAULTS | STATE_ALPHA_GEQUAL_HALF, fRS(D3DRENDERSTATE_ALPHATESTENABLE, FALSE)},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        mpRenderer->mnStateWord = Case.mnFrom;
+        EXPECT_EQ(mfApply(STATE_WORD_DEFAULTS), std::vector<SState>{Case.mState});
+        EXPECT_EQ(mpRenderer->mnStateWord, STATE_WORD_DEFAULTS);
+    }
+    EXPECT_TRUE(mfFatals().empty());
+}
+
 TEST_F(CD3DStateTest, BlendNibblesMapToTheirFactors)
 {
     const D3DBLEND Sources[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,         D3DBLEND_DESTCOLOR,

@@ -565,3 +565,46 @@ TEST_F(CGLFlushTest, ADynamicLightBrightensTheWallItTouchesOnly)
     });
 }
 }  // namespace
+
+namespace
+{
+// The light pass adds over the wall's own fragments only: depth equal to
+// what the wall wrote, no depth writes, the dot texture times the colour
+// there added to it (DST_COLOR, ONE).
+TEST_F(CGLFlushTest, ALightPassTestsForTheWallsDepthWithoutWritingIt)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        SDynLight Light = {};
+        Light.mColor[0] = Light.mColor[1] = Light.mColor[2] = 1.0f;
+        Light.mfRadius = 100.0f;
+        Light.mObjOrigin[0] = 30.0f;
+        Light.mObjOrigin[1] = 60.0f;
+        gViewLights[0] = &Light;
+        gNumViewLights = 1;
+        mpRenderer->mfState(0x100);
+        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 4, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        gRBLightMask = 1;
+        mpRenderer->mfRB_End();
+        gViewLights[0] = nullptr;
+        gNumViewLights = 0;
+        GLint nDepthFunc = 0, nDepthMask = 1, Blend[2] = {};
+        pglGetIntegerv(GL_DEPTH_FUNC, &nDepthFunc);
+        pglGetIntegerv(GL_DEPTH_WRITEMASK, &nDepthMask);
+        pglGetIntegerv(GL_BLEND_SRC, &Blend[0]);
+        pglGetIntegerv(GL_BLEND_DST, &Blend[1]);
+        mpRenderer->mfUnlock();
+        EXPECT_EQ(mpRenderer->mnStateWord, 0x100023u);
+        EXPECT_EQ(nDepthFunc, GL_EQUAL);
+        EXPECT_EQ(nDepthMask, GL_FALSE);
+        EXPECT_EQ(Blend[0], GL_DST_COLOR);
+        EXPECT_EQ(Blend[1], GL_ONE);
+    });
+}
+}  // namespace
