@@ -24,6 +24,7 @@ enum
 {
     SLOT_PRINT_TEXT = 2,
     SLOT_LOAD_MODEL = 20,
+    SLOT_DRAW_PIC_FOR_TEX_NAME = 27,
     SLOT_DRAW_PIC_BY_NAME = 33,
     SLOT_DRAW_EF = 35,
     SLOT_DRAW_PIC_PART_BY_NAME = 36,
@@ -85,6 +86,61 @@ SScene fPictures2D()
                     {29, 86, BACKDROP, "the spacing after A"},
                     {34, 86, WHITE_TEXT, "the glyph B"},
                     {24, 95, BACKDROP, "below the line"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+
+// Pictures of one colour cover exactly their rectangles, by texture name
+// (slot 27, drawn at once) and by effector name (slot 33, queued until the
+// flush): a rectangle at x, y of 40 x 40 takes the pixels x .. x + 39 and
+// y .. y + 39, every corner pixel inside, every pixel next to an edge
+// outside.
+constexpr uint32_t PICTURE_FLAT = fRgb(230, 120, 30);
+
+// The points of a picture's rectangle at x, y (the pixel says which picture).
+std::vector<SScenePoint> fPictureEdgePoints(int x, int y, uint32_t nUncheckedOn = 0)
+{
+    const struct
+    {
+        int dx, dy;
+        bool mbInside;
+        const char* mszWhat;
+    } Offsets[] = {{0, 0, true, "top left pixel"},       {39, 0, true, "top right pixel"},
+                   {39, 39, true, "bottom right pixel"}, {0, 39, true, "bottom left pixel"},
+                   {-1, 20, false, "left of the edge"},  {40, 20, false, "right of the edge"},
+                   {20, -1, false, "above the edge"},    {20, 40, false, "below the edge"}};
+    std::vector<SScenePoint> Points;
+    for (const auto& Offset : Offsets)
+        Points.push_back(
+            {x + Offset.dx, y + Offset.dy, Offset.mbInside ? PICTURE_FLAT : BACKDROP, Offset.mszWhat, nUncheckedOn});
+    return Points;
+}
+
+SScene fPictureEdges()
+{
+    SScene Scene;
+    Scene.mszName = "PictureEdges";
+    Scene.mszWorld = nullptr;
+    Scene.mfWrite = [](CSceneData& Data) {
+        Data.mfEffector("scenes/flat_picture", fEfSection("Params", {"Cull = None"}) +
+                                                   fEfSection("Layer", {"Map = scenes/flat_texel", "NoDepthTest"}));
+        Data.mfFlatTexture("scenes/flat_texel", 0xFF000000u | PICTURE_FLAT);
+    };
+    SSceneShot Shot;
+    Shot.mszName = "two pictures";
+    Shot.mfAfter = [](SSceneFrame& Frame) {
+        fClearBackdrop(Frame.mpRenderer);
+        float White[4] = {1, 1, 1, 1};
+        fCallSlot<int>(Frame.mpRenderer, SLOT_DRAW_PIC_FOR_TEX_NAME, "scenes/flat_texel", 20, 20, 40, 40, 0);
+        fCallSlot<int>(Frame.mpRenderer, SLOT_DRAW_PIC_BY_NAME, "scenes/flat_picture", 90, 20, 40, 40, White);
+        fCallSlot<void>(Frame.mpRenderer, SLOT_FLUSH_REND_ITEMS, 0);
+    };
+    // Corvane gives slot 27's picture the depth m[10] + m[14] of the frame's
+    // projection, before its near plane in a frame without a world view: the
+    // device clips it away. Unchecked there.
+    Shot.mPoints = fPictureEdgePoints(20, 20, SCENE_UNCHECKED_ON_CORVANE);
+    for (const SScenePoint& Point : fPictureEdgePoints(90, 20))
+        Shot.mPoints.push_back(Point);
     Scene.mShots = {Shot};
     return Scene;
 }
@@ -501,7 +557,7 @@ SScene fSunFlaresUnderTheHostsCeiling()
 
 std::vector<SScene> fEffectScenes()
 {
-    return {fPictures2D(),     fScreenEffectorColours(),   fTwoMotionModels(),
+    return {fPictures2D(),     fPictureEdges(),            fScreenEffectorColours(),   fTwoMotionModels(),
             fParticleSpray(),  fSprayOnTheHostsFloor(),    fAnimatedBlendedPolygon(),
             fCoronaFade(),     fSunFlares(),               fSunFlaresUnderTheHostsCeiling()};
 }
