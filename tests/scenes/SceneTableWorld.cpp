@@ -140,6 +140,41 @@ SScene fCloudLayers()
     return Scene;
 }
 
+// The zone colours of a smooth cloud layer: the point colour at the tess
+// point (straight above the eye), SkySmoothCornerColor0 on the square of
+// SkySmoothZone0 around it, SkySmoothCornerColor1 on the square of
+// SkySmoothZone1, SkyCornerColor at the layer's corners, each zone's fans
+// shading from one to the next. Point and first square in one colour, second
+// square and corners in another: within 1000 of the point the clouds show
+// the first flat, beyond 2000 the second. At the clouds' height of 3000 the
+// squares' half sizes are 26.7 and 53.3 pixels from the centre of a view
+// looking up.
+constexpr uint32_t SKY_INNER = fRgb(204, 51, 51);
+constexpr uint32_t SKY_OUTER = fRgb(51, 51, 204);
+
+SScene fSmoothCloudZones()
+{
+    SScene Scene;
+    Scene.mszName = "SmoothCloudZones";
+    Scene.mszWorld = "clouds.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        fWriteCloudRoom(Data, fEfSection("Params", {"SkyBox = scenes/box", "SkySmoothZone0 = 1000",
+                                                    "SkySmoothZone1 = 2000"}) +
+                                  fEfSection("Layer", {"Map = scenes/white", "CloudsDepth = 3000",
+                                                       "SkyPointColor (0.8 0.2 0.2)",
+                                                       "SkySmoothCornerColor0 (0.8 0.2 0.2)",
+                                                       "SkySmoothCornerColor1 (0.2 0.2 0.8)",
+                                                       "SkyCornerColor (0.2 0.2 0.8)"}));
+    };
+    Scene.mShots = {fLook("up", -90, 0,
+                          {{80, 60, SKY_INNER, "the tess point"},
+                           {70, 55, SKY_INNER, "within the first square"},
+                           {92, 68, SKY_INNER, "within the first square, down right"},
+                           {5, 10, SKY_OUTER, "beyond the second square, up left"},
+                           {150, 110, SKY_OUTER, "beyond the second square, down right"}})};
+    return Scene;
+}
+
 // The mirror room: the +x wall a mirror under a white tint at alpha 64,
 // drawn by the portal routine with the layer's own blend; every other
 // surface its own colour, back faces culled (in the view behind the mirror
@@ -760,6 +795,6 @@ SScene fDetailPass()
 
 std::vector<SScene> fWorldScenes()
 {
-    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
+    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fSmoothCloudZones(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
             fLightStyle(), fEmptyLightStyleRectangle(), fFogVolume(), fDynamicLightAtANode(), fDetailPass()};
 }
