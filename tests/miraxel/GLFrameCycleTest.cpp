@@ -159,6 +159,49 @@ TEST_F(CGLFrameCycleTest, FogRecordModesByName)
     }
 }
 
+// The fog record's set-up in GL: linear fog from 1 to density x 10000, the
+// exponential modes at density / 10000, the record's colour at alpha 1.
+TEST_F(CGLFrameCycleTest, FogSetUpReachesTheContext)
+{
+    const struct
+    {
+        const char* mszMode;
+        GLint mnMode;  // 0: fog off
+        GLfloat mfEnd, mfDensity;
+    } kCases[] = {{"Linear", GL_LINEAR, 1250.0f, 0.125f},
+                  {"Exp", GL_EXP, 0.0f, 0.0000125f},
+                  {"Exp2", GL_EXP2, 0.0f, 0.0000125f},
+                  {"None", 0, 0.0f, 0.0f}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszMode);
+        SFogDef Fog = {Case.mszMode, {0.25f, 0.5f, 0.75f}, 0.125f};
+        mpRenderer->mfSetFog(&Fog);
+        mpRenderer->mfSetupFog();
+        if (!Case.mnMode)
+        {
+            EXPECT_FALSE(pglIsEnabled(GL_FOG));
+            continue;
+        }
+        EXPECT_TRUE(pglIsEnabled(GL_FOG));
+        GLint nMode = 0;
+        GLfloat fStart = 0, fEnd = 0, fDensity = 0, Color[4] = {};
+        pglGetIntegerv(GL_FOG_MODE, &nMode);
+        pglGetFloatv(GL_FOG_START, &fStart);
+        pglGetFloatv(GL_FOG_END, &fEnd);
+        pglGetFloatv(GL_FOG_DENSITY, &fDensity);
+        pglGetFloatv(GL_FOG_COLOR, Color);
+        EXPECT_EQ(nMode, Case.mnMode);
+        if (Case.mnMode == GL_LINEAR)
+        {
+            EXPECT_FLOAT_EQ(fStart, 1.0f);
+            EXPECT_FLOAT_EQ(fEnd, Case.mfEnd);
+        }
+        EXPECT_FLOAT_EQ(fDensity, Case.mfDensity);
+        EXPECT_EQ(std::vector<GLfloat>(Color, Color + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
+    }
+}
+
 TEST_F(CGLFrameCycleTest, AViewOfNinetyDegreesProjectsOneToOneAndWritesItsFlagsBack)
 {
     mfTwice([&] {
