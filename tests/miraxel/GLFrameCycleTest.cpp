@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Common/Items/RendItems.h"
@@ -649,5 +650,77 @@ TEST_F(CGLFlushTest, ALightPassTestsForTheWallsDepthWithoutWritingIt)
         EXPECT_EQ(Blend[0], GL_DST_COLOR);
         EXPECT_EQ(Blend[1], GL_ONE);
     });
+}
+
+// What the particle draw hands GL: the primitive, then each vertex's x with
+// the red and blue of the colour current at it.
+struct SParticleVertex
+{
+    float mfX, mfRed, mfBlue;
+    bool operator==(const SParticleVertex& o) const { return mfX == o.mfX && mfRed == o.mfRed && mfBlue == o.mfBlue; }
+};
+std::ostream& operator<<(std::ostream& Out, const SParticleVertex& V)
+{
+    return Out << "(x " << V.mfX << " red " << V.mfRed << " blue " << V.mfBlue << ")";
+}
+GLenum gParticleMode;
+float gParticleColor[2];
+std::vector<SParticleVertex> gParticleVerts;
+void APIENTRY fRecordParticleBegin(GLenum nMode) { gParticleMode = nMode; }
+void APIENTRY fRecordParticleEnd() {}
+void APIENTRY fRecordParticleColor(const GLfloat* p)
+{
+    gParticleColor[0] = p[0];
+    gParticleColor[1] = p[2];
+}
+void APIENTRY fRecordParticleVertex(const GLfloat* p)
+{
+    gParticleVerts.push_back({p[0], gParticleColor[0], gParticleColor[1]});
+}
+
+// Points in the particles' colours; lines from the trail's end in the colour
+// a step before to the particle in its colour now.
+TEST_F(CGLFrameCycleTest, ParticlesArePointsOrLinesFromTheirTrail)
+{
+    SParticle Particles[2] = {};
+    Particles[0].mpNext = &Particles[1];
+    for (int i = 0; i < 2; ++i)
+    {
+        Particles[i].mPos[0] = 10.0f * (i + 1);
+        Particles[i].mTrail[0][0] = 1.0f * (i + 1);
+        Particles[i].mColor[0] = Particles[i].mColor[3] = 1.0f;
+        Particles[i].mPrevColor[2] = Particles[i].mPrevColor[3] = 1.0f;
+    }
+    SParticleInfo Info = {};
+    Info.mpActive = &Particles[0];
+    const struct
+    {
+        int mnDrawType;
+        GLenum mnMode;
+        std::vector<SParticleVertex> mVerts;
+    } kCases[] = {{EPDT_Points, GL_POINTS, {{10, 1, 0}, {20, 1, 0}}},
+                  {EPDT_Lines, GL_LINES, {{1, 0, 1}, {10, 1, 0}, {2, 0, 1}, {20, 1, 0}}}};
+    const decltype(pglBegin) pfBegin = pglBegin;
+    const decltype(pglColor4fv) pfColor = pglColor4fv;
+    const decltype(pglVertex3fv) pfVertex = pglVertex3fv;
+    const decltype(pglEnd) pfEnd = pglEnd;
+    pglBegin = &fRecordParticleBegin;
+    pglColor4fv = &fRecordParticleColor;
+    pglVertex3fv = &fRecordParticleVertex;
+    pglEnd = &fRecordParticleEnd;
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnDrawType);
+        gParticleVerts.clear();
+        Info.mParticle.mnDrawType = Case.mnDrawType;
+        EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+        EXPECT_EQ(gParticleMode, Case.mnMode);
+        EXPECT_EQ(gParticleVerts, Case.mVerts);
+    }
+    pglBegin = pfBegin;
+    pglColor4fv = pfColor;
+    pglVertex3fv = pfVertex;
+    pglEnd = pfEnd;
+    std::vector<SParticleVertex>().swap(gParticleVerts);  // nothing left to the leak check
 }
 }  // namespace
