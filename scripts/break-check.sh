@@ -109,6 +109,29 @@ brk item-model-not-current-corvane $D3D/D3DDrawAll.cpp "$CORVANE/TwoMotionModels
 brk item-model-not-current-miraxel $GL/GLRenderItems.cpp "$MIRAXEL/TwoMotionModels" \
     $'                    gRBCurModel = pObject->mnModel < CModel::mModels.mnUse ? CModel::mModels.mpData[pObject->mnModel]\n                                                                          : nullptr;\n' ''
 
+brk depth-equal-kept-corvane $D3D/D3DState.cpp "CD3DStateTest.ClearedBitsSetTheirDefaultStatesBack" \
+    'D3DCMP_EQUAL : D3DCMP_LESSEQUAL' 'D3DCMP_EQUAL : D3DCMP_LESS'
+brk depth-equal-kept-miraxel $GL/GLState.cpp "CMiraxelStateTest.AppliesOnlyWhatChanged" \
+    'GL_EQUAL : GL_LEQUAL' 'GL_EQUAL : GL_LESS'
+brk light-pass-depth-miraxel $GL/GLDynLight.cpp "CGLFlushTest.ALightPassTestsForTheWallsDepthWithoutWritingIt" \
+    'STATE_LIGHT = 0x100023' 'STATE_LIGHT = 0x000023'
+brk cloud-zone-colours-corvane $D3D/D3DSky.cpp "$CORVANE/SmoothCloudZones" \
+    $'gEfManager.mSkySmoothCornerColors1[k],\n                               gEfManager.mSkySmoothCornerColors0[k]' \
+    $'gEfManager.mSkySmoothCornerColors0[k],\n                               gEfManager.mSkySmoothCornerColors1[k]'
+brk cloud-zone-colours-miraxel $GL/GLSky.cpp "$MIRAXEL/SmoothCloudZones" \
+    $'M.mSkySmoothCornerColors1[k],\n                                        M.mSkySmoothCornerColors0[k]' \
+    $'M.mSkySmoothCornerColors0[k],\n                                        M.mSkySmoothCornerColors1[k]'
+brk picture-edge-miraxel $GL/GL2D.cpp "$MIRAXEL/PictureEdges" \
+    $'    pglTexCoord2i(1, 0);\n    pglVertex2i(nX + nWidth, nY);' $'    pglTexCoord2i(1, 0);\n    pglVertex2i(nX + nWidth - 1, nY);'
+brk effector-quad-edge-corvane $D3D/D3DDraw2D.cpp "$CORVANE/PictureEdges" \
+    $'    fSetQuadVertex(Verts[2], nX + nWidth, nY + nHeight, nColor, 1.0f, 1.0f);\n    fSetQuadVertex(Verts[3], nX, nY + nHeight, nColor, 0.0f, 1.0f);\n    mfAddPolygon(pEffector->mnId' \
+    $'    fSetQuadVertex(Verts[2], nX + nWidth, nY + nHeight - 1, nColor, 1.0f, 1.0f);\n    fSetQuadVertex(Verts[3], nX, nY + nHeight - 1, nColor, 0.0f, 1.0f);\n    mfAddPolygon(pEffector->mnId'
+brk effector-quad-edge-miraxel $GL/GL2D.cpp "$MIRAXEL/PictureEdges" \
+    'const float x1 = x0 + pDest[2], y1 = y0 + pDest[3];' 'const float x1 = x0 + pDest[2] - 1, y1 = y0 + pDest[3];'
+brk fog-end-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.FogSetUpReachesTheContext" \
+    'pglFogf(GL_FOG_END, mFogDensity * 10000.0f)' 'pglFogf(GL_FOG_END, mFogDensity * 1000.0f)'
+brk particle-colour-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ParticlesArePointsOrLinesFromTheirTrail" \
+    $'            pglColor4fv(p->mColor);\n            pglVertex3fv(p->mPos);' $'            pglColor4fv(p->mPrevColor);\n            pglVertex3fv(p->mPos);'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
