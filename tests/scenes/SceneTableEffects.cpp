@@ -136,8 +136,8 @@ SScene fPictureEdges()
         fCallSlot<void>(Frame.mpRenderer, SLOT_FLUSH_REND_ITEMS, 0);
     };
     // Corvane gives slot 27's picture the depth m[10] + m[14] of the frame's
-    // projection, before its near plane in a frame without a world view: the
-    // device clips it away. Unchecked there.
+    // projection, which in a frame without a world view lies before the near
+    // plane, where the picture is clipped: unchecked there.
     Shot.mPoints = fPictureEdgePoints(20, 20, SCENE_UNCHECKED_ON_CORVANE);
     for (const SScenePoint& Point : fPictureEdgePoints(90, 20))
         Shot.mPoints.push_back(Point);
@@ -557,7 +557,7 @@ SScene fSunFlaresUnderTheHostsCeiling()
 
 std::vector<SScene> fEffectScenes()
 {
-    return {fPictures2D(),     fPictureEdges(),            fScreenEffectorColours(),   fTwoMotionModels(),
-            fParticleSpray(),  fSprayOnTheHostsFloor(),    fAnimatedBlendedPolygon(),
-            fCoronaFade(),     fSunFlares(),               fSunFlaresUnderTheHostsCeiling()};
+    return {fPictures2D(),    fPictureEdges(),         fScreenEffectorColours(),  fTwoMotionModels(),
+            fParticleSpray(), fSprayOnTheHostsFloor(), fAnimatedBlendedPolygon(), fCoronaFade(),
+            fSunFlares(),     fSunFlaresUnderTheHostsCeiling()};
 }

@@ -795,6 +795,7 @@ SScene fDetailPass()
 
 std::vector<SScene> fWorldScenes()
 {
-    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fSmoothCloudZones(), fMirror(), fPortalsOfTwoObjects(), fMultitextureCoordinates(),
-            fLightStyle(), fEmptyLightStyleRectangle(), fFogVolume(), fDynamicLightAtANode(), fDetailPass()};
+    return {fLightmapsOfTwoEffectors(), fCloudLayers(), fSmoothCloudZones(), fMirror(), fPortalsOfTwoObjects(),
+            fMultitextureCoordinates(), fLightStyle(), fEmptyLightStyleRectangle(), fFogVolume(),
+            fDynamicLightAtANode(), fDetailPass()};
 }
