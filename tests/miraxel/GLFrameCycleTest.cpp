@@ -693,6 +693,9 @@ TEST_F(CGLFrameCycleTest, ParticlesArePointsOrLinesFromTheirTrail)
     }
     SParticleInfo Info = {};
     Info.mpActive = &Particles[0];
+    // No batch's layer to bind: earlier tests' effectors are gone.
+    SEfLayer* const pLayers = gRBLayerArray;
+    gRBLayerArray = nullptr;
     const struct
     {
         int mnDrawType;
@@ -721,6 +724,7 @@ TEST_F(CGLFrameCycleTest, ParticlesArePointsOrLinesFromTheirTrail)
     pglColor4fv = pfColor;
     pglVertex3fv = pfVertex;
     pglEnd = pfEnd;
+    gRBLayerArray = pLayers;
     std::vector<SParticleVertex>().swap(gParticleVerts);  // nothing left to the leak check
 }
 }  // namespace
