@@ -575,14 +575,11 @@ bool fResampleEnlarge(uint8_t* pDst, int nDstWidth, int nDstHeight, const uint8_
         const uint8_t* pOther = fResampledRow(Tap.mnOther);
         if (bWide)
         {
-            // The pixels before the output's first 32-byte boundary apart:
-            // the rest stored whole in cache lines.
-            const SEnlargeColumnBlend& Blend = ColumnBlends.mfBlend(*Tap.mpShare);
+            // From the output's first 32-byte boundary on stored whole in
+            // cache lines.
             const int nLead = nLeadPixels < nDstWidth ? nLeadPixels : 0;
-            if (nLead)
-                fEnlargeBlendWide(pBase, pOther, Blend, ColumnDivisor, nLead, pDst);
-            fEnlargeBlendWide(pBase + nLead * 4, pOther + nLead * 4, Blend, ColumnDivisor, nDstWidth - nLead,
-                              pDst + nLead * 4);
+            fEnlargeBlendWide(pBase, pOther, ColumnBlends.mfBlend(*Tap.mpShare), ColumnDivisor, nDstWidth, nLead,
+                              pDst);
         }
         else
             fEnlargeBlendNarrow(pBase, pOther, *Tap.mpShare, ColumnShare, nDstWidth, pDst);

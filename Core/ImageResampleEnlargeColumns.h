@@ -66,6 +66,7 @@ private:
 };
 
 // One output row of nWidth pixels blended from the resampled rows pBase and
-// pOther.
+// pOther (neither of them the output row), stored whole in 32-byte blocks
+// from pixel nLead (below 8) on.
 void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend,
-                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst);
+                       const SEnlargeDivisor& Divisor, int nWidth, int nLead, uint8_t* pDst);

@@ -67,54 +67,68 @@ private:
     __m256i mnMultiplier, mnNegative, mnWeight, mnSide, mnSideLess1;
 };
 
-// The row eight pixels a step, or sixteen (kTwice), the last ones masked.
+// The row eight pixels a step, or sixteen (kTwice), those from pixel nLead
+// on stored whole in 32-byte blocks: the pixels before it are a step of
+// their own, and those after the last whole step the step that ends with
+// the row, each overlapping its neighbour (the output row is neither of
+// the rows it blends); a row shorter than a step is masked.
 template <bool kTwice, class TBlend>
-void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend, int nWidth, uint8_t* pDst)
+void fBlendRow(const uint8_t* pBase, const uint8_t* pOther, const TBlend& Blend, int nWidth, int nLead,
+               uint8_t* pDst)
 {
+    if (nWidth < 8)
+    {
+        const __m256i nMask = fPixelMask(nWidth);
+        const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase), nMask);
+        const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther), nMask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst), nMask, Blend(nBase, nOther));
+        return;
+    }
+    auto fStep = [&](int x) { fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4))); };
     int x = 0;
+    if (nLead)
+    {
+        fStep(0);
+        x = nLead;
+    }
     for (; kTwice && x + 16 <= nWidth; x += 16)
     {
-        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
-        fStore(pDst + x * 4 + 32, Blend(fLoad(pBase + x * 4 + 32), fLoad(pOther + x * 4 + 32)));
+        fStep(x);
+        fStep(x + 8);
     }
     for (; x + 8 <= nWidth; x += 8)
-        fStore(pDst + x * 4, Blend(fLoad(pBase + x * 4), fLoad(pOther + x * 4)));
+        fStep(x);
     if (x < nWidth)
-    {
-        const __m256i nMask = fPixelMask(nWidth - x);
-        const __m256i nBase = _mm256_maskload_epi32(reinterpret_cast<const int*>(pBase + x * 4), nMask);
-        const __m256i nOther = _mm256_maskload_epi32(reinterpret_cast<const int*>(pOther + x * 4), nMask);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(pDst + x * 4), nMask, Blend(nBase, nOther));
-    }
+        fStep(nWidth - 8);
 }
 // The pairs of Blend, kProduct, shifted by its mnShift (kShift up to 7, the
 // largest shift of the pairs' divisors): eight pixels a step, or sixteen
 // with both a product and a shift.
 template <bool kProduct, int kShift = 1>
 void fBlendPairs(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend, int nWidth,
-                 uint8_t* pDst)
+                 int nLead, uint8_t* pDst)
 {
     if constexpr (kShift < 7)
         if (Blend.mnShift != kShift)
-            return fBlendPairs<kProduct, kShift + 1>(pBase, pOther, Blend, nWidth, pDst);
-    fBlendRow<kProduct>(pBase, pOther, CColumnPairs<kProduct, kShift>(Blend), nWidth, pDst);
+            return fBlendPairs<kProduct, kShift + 1>(pBase, pOther, Blend, nWidth, nLead, pDst);
+    fBlendRow<kProduct>(pBase, pOther, CColumnPairs<kProduct, kShift>(Blend), nWidth, nLead, pDst);
 }
 }  // namespace
 
 void fEnlargeBlendWide(const uint8_t* pBase, const uint8_t* pOther, const SEnlargeColumnBlend& Blend,
-                       const SEnlargeDivisor& Divisor, int nWidth, uint8_t* pDst)
+                       const SEnlargeDivisor& Divisor, int nWidth, int nLead, uint8_t* pDst)
 {
     const SEnlargeShare& Share = *Blend.mpShare;
     if (Blend.mnKind == COLUMN_PAIRS_SHIFT)
-        fBlendPairs<false>(pBase, pOther, Blend, nWidth, pDst);
+        fBlendPairs<false>(pBase, pOther, Blend, nWidth, nLead, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_PRODUCT)
-        fBlendRow<false>(pBase, pOther, CColumnPairs<true, 0>(Blend), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnPairs<true, 0>(Blend), nWidth, nLead, pDst);
     else if (Blend.mnKind == COLUMN_PAIRS_MAGIC)
-        fBlendPairs<true>(pBase, pOther, Blend, nWidth, pDst);
+        fBlendPairs<true>(pBase, pOther, Blend, nWidth, nLead, pDst);
     else if (Share.mnKind == SHARE_EXACT)
-        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_EXACT>(Share, Divisor), nWidth, nLead, pDst);
     else if (Share.mnKind == SHARE_SIGNED)
-        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_SIGNED>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_SIGNED>(Share, Divisor), nWidth, nLead, pDst);
     else
-        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_CORRECTED>(Share, Divisor), nWidth, pDst);
+        fBlendRow<false>(pBase, pOther, CColumnShare<SHARE_CORRECTED>(Share, Divisor), nWidth, nLead, pDst);
 }

@@ -398,8 +398,9 @@ namespace
 {
 // Enlargements into a destination at every place of a pixel in 32 bytes,
 // and off a pixel's place: rows a whole number of 32 bytes long or not,
-// blends of pairs of weights and of shares, rows narrower than 8 pixels;
-// the bytes around the output stay as they were.
+// one or two blocks of 32 bytes long, blends of pairs of weights and of
+// shares, rows narrower than 8 pixels; the bytes around the output stay as
+// they were.
 void fCheckDestinationPlaces(const char* szLanes)
 {
     struct SCase
@@ -408,6 +409,7 @@ void fCheckDestinationPlaces(const char* szLanes)
     };
     const SCase kCases[] = {
         {16, 6, 40, 15}, {24, 7, 56, 19}, {12, 5, 29, 11}, {300, 3, 599, 7}, {3, 2, 7, 5}, {2, 3, 5, 8},
+        {8, 3, 8, 7},    {12, 5, 16, 11},
     };
     CLeakCheck Leaks;
     constexpr size_t GUARD_SIZE = 64;
