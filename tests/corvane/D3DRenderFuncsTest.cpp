@@ -276,4 +276,37 @@ TEST_F(D3DRenderFuncsTest, AnimationLayersModulateAndDrawTheBatch)
     ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
     EXPECT_EQ(fStandinLog().mDraws[0].mnFVF, FVF_ONE_TEX);
 }
+
+// Each kind draws under its layer's state word (the portal kind under the
+// portal's), the same word whatever it draws first.
+TEST_F(D3DRenderFuncsTest, EachKindAppliesItsLayersStateWord)
+{
+    for (int nKind : {0, 1, 2, 4, 5})
+    {
+        SCOPED_TRACE(nKind);
+        SEfLayer& Layer = mfUseKind(nKind);
+        Layer.mnState = nKind == 1 ? 0x100 : 0x102023;
+        Layer.mnPortalState = nKind == 1 ? 0x102023 : 0x100;
+        std::vector<uint16_t> Commands = {3, 0, 1, 2, 0};
+        mpRenderer->mfState(0x100);
+        mfBegin();
+        gRBExtIndices = Commands.data();
+        mpRenderer->mfRB_End();
+        gRBExtIndices = nullptr;
+        EXPECT_EQ(mpRenderer->mnStateWord, 0x102023u);
+        EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZFUNC], DWORD(D3DCMP_EQUAL));
+    }
+}
+
+// An animation layer modulates also after a layer that chose another
+// colour operation.
+TEST_F(D3DRenderFuncsTest, AnimationLayersModulateAfterAnotherColourOperation)
+{
+    mfUseKind(5);
+    mpRenderer->mfSetColorOp(ECO_SelectArg1, 0);
+    fStandinClearLog();
+    mfFlush();
+    EXPECT_EQ(fStageSets(0, D3DTSS_COLOROP), std::vector<DWORD>{D3DTOP_MODULATE});
+    EXPECT_EQ(mpRenderer->mnTexEnvMode[0], ECO_Modulate);
+}
 }  // namespace
