@@ -373,6 +373,33 @@ protected:
     }
 };
 
+// Each kind draws under its layer's state word (the portal kind under the
+// portal's), command arrays too.
+TEST_F(CGLFlushTest, EachKindAppliesItsLayersStateWord)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        uint16_t Commands[] = {0};
+        for (int nKind : {0, 1, 2, 5})
+        {
+            SCOPED_TRACE(nKind);
+            SEfLayer Layer = pEf->mLayers[0];
+            Layer.mnState = nKind == 1 ? 0x100 : 0x102023;
+            Layer.mnPortalState = nKind == 1 ? 0x102023 : 0x100;
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            gRBExtIndices = Commands;
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfGetDrawFunc(nKind)(&Layer);
+            gRBExtIndices = nullptr;
+            EXPECT_EQ(mpRenderer->mnStateWord, 0x102023u);
+            mpRenderer->mfRB_End();
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
 TEST_F(CGLFlushTest, EverySubmissionDrawsTheBatchButAnUnknownOne)
 {
     mfTwice([&] {
@@ -652,8 +679,8 @@ TEST_F(CGLFlushTest, ALightPassTestsForTheWallsDepthWithoutWritingIt)
     });
 }
 
-// What the particle draw hands GL: the primitive, then each vertex's x with
-// the red and blue of the colour current at it.
+// What the particle and screen point draws hand GL: the primitive, then each
+// vertex's x with the red and blue of the colour current at it.
 struct SParticleVertex
 {
     float mfX, mfRed, mfBlue;
@@ -726,5 +753,34 @@ TEST_F(CGLFrameCycleTest, ParticlesArePointsOrLinesFromTheirTrail)
     pglEnd = pfEnd;
     gRBLayerArray = pLayers;
     std::vector<SParticleVertex>().swap(gParticleVerts);  // nothing left to the leak check
+}
+
+// Screen points (slot 25) and line strips (slot 26) in the caller's colour.
+TEST_F(CGLFrameCycleTest, ScreenPointsAndLinesTakeTheCallersColour)
+{
+    float XYZ[6] = {5, 6, 0, 15, 16, 0};
+    float Color[4] = {0.75f, 0.5f, 0.25f, 1.0f};
+    const decltype(pglBegin) pfBegin = pglBegin;
+    const decltype(pglColor4fv) pfColor = pglColor4fv;
+    const decltype(pglVertex3fv) pfVertex = pglVertex3fv;
+    const decltype(pglEnd) pfEnd = pglEnd;
+    pglBegin = &fRecordParticleBegin;
+    pglColor4fv = &fRecordParticleColor;
+    pglVertex3fv = &fRecordParticleVertex;
+    pglEnd = &fRecordParticleEnd;
+    const std::vector<SParticleVertex> Expected = {{5, 0.75f, 0.25f}, {15, 0.75f, 0.25f}};
+    gParticleVerts.clear();
+    mpRenderer->mfDrawPoints(XYZ, 2, Color, 1);
+    EXPECT_EQ(gParticleMode, static_cast<GLenum>(GL_POINTS));
+    EXPECT_EQ(gParticleVerts, Expected);
+    gParticleVerts.clear();
+    mpRenderer->mfDrawLineStrip(XYZ, 2, Color, 1);
+    EXPECT_EQ(gParticleMode, static_cast<GLenum>(GL_LINE_STRIP));
+    EXPECT_EQ(gParticleVerts, Expected);
+    pglBegin = pfBegin;
+    pglColor4fv = pfColor;
+    pglVertex3fv = pfVertex;
+    pglEnd = pfEnd;
+    std::vector<SParticleVertex>().swap(gParticleVerts);
 }
 }  // namespace
