@@ -132,6 +132,14 @@ brk fog-end-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.FogSetUpReachesTheContext
     'pglFogf(GL_FOG_END, mFogDensity * 10000.0f)' 'pglFogf(GL_FOG_END, mFogDensity * 1000.0f)'
 brk particle-colour-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ParticlesArePointsOrLinesFromTheirTrail" \
     $'            pglColor4fv(p->mColor);\n            pglVertex3fv(p->mPos);' $'            pglColor4fv(p->mPrevColor);\n            pglVertex3fv(p->mPos);'
+brk animation-colour-op-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.AnimationLayersModulateAfterAnotherColourOperation" \
+    $'    pRd->mfSetColorOp(ECO_Modulate, 0);\n    gRBStrided.diffuse.lpvData = gRBOutColors;' '    gRBStrided.diffuse.lpvData = gRBOutColors;'
+brk command-array-state-unset-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.EachKindAppliesItsLayersStateWord" \
+    $'    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands' '    fRBDrawCommands'
+brk command-array-state-unset-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.EachKindAppliesItsLayersStateWord" \
+    $'    gRenderOGL->mfState(pLayer->mnState);\n    GL_DrawCommands' '    GL_DrawCommands'
+brk screen-points-white-miraxel $GL/GL2D.cpp "CGLFrameCycleTest.ScreenPointsAndLinesTakeTheCallersColour" \
+    $'    pglColor4fv(pColor);\n    pglBegin(nMode);' $'    pglColor4f(1, 1, 1, 1);\n    pglBegin(nMode);'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
