@@ -136,8 +136,9 @@ SScene fPictureEdges()
         fCallSlot<void>(Frame.mpRenderer, SLOT_FLUSH_REND_ITEMS, 0);
     };
     // Corvane gives slot 27's picture the depth m[10] + m[14] of the frame's
-    // projection, which in a frame without a world view lies before the near
-    // plane, where the picture is clipped: unchecked there.
+    // projection, which in a frame without a world view lies outside 0 .. 1:
+    // the stand-in's replay clips the picture there, Wine's device draws it.
+    // Unchecked on Corvane.
     Shot.mPoints = fPictureEdgePoints(20, 20, SCENE_UNCHECKED_ON_CORVANE);
     for (const SScenePoint& Point : fPictureEdgePoints(90, 20))
         Shot.mPoints.push_back(Point);
