@@ -90,6 +90,52 @@ TEST_F(CD3DFlaresTest, CoronaFadesInWhenSeenAndOutWhenASurfaceHidesIt)
     EXPECT_EQ(Color[3], -1.0f);
 }
 
+// The coverage of a corona is its 3 x 3 samples 5 pixels apart around the
+// flare, weighted 1 2 1 / 2 3 2 / 1 2 1 of 9 and held to 1: a surface well in
+// front of some samples hides their weights.
+TEST_F(CD3DFlaresTest, CoronaCoverageWeighsItsSamples)
+{
+    CREFlare Flare;
+    SFlareViewSlot& Slot = Flare.mSlots[0];
+    Slot.mnScreenX = 320;
+    Slot.mnScreenY = 240;
+    Slot.mfDepth = -100.0f;
+    CCObject Object;
+    std::memset(&Object, 0, sizeof Object);
+    Object.mpOwner = &Flare;
+    mpRenderer->mnPortalLevel = 0;
+    // The samples' rows and columns on the surface: 5 before the flare's
+    // pixel, at it and 5 after (rows from the top).
+    const LONG x = 320, y = mpRenderer->mnScreenHeight - 240;
+    struct SCase
+    {
+        const char* mszName;
+        D3DRECT mHidden;
+        bool mbMiddleSeen;  // the middle sample seen again after the hiding
+        float mfCoverage;
+    };
+    const SCase Cases[] = {
+        {"the left column hidden: 11 of 9", {{x - 7}, {y - 7}, {x - 3}, {y + 8}}, false, 1.0f},
+        {"the middle and right columns hidden: 4 of 9", {{x - 2}, {y - 7}, {x + 8}, {y + 8}}, false, 4.0f / 9.0f},
+        {"the middle and lower rows hidden: 4 of 9", {{x - 7}, {y - 2}, {x + 8}, {y + 8}}, false, 4.0f / 9.0f},
+        {"all but the middle one hidden: 3 of 9", {{x - 7}, {y - 7}, {x + 8}, {y + 8}}, true, 3.0f / 9.0f},
+    };
+    const float* m = gCurView.mProjection;
+    const float fHiding = (m[14] / -50.0f + m[10]) / m[11], fFar = (m[14] / -4000.0f + m[10]) / m[11];
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        mfDepthAt(-4000.0f);
+        D3DRECT Hidden = Case.mHidden, Middle = {{x - 2}, {y - 2}, {x + 3}, {y + 3}};
+        mpRenderer->mDirect3DDevice7->Clear(1, &Hidden, D3DCLEAR_ZBUFFER, 0, fHiding, 0);
+        if (Case.mbMiddleSeen)
+            mpRenderer->mDirect3DDevice7->Clear(1, &Middle, D3DCLEAR_ZBUFFER, 0, fFar, 0);
+        float Color[4] = {};
+        mpRenderer->mfUpdateCoronas(Color, &Object);
+        EXPECT_NEAR(Slot.mfVisibility, Case.mfCoverage, 1e-6f);
+    }
+}
+
 TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
 {
     SFlare Flares[2] = {};
