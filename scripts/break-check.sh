@@ -140,6 +140,8 @@ brk command-array-state-unset-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.EachKi
     $'    gRenderOGL->mfState(pLayer->mnState);\n    GL_DrawCommands' '    GL_DrawCommands'
 brk screen-points-white-miraxel $GL/GL2D.cpp "CGLFrameCycleTest.ScreenPointsAndLinesTakeTheCallersColour" \
     $'    pglColor4fv(pColor);\n    pglBegin(nMode);' $'    pglColor4f(1, 1, 1, 1);\n    pglBegin(nMode);'
+brk corona-weights-even-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.CoronaCoverageWeighsItsSamples" \
+    'CORONA_WEIGHTS[3][3] = {{1, 2, 1}, {2, 3, 2}, {1, 2, 1}}' 'CORONA_WEIGHTS[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
