@@ -38,21 +38,29 @@ protected:
         const float d = (m[14] / z + m[10]) / m[11];
         mpRenderer->mDirect3DDevice7->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, d, 0);
     }
+
+    // A corona at the screen's centre, 100 before the eye, drawn by Object
+    // in the frame's own view.
+    SFlareViewSlot& mfCoronaAtCentre(CREFlare& Flare, CCObject& Object)
+    {
+        SFlareViewSlot& Slot = Flare.mSlots[0];
+        Slot.mnScreenX = 320;
+        Slot.mnScreenY = 240;
+        Slot.mfDepth = -100.0f;
+        std::memset(&Object, 0, sizeof Object);
+        Object.mpOwner = &Flare;
+        mpRenderer->mnPortalLevel = 0;
+        return Slot;
+    }
 };
 
 TEST_F(CD3DFlaresTest, CoronaFadesInWhenSeenAndOutWhenASurfaceHidesIt)
 {
     CREFlare Flare;
-    SFlareViewSlot& Slot = Flare.mSlots[0];
-    Slot.mnScreenX = 320;
-    Slot.mnScreenY = 240;
-    Slot.mfDepth = -100.0f;
+    CCObject Object;
+    SFlareViewSlot& Slot = mfCoronaAtCentre(Flare, Object);
     Slot.mColor[0] = 1.0f;
     Slot.mColor[1] = 0.5f;
-    CCObject Object;
-    std::memset(&Object, 0, sizeof Object);
-    Object.mpOwner = &Flare;
-    mpRenderer->mnPortalLevel = 0;
 
     struct SCase
     {
@@ -96,14 +104,8 @@ TEST_F(CD3DFlaresTest, CoronaFadesInWhenSeenAndOutWhenASurfaceHidesIt)
 TEST_F(CD3DFlaresTest, CoronaCoverageWeighsItsSamples)
 {
     CREFlare Flare;
-    SFlareViewSlot& Slot = Flare.mSlots[0];
-    Slot.mnScreenX = 320;
-    Slot.mnScreenY = 240;
-    Slot.mfDepth = -100.0f;
     CCObject Object;
-    std::memset(&Object, 0, sizeof Object);
-    Object.mpOwner = &Flare;
-    mpRenderer->mnPortalLevel = 0;
+    SFlareViewSlot& Slot = mfCoronaAtCentre(Flare, Object);
     // The samples' rows and columns on the surface: 5 before the flare's
     // pixel, at it and 5 after (rows from the top).
     const LONG x = 320, y = mpRenderer->mnScreenHeight - 240;
