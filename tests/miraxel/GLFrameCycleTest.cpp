@@ -679,6 +679,114 @@ TEST_F(CGLFlushTest, ALightPassTestsForTheWallsDepthWithoutWritingIt)
     });
 }
 
+// Light passes over a grey wall whose falloff picture is a flat mid grey:
+// each adds the wall's colour times the dot times the light's colour and
+// its falloff along the object's z axis (full within half the radius, to
+// none at the radius, either side of the wall).
+class CGLLightPassTest : public CGLFlushTest
+{
+protected:
+    static constexpr uint32_t DOT_GREY = 0xFF808080u;
+
+    void SetUp() override
+    {
+        CGLFlushTest::SetUp();
+        mfWritePicture("Lens/dot_b", 8, 8, {DOT_GREY});
+        mfFinish();  // the dot is loaded at the open
+        mfStart();
+    }
+
+    // The centre of the wall from (0, 30) to (60, 90), drawn with these view
+    // lights under the batch's light mask.
+    uint32_t mfLitWall(std::vector<SDynLight>& Lights, uint32_t nMask)
+    {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
+        EXPECT_NE(pEf, nullptr);
+        if (!pEf)
+            return 0;
+        for (size_t i = 0; i < Lights.size(); ++i)
+            gViewLights[i] = &Lights[i];
+        gNumViewLights = static_cast<int>(Lights.size());
+        mpRenderer->mfState(0x100);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 4, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        gRBLightMask = nMask;
+        mpRenderer->mfRB_End();
+        for (size_t i = 0; i < Lights.size(); ++i)
+            gViewLights[i] = nullptr;
+        gNumViewLights = 0;
+        return fPixel(mfScreen(), 30, 60);
+    }
+
+    // A light of radius 100 over the wall's centre, fZ above its plane.
+    static SDynLight fLight(float fZ, float r, float g, float b)
+    {
+        SDynLight Light = {};
+        Light.mColor[0] = r;
+        Light.mColor[1] = g;
+        Light.mColor[2] = b;
+        Light.mfRadius = 100.0f;
+        Light.mObjOrigin[0] = 30.0f;
+        Light.mObjOrigin[1] = 60.0f;
+        Light.mObjOrigin[2] = fZ;
+        return Light;
+    }
+};
+
+TEST_F(CGLLightPassTest, APassAddsTheWallTimesTheDotTheColourAndTheFalloff)
+{
+    // 128 + 128 x dot (0.5) x colour x falloff, per channel.
+    const struct
+    {
+        const char* mszName;
+        float mfZ;
+        float mColor[3];
+        uint32_t mnColor;
+    } kCases[] = {
+        {"in the wall's plane", 0, {1, 1, 1}, 0xFFC0C0C0u},
+        {"a quarter of the radius off", 25, {1, 1, 1}, 0xFFC0C0C0u},
+        {"three quarters off: half the light", 75, {1, 1, 1}, 0xFFA0A0A0u},
+        {"three quarters behind: half the light", -75, {1, 1, 1}, 0xFFA0A0A0u},
+        {"beyond the radius: none", 150, {1, 1, 1}, GREY},
+        {"each channel its own", 0, {1, 0.5f, 0}, 0xFFC0A080u},
+    };
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        for (const auto& Case : kCases)
+        {
+            std::vector<SDynLight> Lights = {fLight(Case.mfZ, Case.mColor[0], Case.mColor[1], Case.mColor[2])};
+            EXPECT_PRED2(fNear, mfLitWall(Lights, 1), Case.mnColor) << Case.mszName;
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
+// Only the lights of the batch's mask light it: a light over the wall whose
+// bit is clear adds nothing.
+TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
+{
+    const struct
+    {
+        uint32_t mnMask;
+        uint32_t mnColor;
+    } kCases[] = {{1, 0xFFC0C0C0u}, {2, GREY}, {3, 0xFFC0C0C0u}};
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        for (const auto& Case : kCases)
+        {
+            // The second light stands far beside the wall: its falloff square misses it.
+            std::vector<SDynLight> Lights = {fLight(0, 1, 1, 1), fLight(0, 1, 1, 1)};
+            Lights[1].mObjOrigin[0] = 1000.0f;
+            EXPECT_PRED2(fNear, mfLitWall(Lights, Case.mnMask), Case.mnColor) << "mask " << Case.mnMask;
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
 // What the particle and screen point draws hand GL: the primitive, then each
 // vertex's x with the red and blue of the colour current at it.
 struct SParticleVertex
