@@ -142,6 +142,15 @@ brk screen-points-white-miraxel $GL/GL2D.cpp "CGLFrameCycleTest.ScreenPointsAndL
     $'    pglColor4fv(pColor);\n    pglBegin(nMode);' $'    pglColor4f(1, 1, 1, 1);\n    pglBegin(nMode);'
 brk corona-weights-even-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.CoronaCoverageWeighsItsSamples" \
     'CORONA_WEIGHTS[3][3] = {{1, 2, 1}, {2, 3, 2}, {1, 2, 1}}' 'CORONA_WEIGHTS[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}'
+brk light-falloff-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.APassAddsTheWallTimesTheDotTheColourAndTheFalloff" \
+    'return a < r * 0.5f ? 1.0f : 2.0f * (r - a) / r;' 'return a < r * 0.5f ? 1.0f : (r - a) / r;'
+brk light-falloff-one-side-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.APassAddsTheWallTimesTheDotTheColourAndTheFalloff" \
+    'const float a = dz < 0 ? -dz : dz;' 'const float a = dz;'
+brk light-dot-unbound-miraxel $GL/GLDynLight.cpp \
+    "CGLLightPassTest.APassAddsTheWallTimesTheDotTheColourAndTheFalloff CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
+    $'    if (Rd.mpDotTexture)\n        GL_Bind(fGLTex(Rd.mpDotTexture)->mnBind);\n    Rd.mfState(STATE_LIGHT);' '    Rd.mfState(STATE_LIGHT);'
+brk light-mask-ignored-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
+    'if (!(gRBLightMask & (1u << i)) || !gViewLights[i])' 'if (!gViewLights[i])'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
