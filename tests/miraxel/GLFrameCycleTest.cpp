@@ -1,14 +1,17 @@
 // The frame cycle of the OpenGL driver over Mesa: what the lock applies of
 // changed variables, the error report and presentation of the unlock, the
 // fog record, the view's projection, overdraw counting, the draw routines of
-// slot 66, the strip builder, and the flush of slot 77 with its passes,
-// command arrays and the item loop's batches.
+// slot 66, the strip builder, the flush of slot 77 with its passes, command
+// arrays and the item loop's batches, spray particles, sun flares and the
+// screen read's gamma.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
@@ -106,6 +109,32 @@ TEST_F(CGLFrameCycleTest, TextureModeAndGammaChangedBetweenFramesApplyAtTheNextL
     EXPECT_FALSE(gl_TextureMode.mnFlags & CVF_MODIFIED);
     EXPECT_FALSE(mfVars().mfFind("vid_gamma")->mnFlags & CVF_MODIFIED);
     gl_TextureMode.mszValue = "GL_LINEAR_MIPMAP_NEAREST";
+}
+
+// With hardware gamma the screen read gives the frame as the display shows
+// it: each channel v through the ramp, 255 (v / 255)^(1 / vid_gamma).
+TEST_F(CGLFrameCycleTest, ScreenReadShowsTheFrameThroughTheHardwareGamma)
+{
+    const int kCleared[3] = {64, 128, 192};
+    mfTwice([&] {
+        ASSERT_EQ(mpRenderer->mbHWGamma, 1);
+        for (const char* szGamma : {"2", "0.5", "1"})
+        {
+            SCOPED_TRACE(szGamma);
+            mfVars().mfSet("vid_gamma", szGamma);
+            mpRenderer->mfLock(0, 0.0f);
+            mpRenderer->mfClearScreen(kCleared[0] / 255.0f, kCleared[1] / 255.0f, kCleared[2] / 255.0f, 1, 1);
+            const uint32_t nShown = fPixel(mfScreen(), W / 2, H / 2);
+            mpRenderer->mfUnlock();
+            uint32_t nExpected = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+            {
+                const double fShown = 255.0 * std::pow(kCleared[c] / 255.0, 1.0 / std::atof(szGamma));
+                nExpected |= static_cast<uint32_t>(fShown + 0.5) << (16 - 8 * c);
+            }
+            EXPECT_PRED2(fNear, nShown, nExpected);
+        }
+    });
 }
 
 TEST_F(CGLFrameCycleTest, SwapIntervalAppliesAtTheLockOnlyWhenMarkedAndNotStereo)
@@ -861,6 +890,146 @@ TEST_F(CGLFrameCycleTest, ParticlesArePointsOrLinesFromTheirTrail)
     pglEnd = pfEnd;
     gRBLayerArray = pLayers;
     std::vector<SParticleVertex>().swap(gParticleVerts);  // nothing left to the leak check
+}
+
+// Particles of a spray take its batch's first layer: its texture and its
+// state word. A green flat picture on an additive layer, a white particle
+// over a blue wall: cyan.
+TEST_F(CGLFrameCycleTest, SprayParticlesTakeTheTextureAndStateOfTheirBatchsLayer)
+{
+    mfTwice([&] {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Lamps/glow", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        SEfLayer Layer = pEf->mLayers[0];
+        Layer.mStages[0].mpTexture = GL_LoadTexture("anim/boom2", GLTEXF_PERSISTENT | GLTEXF_NOMIP, 0, -1);
+        ASSERT_NE(Layer.mStages[0].mpTexture, nullptr);
+        SParticle Particle;
+        std::memset(&Particle, 0, sizeof(Particle));
+        const float Pos[3] = {100, -0.625f, -0.625f}, White[4] = {1, 1, 1, 1};
+        std::memcpy(Particle.mPos, Pos, sizeof(Pos));
+        std::memcpy(Particle.mColor, White, sizeof(White));
+        SParticleInfo Info;
+        std::memset(&Info, 0, sizeof(Info));
+        Info.mParticle.mnDrawType = EPDT_Points;
+        Info.mParticle.mfStartSize = 5.0f;
+        Info.mpActive = &Particle;
+
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        mfAddWall("Walls/blue", 200, -400, 400, -400, 400);
+        SViewDef View = mfView();
+        mpRenderer->mfRenderFrame(&View);
+        mpRenderer->mfSetupProjection();
+        mpRenderer->mfSetupView(0);
+        gRBLayerArray = &Layer;
+        EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+        gRBLayerArray = nullptr;
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), GREEN | BLUE);
+        EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2 + 12), BLUE);
+    });
+}
+
+// A spray's point size or line width holds for its particles only: screen
+// points and line strips drawn next are one pixel wide again.
+TEST_F(CGLFrameCycleTest, ASprayLeavesPointsAndLinesOnePixelWide)
+{
+    const struct
+    {
+        int mnDrawType;
+        float mfSize;
+    } kCases[] = {{EPDT_Points, 5.0f}, {EPDT_Lines, 5.0f}};
+    mfTwice([&] {
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/green", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mnDrawType);
+            SParticle Particle;
+            std::memset(&Particle, 0, sizeof(Particle));
+            const float Pos[3] = {100, -0.625f, -0.625f}, Green[4] = {0, 1, 0, 1};
+            std::memcpy(Particle.mPos, Pos, sizeof(Pos));
+            std::memcpy(Particle.mTrail[0], Pos, sizeof(Pos));
+            std::memcpy(Particle.mColor, Green, sizeof(Green));
+            std::memcpy(Particle.mPrevColor, Green, sizeof(Green));
+            SParticleInfo Info;
+            std::memset(&Info, 0, sizeof(Info));
+            Info.mParticle.mnDrawType = Case.mnDrawType;
+            Info.mParticle.mfStartSize = Case.mfSize;
+            Info.mpActive = &Particle;
+
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            mpRenderer->mfSetupProjection();
+            mpRenderer->mfSetupView(0);
+            gRBLayerArray = pEf->mLayers;
+            EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+            gRBLayerArray = nullptr;
+            // A white point on the centre of pixel (20, 20) and a white line
+            // along the middle of row 90, in 2D again.
+            mpRenderer->mfSet2DState();
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            float White[4] = {1, 1, 1, 1};
+            float Point[3] = {20.5f, 20.5f, 0}, Line[6] = {10, 90.5f, 0, 150, 90.5f, 0};
+            mpRenderer->mfDrawPoints(Point, 1, White, 0);
+            mpRenderer->mfDrawLineStrip(Line, 2, White, 0);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            EXPECT_PRED2(fNear, fPixel(Screen, 20, 20), WHITE);
+            EXPECT_PRED2(fNear, fPixel(Screen, 21, 21), 0xFF000000u);
+            EXPECT_PRED2(fNear, fPixel(Screen, 80, 90), WHITE);
+            EXPECT_PRED2(fNear, fPixel(Screen, 80, 91), 0xFF000000u);
+            EXPECT_PRED2(fNear, fPixel(Screen, 80, 89), 0xFF000000u);
+        }
+    });
+}
+
+// Sun flares are drawn additively over whatever the view drew, however near,
+// their texture upright: s from the flare's left to its right. The flare is
+// 80 pixels wide about the centre, its picture red on its left half and blue
+// on its right.
+TEST_F(CGLFrameCycleTest, SunFlaresAddTheirUprightTextureOverAllTheViewDrew)
+{
+    const struct
+    {
+        const char* mszName;
+        float mfWall;  // distance of a green wall, 0 for none
+        uint32_t mnLeft, mnRight;
+    } kCases[] = {{"nothing behind", 0, RED, BLUE},
+                  {"a wall nearer than the flare plane", 4.5f, RED | GREEN, BLUE | GREEN}};
+    mfTwice([&] {
+        SFlare Flare = {};
+        Flare.mfScale = 0.5f;
+        Flare.mColor[0] = Flare.mColor[1] = Flare.mColor[2] = Flare.mColor[3] = 1.0f;
+        Flare.mpTexture = GL_LoadTexture("halves", GLTEXF_PERSISTENT | GLTEXF_NOMIP, 0, -1);
+        ASSERT_NE(Flare.mpTexture, nullptr);
+        SFlareSet Set = {};
+        Set.mnNumFlares = 1;
+        Set.mpFlares = &Flare;
+        const float Sun[3] = {1000, 0, 0};
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            std::memcpy(gSunOrigin, Sun, sizeof(Sun));
+            gCurFlare = &Set;
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            if (Case.mfWall != 0)
+                mfAddWall("Walls/green", Case.mfWall, -20, 20, -20, 20);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            gCurFlare = nullptr;
+            // The upper quarters of the flare.
+            EXPECT_PRED2(fNear, fPixel(Screen, 60, 40), Case.mnLeft);
+            EXPECT_PRED2(fNear, fPixel(Screen, 100, 40), Case.mnRight);
+        }
+        std::memset(gSunOrigin, 0, sizeof(gSunOrigin));
+    });
 }
 
 // Screen points (slot 25) and line strips (slot 26) in the caller's colour.
