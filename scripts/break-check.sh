@@ -151,6 +151,20 @@ brk light-dot-unbound-miraxel $GL/GLDynLight.cpp \
     $'    if (Rd.mpDotTexture)\n        GL_Bind(fGLTex(Rd.mpDotTexture)->mnBind);\n    Rd.mfState(STATE_LIGHT);' '    Rd.mfState(STATE_LIGHT);'
 brk light-mask-ignored-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
     'if (!(gRBLightMask & (1u << i)) || !gViewLights[i])' 'if (!gViewLights[i])'
+brk sun-flare-texture-transposed-miraxel $GL/GLFlares.cpp "CGLFrameCycleTest.SunFlaresAddTheirUprightTextureOverAllTheViewDrew" \
+    'kST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}' 'kST[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}}'
+brk sun-flare-depth-tested-miraxel $GL/GLFlares.cpp "CGLFrameCycleTest.SunFlaresAddTheirUprightTextureOverAllTheViewDrew" \
+    'SUN_FLARE_STATE = 0x10022' 'SUN_FLARE_STATE = 0x22'
+brk particle-point-size-kept-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ASprayLeavesPointsAndLinesOnePixelWide" \
+    $'        else\n            pglPointSize(1.0f);\n    }' '    }'
+brk particle-line-width-kept-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ASprayLeavesPointsAndLinesOnePixelWide" \
+    $'        if (bLines)\n            pglLineWidth(1.0f);\n        else\n            pglPointSize(1.0f);' '        pglPointSize(1.0f);'
+brk particle-state-unset-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.SprayParticlesTakeTheTextureAndStateOfTheirBatchsLayer" \
+    $'        mfState(gRBLayerArray[0].mnState);\n' ''
+brk particle-texture-unbound-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.SprayParticlesTakeTheTextureAndStateOfTheirBatchsLayer" \
+    $'        gRBLayerArray[0].mStages[0].mfBindTexture(0, -1);\n' ''
+brk screen-read-gamma-skipped-miraxel $GL/GLScreenRead.cpp "CGLFrameCycleTest.ScreenReadShowsTheFrameThroughTheHardwareGamma" \
+    $'    if (mbHWGamma)\n        for' $'    if (false)\n        for'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
