@@ -165,6 +165,12 @@ brk particle-texture-unbound-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.Spra
     $'        gRBLayerArray[0].mStages[0].mfBindTexture(0, -1);\n' ''
 brk screen-read-gamma-skipped-miraxel $GL/GLScreenRead.cpp "CGLFrameCycleTest.ScreenReadShowsTheFrameThroughTheHardwareGamma" \
     $'    if (mbHWGamma)\n        for' $'    if (false)\n        for'
+brk light-falloff-plateau-corvane $D3D/D3DDynLight.cpp "CDynLightFixture.LightsDrawOnlyWhatTheirSquareTouches" \
+    'if (a < r * 0.5f)' 'if (a < r * 0.25f)'
+brk light-triangle-two-corners-corvane $D3D/D3DDynLight.cpp "CDynLightFixture.TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare" \
+    'if (gClipCodes[pTri[0]] & gClipCodes[pTri[1]] & gClipCodes[pTri[2]])' 'if (gClipCodes[pTri[0]] & gClipCodes[pTri[1]])'
+brk light-square-side-code-corvane $D3D/D3DDynLight.cpp "CDynLightFixture.TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare" \
+    $'    if (v < 0.0f)\n        n |= 4;' $'    if (v < 0.0f)\n        n |= 1;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

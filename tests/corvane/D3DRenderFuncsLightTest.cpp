@@ -113,12 +113,19 @@ protected:
     // (x, 0, z) using the last three vertices.
     void mfFlushWithTriangle(int nVerts, float fX, float fZ, uint32_t nMask)
     {
+        const float Corners[3][3] = {{fX, 0.0f, fZ}, {fX + 1.0f, 0.0f, fZ}, {fX + 2.0f, 1.0f, fZ}};
+        mfFlushWithCorners(nVerts, Corners, nMask);
+    }
+
+    // The same with the triangle's three corners given.
+    void mfFlushWithCorners(int nVerts, const float Corners[3][3], uint32_t nMask)
+    {
         mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
         for (int i = 0; i < nVerts; ++i)
             gRBVerts[i] = {{1000.0f, 1000.0f, 0.0f}, 0};
         for (int n = 0; n < 3; ++n)
         {
-            gRBVerts[nVerts - 3 + n] = {{fX + n, float(n == 2), fZ}, 0};
+            gRBVerts[nVerts - 3 + n] = {{Corners[n][0], Corners[n][1], Corners[n][2]}, 0};
             gRBIndices[n] = static_cast<uint16_t>(nVerts - 3 + n);
         }
         gRBNumVerts = nVerts;
@@ -164,6 +171,7 @@ TEST_F(CDynLightFixture, LightsDrawOnlyWhatTheirSquareTouches)
         {"outside the square", 50.0f, 0.0f, 3, 0, 0},
         {"above the radius", 0.0f, -5.0f, 1, 1, 0xFF000000u},
         {"half way out", 0.0f, -3.0f, 1, 1, 0xFF7F3F00u},
+        {"within half the radius", 0.0f, -1.5f, 1, 1, 0xFFFF7F00u},
         {"both lights", 0.0f, 0.0f, 3, 2, 0xFFFF7F00u},
         {"masked out", 0.0f, 0.0f, 0, 0, 0},
     };
@@ -182,6 +190,33 @@ TEST_F(CDynLightFixture, LightsDrawOnlyWhatTheirSquareTouches)
     mLights[0].mnDetail = 1;
     mfFlushWithTriangle(30, 0.0f, 0.0f, 1);
     EXPECT_EQ(fStandinLog().mDraws.size(), 1u);
+}
+
+// A triangle is left out only when its three corners lie beyond one and the
+// same side of the light's square (u = x / -4 + 0.5, v = y / -4 + 0.5 for
+// the light at the origin with radius 4).
+TEST_F(CDynLightFixture, TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare)
+{
+    struct SCase
+    {
+        const char* mszName;
+        float mCorners[3][3];
+        bool mbDrawn;
+    } Cases[] = {
+        {"all beyond u 0", {{5, 0, 0}, {5, 1, 0}, {6, 0, 0}}, false},
+        {"all beyond u 1", {{-5, 0, 0}, {-5, 1, 0}, {-6, 0, 0}}, false},
+        {"all beyond v 0", {{0, 5, 0}, {1, 5, 0}, {0, 6, 0}}, false},
+        {"all beyond v 1", {{0, -5, 0}, {1, -5, 0}, {0, -6, 0}}, false},
+        {"two beyond u 0, one inside", {{5, 0, 0}, {5, 1, 0}, {0, 0, 0}}, true},
+        {"one inside, two beyond v 1", {{0, 0, 0}, {0, -5, 0}, {1, -5, 0}}, true},
+        // u < 0 and v < 0 at corners of a triangle over the square's corner.
+        {"beyond u 0, beyond v 0, beyond both", {{4, -1.6f, 0}, {-1.6f, 4, 0}, {4, 4, 0}}, true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        mfFlushWithCorners(30, Case.mCorners, 1);
+        EXPECT_EQ(fStandinLog().mDraws.size(), Case.mbDrawn ? 2u : 1u) << Case.mszName;
+    }
 }
 
 TEST_F(CDynLightFixture, LongSelectionsAreDrawnInSeveralParts)
