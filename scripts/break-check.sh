@@ -171,6 +171,16 @@ brk light-triangle-two-corners-corvane $D3D/D3DDynLight.cpp "CDynLightFixture.Tr
     'if (gClipCodes[pTri[0]] & gClipCodes[pTri[1]] & gClipCodes[pTri[2]])' 'if (gClipCodes[pTri[0]] & gClipCodes[pTri[1]])'
 brk light-square-side-code-corvane $D3D/D3DDynLight.cpp "CDynLightFixture.TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare" \
     $'    if (v < 0.0f)\n        n |= 4;' $'    if (v < 0.0f)\n        n |= 1;'
+brk screen-points-y-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PointsLinesAndClears" \
+    'pVerts[i].y = pXYZ[3 * i + 1];' 'pVerts[i].y = pXYZ[3 * i];'
+brk picture-unbound-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.WholePicturesAreOpaqueWhiteOverTheUnitSquare" \
+    $'    if (pTex)\n        mfBindTexture(fD3DTex(pTex)->mnBind, 0);' '    (void)pTex;'
+brk picture-source-far-edge-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PicturesDrawOneFanWithTheirCoordinatesColourAndState" \
+    '(pSource[1] + pSource[3]) / fH};' 'pSource[3] / fH};'
+brk effector-picture-lightmap-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PartialEffectorMeasuresTheFirstUsedPicture" \
+    'if (Stage.mpTexture && !Stage.mnLightmapStage)' 'if (Stage.mpTexture)'
+brk effector-picture-unused-layer-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PartialEffectorMeasuresTheFirstUsedPicture" \
+    $'        if (!Layer.mnInUse)\n            continue;\n        for (SEfTexture& Stage' '        for (SEfTexture& Stage'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

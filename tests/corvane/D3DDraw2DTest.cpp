@@ -120,6 +120,21 @@ TEST_F(CD3DDraw2DTest, PicturesDrawOneFanWithTheirCoordinatesColourAndState)
         }
     }
 
+    // A source rectangle away from the picture's corner: its far edges are
+    // its origin plus its size.
+    {
+        int Dest[4] = {0, 0, 8, 8};
+        int Source[4] = {5, 10, 20, 20};
+        mpRenderer->mfDrawPartialPicForTex(pTex, Dest, Source, nullptr, 0);
+        const float Expected[4][2] = {{0.1f, 0.25f}, {0.1f, 0.75f}, {0.5f, 0.75f}, {0.5f, 0.25f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            SPicVertex V = mfPicVertex(mfLastDraw(), i);
+            EXPECT_FLOAT_EQ(V.mfU, Expected[i][0]) << i;
+            EXPECT_FLOAT_EQ(V.mfV, Expected[i][1]) << i;
+        }
+    }
+
     // A negative source size takes the picture's whole size, in the caller's array too.
     int Dest[4] = {0, 0, 8, 8};
     int Source[4] = {0, 0, -1, -1};
@@ -133,10 +148,15 @@ TEST_F(CD3DDraw2DTest, PicturesDrawOneFanWithTheirCoordinatesColourAndState)
 TEST_F(CD3DDraw2DTest, WholePicturesAreOpaqueWhiteOverTheUnitSquare)
 {
     STexPicD3D* pTex = mfPicture();
+    // The surface the picture is resident in; another texture bound after it.
+    mpRenderer->mfBindTexture(pTex->mnBind, 0);
+    IDirectDrawSurface7* pPictureSurface = fStandinLog().mpTextures[0];
+    mpRenderer->mfBindTexture(fD3DTex(mpRenderer->mpWhiteTexture)->mnBind, 0);
+    ASSERT_NE(fStandinLog().mpTextures[0], pPictureSurface);
     ASSERT_EQ(mpRenderer->mfDrawPicForTex(pTex, 5, 6, 30, 40, 0), 1);
     const SStandinDraw& First = mfLastDraw();
     EXPECT_EQ(First.mnFlags, PICTURE_FLAGS);
-    EXPECT_NE(First.mpTextures[0], nullptr);
+    EXPECT_EQ(First.mpTextures[0], pPictureSurface);
     const float Expected[4][4] = {{5, 6, 0, 0}, {5, 46, 0, 1}, {35, 46, 1, 1}, {35, 6, 1, 0}};
     for (int i = 0; i < 4; ++i)
     {
@@ -226,6 +246,61 @@ TEST_F(CD3DDraw2DTest, EffectorQuadsQueueClientPolygons)
     gNumClientPolys = 0;
 }
 
+// Slot 38 with no scale measures its source against the first picture of a
+// used layer that is not a lightmap stage, else the first layer's first.
+TEST_F(CD3DDraw2DTest, PartialEffectorMeasuresTheFirstUsedPicture)
+{
+    SEffector* pWall = mfWall();
+    ASSERT_NE(pWall, nullptr);
+    STexPicD3D* pPicture = mfPicture();  // 50 x 40 texels
+    std::vector<uint8_t> Texels(16 * 16 * 4, 0x40);
+    STexPicD3D* pOther = fD3DTex(D3D_BuildLightImage("test/other", 16, 16, 3, Texels.data(), 0));
+    ASSERT_NE(pOther, pPicture);
+    pOther->mnSrcWidth = 12;
+    pOther->mnSrcHeight = 6;
+    struct SCase
+    {
+        const char* mszName;
+        bool mbFirstUsed;        // layer 0 in use, else only layer 1
+        bool mbFirstIsLightmap;  // the first stage of the used layer a lightmap stage
+        int mnWidth, mnHeight;
+    };
+    const SCase Cases[] = {
+        {"first layer", true, false, 12, 6},
+        {"first layer unused", false, false, 50, 40},
+        {"lightmap stage first", true, true, 50, 40},
+    };
+    float Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        for (SEfLayer& Layer : pWall->mLayers)
+        {
+            Layer.mnInUse = 0;
+            for (SEfTexture& Stage : Layer.mStages)
+            {
+                Stage.mpTexture = nullptr;
+                Stage.mnLightmapStage = 0;
+            }
+        }
+        // Layer 0: the other picture, then this one; layer 1: this one.
+        SEfLayer& First = pWall->mLayers[0];
+        First.mnInUse = Case.mbFirstUsed;
+        First.mStages[0].mpTexture = pOther;
+        First.mStages[0].mnLightmapStage = Case.mbFirstIsLightmap;
+        First.mStages[1].mpTexture = pPicture;
+        pWall->mLayers[1].mnInUse = !Case.mbFirstUsed;
+        pWall->mLayers[1].mStages[0].mpTexture = pPicture;
+        gNumClientPolys = 0;
+        int Dest[4] = {0, 0, 10, 10};
+        int Source[4] = {0, 0, -1, -1};
+        EXPECT_EQ(mpRenderer->mfDrawPartialEf(pWall, Dest, Source, Color, 0.0f, 0.0f), 1);
+        EXPECT_EQ(Source[2], Case.mnWidth);
+        EXPECT_EQ(Source[3], Case.mnHeight);
+    }
+    gNumClientPolys = 0;
+}
+
 TEST_F(CD3DDraw2DTest, PointsLinesAndClears)
 {
     float XYZ[6] = {1, 2, 3, 4, 5, 6};
@@ -257,6 +332,7 @@ TEST_F(CD3DDraw2DTest, PointsLinesAndClears)
         {
             const float* p = Draw.mfVertex(i);
             EXPECT_FLOAT_EQ(p[0], XYZ[3 * i]);
+            EXPECT_FLOAT_EQ(p[1], XYZ[3 * i + 1]);
             EXPECT_FLOAT_EQ(p[2], XYZ[3 * i + 2]);
             uint32_t nColor;
             std::memcpy(&nColor, &p[4], sizeof nColor);
