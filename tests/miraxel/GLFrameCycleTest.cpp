@@ -612,6 +612,59 @@ TEST_F(CGLFlushTest, ItemLoopFlushesWhereEffectorOrObjectChanges)
     });
 }
 
+// A batch of a polygon-offset effector is drawn pulled towards the viewer
+// by gl_OffsetFactor times its depth slope plus gl_OffsetUnits steps of
+// the depth buffer, during its own flush only. Over a red wall at z = 0 in
+// the 2D view (depth 0.5 - z / 199998): a green decal 5 behind on the left
+// half, then a plain blue wall 5 behind on the right half.
+TEST_F(CGLFlushTest, APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly)
+{
+    const struct
+    {
+        const char* mszName;
+        float mfFactor, mfUnits;
+        uint32_t mnLeft;
+    } kCases[] = {
+        {"the units pull the decal over the wall", 0, -2000, GREEN},
+        {"the factor alone does not: the decal faces the view", -2000, 0, RED},
+    };
+    const float fFactor = gl_OffsetFactor.mfValue, fUnits = gl_OffsetUnits.mfValue;
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pDecal = mpRenderer->mfEffectorForName("Walls/green", -1, EFK_Screen, 0);
+        ASSERT_NE(pDecal, nullptr);
+        const uint32_t nFlags = pDecal->mnFlags;
+        pDecal->mnFlags |= EF_POLYGONOFFSET;
+        auto fDraw = [&](const char* szEffector, float x0, float x1, float z) {
+            SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
+            float Verts[4][6] = {{x0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {x0, H, z, 0, 0, 1}};
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 4, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            Poly.mfDraw();
+            mpRenderer->mfRB_End();
+        };
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            gl_OffsetFactor.mfValue = Case.mfFactor;
+            gl_OffsetUnits.mfValue = Case.mfUnits;
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            fDraw("Walls/red", 0, W, 0);
+            fDraw("Walls/green", 0, W / 2, -5);
+            fDraw("Walls/blue", W / 2, W, -5);
+            const std::vector<uint8_t> Screen = mfScreen();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 4, H / 2), Case.mnLeft);
+            EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, H / 2), RED);
+        }
+        gl_OffsetFactor.mfValue = fFactor;
+        gl_OffsetUnits.mfValue = fUnits;
+        pDecal->mnFlags = nFlags;
+        mpRenderer->mfUnlock();
+    });
+}
+
 TEST_F(CGLFlushTest, BatchGuardSlotsReportOverflow)
 {
     mfTwice([&] {
