@@ -181,6 +181,12 @@ brk effector-picture-lightmap-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.Partial
     'if (Stage.mpTexture && !Stage.mnLightmapStage)' 'if (Stage.mpTexture)'
 brk effector-picture-unused-layer-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PartialEffectorMeasuresTheFirstUsedPicture" \
     $'        if (!Layer.mnInUse)\n            continue;\n        for (SEfTexture& Stage' '        for (SEfTexture& Stage'
+brk polygon-offset-unset-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly" \
+    $'            pglEnable(GL_POLYGON_OFFSET_FILL);\n' ''
+brk polygon-offset-swapped-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly" \
+    'pglPolygonOffset(gl_OffsetFactor.mfValue, gl_OffsetUnits.mfValue);' 'pglPolygonOffset(gl_OffsetUnits.mfValue, gl_OffsetFactor.mfValue);'
+brk polygon-offset-kept-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly" \
+    $'        if (bOffset)\n            pglDisable(GL_POLYGON_OFFSET_FILL);\n' ''
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
