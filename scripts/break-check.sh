@@ -187,6 +187,37 @@ brk polygon-offset-swapped-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.APolygon
     'pglPolygonOffset(gl_OffsetFactor.mfValue, gl_OffsetUnits.mfValue);' 'pglPolygonOffset(gl_OffsetUnits.mfValue, gl_OffsetFactor.mfValue);'
 brk polygon-offset-kept-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly" \
     $'        if (bOffset)\n            pglDisable(GL_POLYGON_OFFSET_FILL);\n' ''
+SKY=CD3DSkyTest
+brk cloud-scroll-direction-corvane $D3D/D3DSky.cpp "$SKY.CloudLayerIsOneScrolledQuadAboveTheEye" \
+    'pOut->tv = (t + 1.0f) * gCloudScale - fFrac;' 'pOut->tv = (t + 1.0f) * gCloudScale + fFrac;'
+brk cloud-speed-corvane $D3D/D3DSky.cpp "$SKY.CloudLayerIsOneScrolledQuadAboveTheEye" \
+    'gCloudScroll = gTime * 0.05f * Layer.mfCloudsSpeed;' 'gCloudScroll = gTime * 0.5f * Layer.mfCloudsSpeed;'
+brk cloud-height-not-over-eye-corvane $D3D/D3DSky.cpp "$SKY.CloudLayerIsOneScrolledQuadAboveTheEye" \
+    'pOut->z = gCurView.mOrigin[2] + gCloudHeight;' 'pOut->z = gCloudHeight;'
+brk sky-top-under-clouds-corvane $D3D/D3DSky.cpp "$SKY.CloudLayerIsOneScrolledQuadAboveTheEye" \
+    'if ((nSide == 4 && nClouds) || !pTex || pTex == mpNoTexture)' 'if (!pTex || pTex == mpNoTexture)'
+brk sky-box-edge-heights-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    'pOut->z = gCurView.mOrigin[2] + (z < 0.0f ? -4096.0f : 12288.0f);' 'pOut->z = gCurView.mOrigin[2] + z;'
+brk sky-box-t-unflipped-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    'pOut->tv = 1.0f - fClampST((t + 1.0f) / 2.0f);' 'pOut->tv = fClampST((t + 1.0f) / 2.0f);'
+brk sky-box-edges-unclamped-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    'float fClampST(float f) { return f < 0.0125f ? 0.0125f : (f > 0.9875f ? 0.9875f : f); }' 'float fClampST(float f) { return f; }'
+brk sky-box-side-mirrored-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    '    case 3: x = -b[0]; y = -b[2]; z = b[1]; break;' '    case 3: x = b[0]; y = -b[2]; z = b[1]; break;'
+brk sky-border-alpha-unset-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    '            pColor[0] = pColor[1] = pColor[2] = pColor[3] = 1.0f;' '            pColor[0] = pColor[1] = pColor[2] = 1.0f;'
+brk sky-cull-mode-kept-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    $'    mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);\n    const float fFlash' '    const float fFlash'
+brk sky-box-state-unset-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    $'    mfState(SKY_BOX_STATE);\n' ''
+brk sky-end-state-unset-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    $'    mfState(SKY_END_STATE);\n' ''
+brk sky-side-behind-drawn-corvane $D3D/D3DSky.cpp "$SKY.BoxSidesStandAroundTheEyeBlendedWithoutCulling" \
+    $'        if (CullBox(Bounds, Bounds + 3))\n            continue;\n' ''
+brk sky-flash-ignored-corvane $D3D/D3DSky.cpp "$SKY.FlashBrightensTheBorderColourButNotItsAlpha" \
+    'const float fFlash = (gViewDef.mnFlags & VIEW_FLASH_SHOWING) ? FLASH_FACTOR : 0.0f;' 'const float fFlash = 0.0f;'
+brk sky-flash-alpha-corvane $D3D/D3DSky.cpp "$SKY.FlashBrightensTheBorderColourButNotItsAlpha" \
+    'pColor[2] * fFlash, pColor[3]);' 'pColor[2] * fFlash, pColor[3] * fFlash);'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

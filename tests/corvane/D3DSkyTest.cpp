@@ -1,0 +1,268 @@
+// The sky of a view on the stand-in device: the sides of the sky box around
+// the eye, a cloud layer's plane above it, and the states they draw with.
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DState.h"
+#include "tests/corvane/CorvaneViewFixture.h"
+#include "tests/corvane/D3DTexTestFixture.h"
+
+namespace
+{
+// Words of a lit vertex: x, y, z, reserved, colour, specular, u, v.
+struct SSkyVertex
+{
+    float mfX, mfY, mfZ;
+    uint32_t mnReserved, mnColor, mnSpecular;
+    float mfU, mfV;
+};
+
+// A draw of the sky and the render states in force at it.
+struct SSkyDraw
+{
+    std::vector<SSkyVertex> mVerts;
+    std::map<DWORD, DWORD> mStates;
+};
+
+constexpr float EYE[3] = {100.0f, 200.0f, 300.0f};
+
+class CD3DSkyTest : public CCorvaneViewTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneViewTest::SetUp();
+        SViewRequest View;
+        std::memcpy(View.mOrigin, EYE, sizeof EYE);
+        // 100 degrees: the box sides left, right, above and below reach into
+        // the view, the one behind the eye does not.
+        View.mfFovX = View.mfFovY = 100.0f;
+        mfOpenView(View);
+        mpRenderer->mfSetupFrustum();
+        CEffector& M = gEfManager;
+        mpSavedSky = M.mpSkyEffector;
+        std::memcpy(mSavedSides, M.mSkyTextures, sizeof mSavedSides);
+        std::memcpy(mSavedBorder, M.mSkyBorderColor, sizeof mSavedBorder);
+        mnSavedMask = M.mnSkySmoothLayersMask;
+        mfSavedTime = gTime;
+        mpSky = new SEffector();
+        M.mpSkyEffector = mpSky;
+        // One small resident texture on every side.
+        STexPicD3D* pSide = mTable.mfAdd(16, 16);
+        std::vector<uint8_t> Texels = fTexPattern(16 * 16);
+        D3D_BuildSingleMip(pSide, Texels.data(), 0, 0);
+        for (STexPic*& pTex : M.mSkyTextures)
+            pTex = pSide;
+        std::memset(M.mSkyBorderColor, 0, sizeof M.mSkyBorderColor);
+        M.mnSkySmoothLayersMask = 0;
+        mpRenderer->mbSkySeen = 1;
+        gViewDef.mnFlags = 0;
+        mpRenderer->mfState(STATE_WORD_3D);
+        mpRenderer->mDirect3DDevice7->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+        mpRenderer->mDirect3DDevice7->BeginScene();
+        fStandinClearLog();
+    }
+
+    void TearDown() override
+    {
+        if (mpRenderer->mDirect3DDevice7)
+            mpRenderer->mDirect3DDevice7->EndScene();
+        mpRenderer->mfUnSetRes();
+        mTable.mfClear();
+        CEffector& M = gEfManager;
+        M.mpSkyEffector = mpSavedSky;
+        std::memcpy(M.mSkyTextures, mSavedSides, sizeof mSavedSides);
+        std::memcpy(M.mSkyBorderColor, mSavedBorder, sizeof mSavedBorder);
+        M.mnSkySmoothLayersMask = mnSavedMask;
+        gTime = mfSavedTime;
+        gViewDef.mnFlags = 0;
+        delete mpSky;
+        CCorvaneViewTest::TearDown();
+    }
+
+    // Draws the sky; gives its draws with the render states at each.
+    static std::vector<SSkyDraw> mfDrawSky(CRender3DD3D* pRenderer)
+    {
+        fStandinClearLog();
+        pRenderer->mfDrawSky();
+
+        std::vector<SSkyDraw> Draws;
+        std::map<DWORD, DWORD> States;
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+        {
+            if (Event.meKind == SEV_RENDERSTATE)
+                States[Event.mnState] = Event.mnValue;
+            if (Event.meKind != SEV_DRAW)
+                continue;
+            const SStandinDraw& Draw = fStandinLog().mDraws[Event.mnDraw];
+            EXPECT_FALSE(Draw.mbRejected);
+            EXPECT_EQ(Draw.mnFVF, DWORD(D3DFVF_LVERTEX));
+            EXPECT_EQ(Draw.meType, D3DPT_TRIANGLEFAN);
+            SSkyDraw Sky;
+            for (DWORD i = 0; i < Draw.mnVertices; ++i)
+            {
+                SSkyVertex V;
+                std::memcpy(&V, Draw.mfVertex(i), sizeof V);
+                Sky.mVerts.push_back(V);
+            }
+            Sky.mStates = States;
+            Draws.push_back(Sky);
+        }
+        return Draws;
+    }
+
+    // Layer 0 of the sky as a plain cloud layer.
+    SEfLayer& mfCloudLayer()
+    {
+        SEfLayer& Layer = mpSky->mLayers[0];
+        Layer.mnInUse = 1;
+        Layer.mnState = STATE_WORD_3D;
+        Layer.mfCloudsDepth = 500.0f;
+        Layer.mfCloudsSize = 2.0f;
+        Layer.mfCloudsSpeed = 1.0f;
+        return Layer;
+    }
+
+    CTexTable mTable;
+    SEffector* mpSky = nullptr;
+    SEffector* mpSavedSky = nullptr;
+    STexPic* mSavedSides[NUM_SKY_SIDES];
+    float mSavedBorder[4];
+    int mnSavedMask = 0;
+    float mfSavedTime = 0.0f;
+};
+
+struct SCorner
+{
+    float mfX, mfY, mfZ;  // from the eye
+};
+
+// Each side of the box that faces into the view: its first corner (s and t
+// -1) and its third (s and t 1), 16384 out from the eye, the lower edge 4096
+// under the eye and the upper one 12288 over it.
+struct SSideCase
+{
+    const char* mszName;
+    SCorner mFirst, mThird;
+};
+
+const SSideCase SIDES[] = {
+    {"side 0, ahead", {16384, 16384, -4096}, {16384, -16384, 12288}},
+    {"side 2, left", {-16384, 16384, -4096}, {16384, 16384, 12288}},
+    {"side 3, right", {16384, -16384, -4096}, {-16384, -16384, 12288}},
+    {"side 4, top", {16384, 16384, 12288}, {-16384, -16384, 12288}},
+    {"side 5, bottom", {-16384, 16384, -4096}, {16384, -16384, -4096}},
+};
+
+void fExpectCorner(const SSkyVertex& V, const SCorner& Corner)
+{
+    EXPECT_FLOAT_EQ(V.mfX, EYE[0] + Corner.mfX);
+    EXPECT_FLOAT_EQ(V.mfY, EYE[1] + Corner.mfY);
+    EXPECT_FLOAT_EQ(V.mfZ, EYE[2] + Corner.mfZ);
+}
+}  // namespace
+
+// Side 1 lies behind the eye and is left out; the others are drawn in order,
+// their texture coordinates held 0.0125 inside the texture's edges, the
+// upper edge at t 0.
+TEST_F(CD3DSkyTest, BoxSidesStandAroundTheEyeBlendedWithoutCulling)
+{
+    const std::vector<SSkyDraw> Draws = mfDrawSky(mpRenderer);
+    ASSERT_EQ(Draws.size(), sizeof SIDES / sizeof SIDES[0]);
+    for (size_t n = 0; n < Draws.size(); ++n)
+    {
+        SCOPED_TRACE(SIDES[n].mszName);
+        const SSkyDraw& Draw = Draws[n];
+        ASSERT_EQ(Draw.mVerts.size(), 4u);
+        fExpectCorner(Draw.mVerts[0], SIDES[n].mFirst);
+        fExpectCorner(Draw.mVerts[2], SIDES[n].mThird);
+        const float UV[4][2] = {{0.0125f, 0.9875f}, {0.0125f, 0.0125f}, {0.9875f, 0.0125f}, {0.9875f, 0.9875f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(Draw.mVerts[i].mfU, UV[i][0], 1e-6) << i;
+            EXPECT_NEAR(Draw.mVerts[i].mfV, UV[i][1], 1e-6) << i;
+            // No border colour: white, opaque.
+            EXPECT_EQ(Draw.mVerts[i].mnColor, 0xFFFFFFFFu) << i;
+        }
+        // Alpha over inverse alpha, depth tested, not written.
+        const std::map<DWORD, DWORD>& S = Draw.mStates;
+        EXPECT_EQ(S.at(D3DRENDERSTATE_CULLMODE), DWORD(D3DCULL_NONE));
+        EXPECT_EQ(S.at(D3DRENDERSTATE_ALPHABLENDENABLE), DWORD(TRUE));
+        EXPECT_EQ(S.at(D3DRENDERSTATE_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
+        EXPECT_EQ(S.at(D3DRENDERSTATE_DESTBLEND), DWORD(D3DBLEND_INVSRCALPHA));
+        EXPECT_EQ(S.at(D3DRENDERSTATE_ZWRITEENABLE), DWORD(FALSE));
+    }
+    // The unset border colour became white for good.
+    for (float f : gEfManager.mSkyBorderColor)
+        EXPECT_FLOAT_EQ(f, 1.0f);
+    // Left behind: the box's blending kept, depth writes on again.
+    EXPECT_EQ(mpRenderer->mnStateWord, 0x165u);
+    EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_ZWRITEENABLE], DWORD(TRUE));
+}
+
+// A flash multiplies the border colour's red, green and blue by 1.5 and
+// keeps its alpha. The stored colour is blue first: its first value lands in
+// the device colour's low byte.
+TEST_F(CD3DSkyTest, FlashBrightensTheBorderColourButNotItsAlpha)
+{
+    struct SCase
+    {
+        const char* mszName;
+        uint32_t mnViewFlags;
+        uint32_t mnColor;
+    };
+    const SCase Cases[] = {
+        {"no flash", 0, 0x99993366u},       // 0.6 0.6 0.2 0.4 of 255, truncated
+        {"flash showing", 0x8, 0x99E54C99u},  // 0.6 0.9 0.3 0.6
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        const float Border[4] = {0.4f, 0.2f, 0.6f, 0.6f};
+        std::memcpy(gEfManager.mSkyBorderColor, Border, sizeof Border);
+        gViewDef.mnFlags = Case.mnViewFlags;
+        const std::vector<SSkyDraw> Draws = mfDrawSky(mpRenderer);
+        ASSERT_FALSE(Draws.empty());
+        for (const SSkyDraw& Draw : Draws)
+            for (const SSkyVertex& V : Draw.mVerts)
+                EXPECT_EQ(V.mnColor, Case.mnColor);
+    }
+}
+
+// A cloud layer without smoothing: one white quad 32768 out from the eye on
+// each side, its height above the eye, its texture coordinates scaled by
+// the layer's size and scrolled by the fraction of time x 0.05 x speed
+// (s forward, t back). The top of the box is left to the clouds.
+TEST_F(CD3DSkyTest, CloudLayerIsOneScrolledQuadAboveTheEye)
+{
+    mfCloudLayer();
+    gTime = 10.0f;  // scroll 0.5
+    const std::vector<SSkyDraw> Draws = mfDrawSky(mpRenderer);
+    ASSERT_EQ(Draws.size(), 1 + sizeof SIDES / sizeof SIDES[0] - 1);
+    const SSkyDraw& Cloud = Draws[0];
+    ASSERT_EQ(Cloud.mVerts.size(), 4u);
+    const float Expected[4][5] = {{-32768, -32768, 500, 0.5f, -0.5f},
+                                  {-32768, 32768, 500, 0.5f, 3.5f},
+                                  {32768, 32768, 500, 4.5f, 3.5f},
+                                  {32768, -32768, 500, 4.5f, -0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const SSkyVertex& V = Cloud.mVerts[i];
+        EXPECT_FLOAT_EQ(V.mfX, EYE[0] + Expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(V.mfY, EYE[1] + Expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(V.mfZ, EYE[2] + Expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(V.mfU, Expected[i][3]) << i;
+        EXPECT_FLOAT_EQ(V.mfV, Expected[i][4]) << i;
+        EXPECT_EQ(V.mnColor, 0xFFFFFFFFu) << i;
+    }
+    // The box sides after it, without the top.
+    for (size_t n = 1; n < Draws.size(); ++n)
+    {
+        const SSideCase& Side = SIDES[n < 4 ? n - 1 : n];
+        SCOPED_TRACE(Side.mszName);
+        fExpectCorner(Draws[n].mVerts[0], Side.mFirst);
+    }
+}
