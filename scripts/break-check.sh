@@ -218,6 +218,18 @@ brk sky-flash-ignored-corvane $D3D/D3DSky.cpp "$SKY.FlashBrightensTheBorderColou
     'const float fFlash = (gViewDef.mnFlags & VIEW_FLASH_SHOWING) ? FLASH_FACTOR : 0.0f;' 'const float fFlash = 0.0f;'
 brk sky-flash-alpha-corvane $D3D/D3DSky.cpp "$SKY.FlashBrightensTheBorderColourButNotItsAlpha" \
     'pColor[2] * fFlash, pColor[3]);' 'pColor[2] * fFlash, pColor[3] * fFlash);'
+brk fog-start-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.FogModeNamesSelectTableModes" \
+    'D3DRENDERSTATE_FOGSTART, fFogFloatBits(1.0f)' 'D3DRENDERSTATE_FOGSTART, fFogFloatBits(0.0f)'
+brk fog-hardware-off-ignored-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.FogModeNamesSelectTableModes" \
+    'if (d3d_NoHWfog.mnValue || !mnFogMode)' 'if (!mnFogMode)'
+brk lock-2d-world-kept-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
+    'pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &Identity);' '(void)Identity;'
+brk lock-2d-depth-bias-kept-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
+    $'    pDevice->SetRenderState(D3DRENDERSTATE_ZBIAS, 0);\n' ''
+brk lock-2d-opaque-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
+    'mfState(STATE_WORD_2D);' 'mfState(STATE_WORD_2D_OPAQUE);'
+brk lock-2d-clip-height-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
+    'Clip.maxy = static_cast<float>(mnScreenHeight);' 'Clip.maxy = static_cast<float>(mnScreenWidth);'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -2,9 +2,12 @@
 // scene begin, 2D state), unlock (scene end, presentation) and the fog state.
 #include <StandinFaults.h>
 
+#include <cstring>
+
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 
@@ -76,6 +79,45 @@ TEST_F(CD3DFrameTest, LockCopiesHostStateAppliesChangedVariablesAndBeginsScene)
     ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
     EXPECT_FLOAT_EQ(gSkyColor.r, 0.0f);
     EXPECT_EQ(mfEvents(SEV_CLEAR), 0);
+    mpRenderer->mfUnlock();
+}
+
+// The lock's 2D state replaces what a view left: the whole screen, no world
+// transform, blended without depth, no depth bias.
+TEST_F(CD3DFrameTest, LockSetsThe2DStateOverAViewsState)
+{
+    mfOpenDevice();
+    IDirect3DDevice7* pDevice = mpRenderer->mDirect3DDevice7;
+    D3DVIEWPORT7 Small = {10, 20, 100, 50, 0.0f, 1.0f};
+    pDevice->SetViewport(&Small);
+    D3DMATRIX Moved = {};
+    Moved._11 = Moved._22 = Moved._33 = Moved._44 = 2.0f;
+    Moved._41 = 5.0f;
+    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &Moved);
+    pDevice->SetRenderState(D3DRENDERSTATE_ZBIAS, 3);
+    pDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+    mpRenderer->mfState(STATE_WORD_3D);
+    mpRenderer->mfSetColorOp(ECO_Add, 0);
+
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_EQ(Log.mViewport.dwX, 0u);
+    EXPECT_EQ(Log.mViewport.dwY, 0u);
+    EXPECT_EQ(Log.mViewport.dwWidth, 640u);
+    EXPECT_EQ(Log.mViewport.dwHeight, 480u);
+    EXPECT_EQ(Log.mClipStatus.maxx, 640.0f);
+    EXPECT_EQ(Log.mClipStatus.maxy, 480.0f);
+    const D3DMATRIX& World = Log.mTransforms[D3DTRANSFORMSTATE_WORLD];
+    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(&World, Identity, sizeof Identity), 0);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZBIAS], 0u);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_NONE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ALPHABLENDENABLE], DWORD(TRUE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_SRCBLEND], DWORD(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_INVSRCALPHA));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZWRITEENABLE], DWORD(FALSE));
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZENABLE], DWORD(D3DZB_FALSE));
+    EXPECT_EQ(Log.mnStageStates[0][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE));
     mpRenderer->mfUnlock();
 }
 
@@ -151,8 +193,17 @@ TEST_F(CD3DFrameTest, FogModeNamesSelectTableModes)
         float fValue;
         std::memcpy(&fValue, &nBits, sizeof fValue);
         EXPECT_FLOAT_EQ(fValue, Case.mnFogMode == 1 ? 20000.0f : 0.0002f);
+        if (Case.mnFogMode == 1)
+        {
+            nBits = Log.mnRenderStates[D3DRENDERSTATE_FOGSTART];
+            std::memcpy(&fValue, &nBits, sizeof fValue);
+            EXPECT_FLOAT_EQ(fValue, 1.0f);
+        }
     }
 
+    // d3d_NoHWfog turns off a fog the view has.
+    SFogDef Linear = {"Linear", {1.0f, 0.5f, 0.0f}, 2.0f};
+    mpRenderer->mfSetFog(&Linear);
     mfSetInt("d3d_NoHWfog", 1);
     fStandinClearLog();
     mpRenderer->mfSetupFog();
