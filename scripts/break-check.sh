@@ -230,6 +230,24 @@ brk lock-2d-opaque-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DSt
     'mfState(STATE_WORD_2D);' 'mfState(STATE_WORD_2D_OPAQUE);'
 brk lock-2d-clip-height-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
     'Clip.maxy = static_cast<float>(mnScreenHeight);' 'Clip.maxy = static_cast<float>(mnScreenWidth);'
+PICS=CGL2DPicturesTest
+brk picture-part-far-edge-by-width-miraxel $GL/GL2D.cpp "$PICS.APartOfAPictureShowsItsSourceRectangleInTexels" \
+    't1 = (pSource[1] + pSource[3]) / H;' 't1 = (pSource[1] + pSource[3]) / W;'
+brk picture-part-whole-height-by-width-miraxel $GL/GL2D.cpp "$PICS.APartOfAPictureShowsItsSourceRectangleInTexels" \
+    $'    if (pSource[3] < 0)\n        pSource[3] = pRecord->mnSrcHeight;\n    const float s0' \
+    $'    if (pSource[3] < 0)\n        pSource[3] = pRecord->mnSrcWidth;\n    const float s0'
+brk picture-part-always-tinted-miraxel $GL/GL2D.cpp "$PICS.APartsFlagsChooseBlendAndTintForItself" \
+    $'        if (nFlags & 2)\n            pglColor4fv(pColor);\n        else\n            pglColor4f(1, 1, 1, 1);' '        pglColor4fv(pColor);'
+brk picture-part-tint-kept-miraxel $GL/GL2D.cpp "$PICS.APartsFlagsChooseBlendAndTintForItself" \
+    $'    if (nFlags & 2)\n        pglColor4f(1, 1, 1, 1);\n    return 1;' '    return 1;'
+brk picture-part-always-blended-miraxel $GL/GL2D.cpp "$PICS.APartOfAPictureShowsItsSourceRectangleInTexels $PICS.APartsFlagsChooseBlendAndTintForItself" \
+    'nWord = (nFlags & 1) ? STATE_2D : STATE_NO_DEPTH_TEST;' 'nWord = STATE_2D;'
+brk effector-part-far-edge-by-width-miraxel $GL/GL2D.cpp "$PICS.APartOfAnEffectorsPictureByTexelsOrByScales" \
+    'ST[3] = (pSource[1] + pSource[3]) / H;' 'ST[3] = (pSource[1] + pSource[3]) / W;'
+brk effector-part-t-by-s-scale-miraxel $GL/GL2D.cpp "$PICS.APartOfAnEffectorsPictureByTexelsOrByScales" \
+    'ST[3] = (pSource[1] + pSource[3]) * fTScale;' 'ST[3] = (pSource[1] + pSource[3]) * fSScale;'
+brk effector-part-default-height-miraxel $GL/GL2D.cpp "$PICS.APartOfAnEffectorsPictureByTexelsOrByScales" \
+    'pSource[3] = static_cast<int>(1.0f / fTScale);' 'pSource[3] = static_cast<int>(1.0f / fSScale);'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
