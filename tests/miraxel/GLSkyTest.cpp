@@ -1,0 +1,95 @@
+// The sky box in a view looking along +x: the side ahead with its picture
+// upright, tinted by the sky's border colour, brighter by half while a
+// lightning flash shows. The sky effector has no cloud layers; the other
+// sides have no picture. The side ahead spans the window's width and its
+// rows 0 to 80 (its bottom edge 4096 below the eye, 16384 ahead). GL holds
+// colours to 1: the flash shows on a border darker than two thirds.
+#include <cstring>
+#include <vector>
+
+#include "tests/miraxel/MiraxelFrameFixture.h"
+
+namespace
+{
+constexpr uint32_t SKY_GREY = 0xFF606060u;
+constexpr uint32_t VIEW_FLASH_SHOWING = 0x8;
+
+class CGLSkyTest : public CMiraxelFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        CMiraxelFrameTest::SetUp();
+        mfWritePicture("sky/grey", 8, 8, {SKY_GREY});
+        // Red on its upper half, blue on its lower half.
+        STgaWriteSpec Spec;
+        Spec.mnWidth = Spec.mnHeight = 8;
+        for (int i = 0; i < 64; ++i)
+            Spec.mPixels.push_back(i < 32 ? RED : BLUE);
+        mFolder.mfWrite("textures/sky/updown.tga", fWriteTga(Spec));
+        CEffectorScript Script;
+        Script.mfEffector("Sky/noclouds", fEfSection("Params", {"Cull = None"}));
+        mFolder.mfWrite("effectors/sky.zes", fBytesOf(Script.mfEnd().mfText()));
+        mfFinish();  // effector scripts are read at the open
+        mfStart();
+    }
+
+    void TearDown() override
+    {
+        gEfManager.mpSkyEffector = nullptr;
+        std::memset(gEfManager.mSkyTextures, 0, sizeof(gEfManager.mSkyTextures));
+        std::memset(gEfManager.mSkyBorderColor, 0, sizeof(gEfManager.mSkyBorderColor));
+        CMiraxelFrameTest::TearDown();
+    }
+
+    // One frame with the picture on the side ahead; a small wall in the
+    // window's bottom left corner gives the view an item.
+    std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags)
+    {
+        gEfManager.mpSkyEffector = mpRenderer->mfEffectorForName("Sky/noclouds", -1, EFK_Screen, 0);
+        EXPECT_NE(gEfManager.mpSkyEffector, nullptr);
+        gEfManager.mSkyTextures[0] =
+            GL_LoadTexture(szPicture, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1);
+        EXPECT_NE(gEfManager.mSkyTextures[0], nullptr);
+        std::memcpy(gEfManager.mSkyBorderColor, pBorder, sizeof(gEfManager.mSkyBorderColor));
+        mpRenderer->mfLock(0, 0.0f);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        mfAddWall("Walls/green", 100, 90, 100, -70, -60);
+        SViewDef View = mfView();
+        View.mnFlags |= nViewFlags;
+        mpRenderer->mfRenderFrame(&View);
+        std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        return Screen;
+    }
+};
+
+TEST_F(CGLSkyTest, TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlash)
+{
+    const float kNoBorder[4] = {0, 0, 0, 0};  // white
+    const float kOrange[4] = {1, 0.5f, 0.25f, 1};
+    const float kHalf[4] = {0.5f, 0.5f, 0.5f, 1};
+    const struct
+    {
+        const char* mszName;
+        const char* mszPicture;
+        const float* mpBorder;
+        uint32_t mnViewFlags;
+        uint32_t mnUpper, mnLower;  // rows 15 and 65
+    } kCases[] = {
+        {"upright", "sky/updown", kNoBorder, 0, RED, BLUE},
+        {"tinted by the border colour", "sky/grey", kOrange, 0, 0xFF603018u, 0xFF603018u},
+        {"a flash: the border half as bright again", "sky/grey", kHalf, VIEW_FLASH_SHOWING, 0xFF484848u, 0xFF484848u},
+    };
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            const std::vector<uint8_t> Screen = mfSkyFrame(Case.mszPicture, Case.mpBorder, Case.mnViewFlags);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 15), Case.mnUpper);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 65), Case.mnLower);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 100), 0xFF000000u) << "below: the side under the eye has no picture";
+        }
+    });
+}
+}  // namespace
