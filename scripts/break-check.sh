@@ -248,6 +248,11 @@ brk effector-part-t-by-s-scale-miraxel $GL/GL2D.cpp "$PICS.APartOfAnEffectorsPic
     'ST[3] = (pSource[1] + pSource[3]) * fTScale;' 'ST[3] = (pSource[1] + pSource[3]) * fSScale;'
 brk effector-part-default-height-miraxel $GL/GL2D.cpp "$PICS.APartOfAnEffectorsPictureByTexelsOrByScales" \
     'pSource[3] = static_cast<int>(1.0f / fTScale);' 'pSource[3] = static_cast<int>(1.0f / fSScale);'
+SKY=CGLSkyTest.TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlash
+brk sky-picture-upside-down-miraxel $GL/GLSky.cpp "$SKY" 'pOut[4] = 1 - fT;' 'pOut[4] = fT;'
+brk sky-border-ignored-miraxel $GL/GLSky.cpp "$SKY" \
+    'float Color[4] = {C[0], C[1], C[2], C[3]};' 'float Color[4] = {1, 1, 1, 1};'
+brk sky-flash-ignored-miraxel $GL/GLSky.cpp "$SKY" 'VIEW_FLASH_SHOWING) ? 1.5f : 0.0f;' 'VIEW_FLASH_SHOWING) ? 1.0f : 0.0f;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
