@@ -253,6 +253,18 @@ brk sky-picture-upside-down-miraxel $GL/GLSky.cpp "$SKY" 'pOut[4] = 1 - fT;' 'pO
 brk sky-border-ignored-miraxel $GL/GLSky.cpp "$SKY" \
     'float Color[4] = {C[0], C[1], C[2], C[3]};' 'float Color[4] = {1, 1, 1, 1};'
 brk sky-flash-ignored-miraxel $GL/GLSky.cpp "$SKY" 'VIEW_FLASH_SHOWING) ? 1.5f : 0.0f;' 'VIEW_FLASH_SHOWING) ? 1.0f : 0.0f;'
+brk bump-wave-cosine-corvane $D3D/D3DRenderFuncsMT.cpp "D3DBumpEnvTest.MatrixFollowsTheBumpEvalMode" \
+    'M.m11 = gCosTable[i] * W.mfAmp + W.mfLevel;' 'M.m11 = gSinTable[i] * W.mfAmp + W.mfLevel;'
+brk bump-wave-sign-corvane $D3D/D3DRenderFuncsMT.cpp "D3DBumpEnvTest.MatrixFollowsTheBumpEvalMode" \
+    'M.m01 = -s;' 'M.m01 = s;'
+brk bump-third-stage-argument-corvane $D3D/D3DRenderFuncsMT.cpp "D3DBumpEnvTest.SetUpAndRestoreTheThreeStages" \
+    'SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);' 'SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_DIFFUSE);'
+brk bump-third-stage-coordinates-corvane $D3D/D3DRenderFuncsMT.cpp "D3DBumpEnvTest.BumpLayerDrawsTheThirdStagesCoordinatesSecond" \
+    'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[2];' 'gRBStrided.textureCoords[1].lpvData = gRBOutTexCoords[1];'
+brk sun-flare-texture-turned-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.SunFlaresLieOnTheLineToTheSunWhenItIsAhead" \
+    'const float UV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};' 'const float UV[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};'
+brk corona-rows-from-top-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.CoronaSamplesTheRowsOfItsHeightFromTheBottom" \
+    '> 0 ? mnScreenHeight - Slot.mnScreenY - CORONA_STEP' '> 0 ? Slot.mnScreenY - CORONA_STEP'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -138,6 +138,38 @@ TEST_F(CD3DFlaresTest, CoronaCoverageWeighsItsSamples)
     }
 }
 
+// The flare's screen y counts from the bottom, the depth surface's rows from
+// the top: a corona 100 above the bottom samples rows 375, 380 and 385.
+TEST_F(CD3DFlaresTest, CoronaSamplesTheRowsOfItsHeightFromTheBottom)
+{
+    CREFlare Flare;
+    CCObject Object;
+    SFlareViewSlot& Slot = mfCoronaAtCentre(Flare, Object);
+    Slot.mnScreenY = 100;
+    struct SCase
+    {
+        const char* mszName;
+        LONG mnTop, mnBottom;  // rows of the surface hiding the corona
+        float mfCoverage;
+    };
+    const SCase Cases[] = {
+        {"rows 373 to 387 hidden", 373, 388, 0.0f},
+        {"rows 93 to 107 hidden", 93, 108, 1.0f},
+    };
+    const float* m = gCurView.mProjection;
+    const float fHiding = (m[14] / -50.0f + m[10]) / m[11];
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        mfDepthAt(-4000.0f);
+        D3DRECT Hidden = {{313}, {Case.mnTop}, {328}, {Case.mnBottom}};
+        mpRenderer->mDirect3DDevice7->Clear(1, &Hidden, D3DCLEAR_ZBUFFER, 0, fHiding, 0);
+        float Color[4] = {};
+        mpRenderer->mfUpdateCoronas(Color, &Object);
+        EXPECT_NEAR(Slot.mfVisibility, Case.mfCoverage, 1e-6f);
+    }
+}
+
 TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
 {
     SFlare Flares[2] = {};
@@ -170,6 +202,18 @@ TEST_F(CD3DFlaresTest, SunFlaresLieOnTheLineToTheSunWhenItIsAhead)
     EXPECT_FLOAT_EQ(Flares[0].mScratch[3], 10.0f);
     EXPECT_EQ(Draws[0].mnVertices, 4u);
     EXPECT_NEAR(Draws[0].mfVertex(0)[1], 10.0f, 1e-4f);  // position + left x size
+    // Corners: left and up, right and up, right and down, left and down,
+    // the texture upright over them. Words: x y z, reserved, colour,
+    // specular, u v.
+    const float Corners[4][4] = {{10, 15, 0, 0}, {-10, 15, 1, 0}, {-10, -5, 1, 1}, {10, -5, 0, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        const float* p = Draws[0].mfVertex(k);
+        EXPECT_NEAR(p[1], Corners[k][0], 1e-4f) << k;
+        EXPECT_NEAR(p[2], Corners[k][1], 1e-4f) << k;
+        EXPECT_FLOAT_EQ(p[6], Corners[k][2]) << k;
+        EXPECT_FLOAT_EQ(p[7], Corners[k][3]) << k;
+    }
     for (const auto& Draw : Draws)
     {
         uint32_t nColor;

@@ -25,6 +25,7 @@ struct SBumpCase
     int mnEval;
     float mLight[3];
     float m00, m01, m10, m11;
+    float mfTolerance = 1e-5f;
 };
 
 TEST_F(D3DBumpEnvTest, MatrixFollowsTheBumpEvalMode)
@@ -36,7 +37,11 @@ TEST_F(D3DBumpEnvTest, MatrixFollowsTheBumpEvalMode)
         {"light above", 1, {0, 0, 1}, 0, 1, 0, 1},    // pitch 90
         {"light beside", 1, {0, 1, 0}, 1, 0, 1, 0},   // yaw 90, pitch 0
         {"eye", 2, {0, 0, 0}, s45, -s45, 0, 1},       // view angles 45, 0
+        // A quarter period: sine 1, cosine 0, s = 1 x 0.5 + 0.25 (the tables
+        // step 1/1023 of a period: entry 256 is a little past the quarter).
+        {"wave", 3, {0, 0, 0}, 1, -0.75f, 0.75f, 0.25f, 2e-3f},
     };
+    mpEffector->mBumpWave = {EWF_Sin, 0.25f, 0.5f, 0.25f, 0.0f, 0};
     mpRenderer->mbBumpEnv = 1;
     r_UseBumpmap.mnValue = 1;
     gViewDef.mAngles[0] = 45.0f;
@@ -48,10 +53,10 @@ TEST_F(D3DBumpEnvTest, MatrixFollowsTheBumpEvalMode)
         mpEffector->mnBumpEval = Case.mnEval;
         std::memcpy(gDiffuseLightDir, Case.mLight, sizeof gDiffuseLightDir);
         ASSERT_EQ(mpRenderer->mfSetupBumpEnv(1, &Layer, mpEffector), 1);
-        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT00), Case.m00, 1e-5) << Case.mszName;
-        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT01), Case.m01, 1e-5) << Case.mszName;
-        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT10), Case.m10, 1e-5) << Case.mszName;
-        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT11), Case.m11, 1e-5) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT00), Case.m00, Case.mfTolerance) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT01), Case.m01, Case.mfTolerance) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT10), Case.m10, Case.mfTolerance) << Case.mszName;
+        EXPECT_NEAR(fStageFloat(1, D3DTSS_BUMPENVMAT11), Case.m11, Case.mfTolerance) << Case.mszName;
     }
     gViewDef.mAngles[0] = 0.0f;
 }
@@ -75,6 +80,8 @@ TEST_F(D3DBumpEnvTest, SetUpAndRestoreTheThreeStages)
     EXPECT_FLOAT_EQ(fStageFloat(1, D3DTSS_BUMPENVLOFFSET), 0.25f);
     EXPECT_EQ(States[2][D3DTSS_TEXCOORDINDEX], 1u);
     EXPECT_EQ(States[2][D3DTSS_COLOROP], DWORD(D3DTOP_ADD));
+    EXPECT_EQ(States[2][D3DTSS_COLORARG1], D3DTA_TEXTURE);
+    EXPECT_EQ(States[2][D3DTSS_COLORARG2], D3DTA_CURRENT);
 
     ASSERT_EQ(mpRenderer->mfSetupBumpEnv(0, &Layer, mpEffector), 1);
     EXPECT_EQ(States[0][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE));
@@ -255,5 +262,26 @@ TEST_F(D3DBumpEnvTest, BumpLayerDrawsThreeStagesThenRestores)
     EXPECT_EQ(fStageSets(1, D3DTSS_COLOROP).front(), DWORD(D3DTOP_BUMPENVMAP));
     EXPECT_EQ(fStandinLog().mnStageStates[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
     EXPECT_EQ(mpRenderer->mnCurStage, 0);
+}
+
+// The draw's second coordinate set is the third stage's, whatever the bump
+// stage's are: here the base and bump stages take the texture's (u 0.25),
+// the third the lightmap's (u 0.75).
+TEST_F(D3DBumpEnvTest, BumpLayerDrawsTheThirdStagesCoordinatesSecond)
+{
+    mpRenderer->mbMultitexture = 1;
+    mpRenderer->mbBumpEnv = 1;
+    r_UseBumpmap.mnValue = 1;
+    SEfLayer& Layer = mfUseKind(0);
+    mfAddStage(Layer, 1, mpTexB);
+    mfAddStage(Layer, 2, mpTexC);
+    Layer.mStages[1].meTCSource = ETC_Texture;
+    mfFlush();
+    ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
+    const SStandinDraw& Draw = fStandinLog().mDraws[0];
+    ASSERT_EQ(Draw.mnFVF, DWORD(0x242));
+    // x y z colour, u v of the first set, u v of the second.
+    EXPECT_FLOAT_EQ(Draw.mfVertex(1)[4], 0.25f);
+    EXPECT_FLOAT_EQ(Draw.mfVertex(1)[6], 0.75f);
 }
 }  // namespace
