@@ -265,6 +265,13 @@ brk sun-flare-texture-turned-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.SunFlare
     'const float UV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};' 'const float UV[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};'
 brk corona-rows-from-top-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.CoronaSamplesTheRowsOfItsHeightFromTheBottom" \
     '> 0 ? mnScreenHeight - Slot.mnScreenY - CORONA_STEP' '> 0 ? Slot.mnScreenY - CORONA_STEP'
+brk screen-last-triangle-dropped-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
+    'for (int n = 0; n + 2 < gRBNumIndices; n += 3)' 'for (int n = 0; n + 3 < gRBNumIndices; n += 3)'
+brk portal-lightmap-layer-drawn-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersThatDrawNothing" \
+    'if (fRBSkipFogLayer(pLayer) || pLayer->mStages[0].mnLightmapStage || !pRd->mDirect3DDevice7)' \
+    'if (fRBSkipFogLayer(pLayer) || !pRd->mDirect3DDevice7)'
+brk finished-spray-drawn-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersThatDrawNothing" \
+    'if (gRBCurEffector->mpClientEffect && gRBCurObject && gRBCurObject->mnFinished == 1)' 'if (false)'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tests/corvane/D3DRenderFuncsTestFixture.h"
 
@@ -41,6 +42,46 @@ TEST_F(D3DRenderFuncsTest, KindThreeAndUnknownKindsDrawNothing)
         EXPECT_EQ(fStandinLog().mfCount(SEV_DRAW), 0) << nKind;
         EXPECT_EQ(fStandinLog().mfCount(SEV_STAGESTATE), 0) << nKind;
         EXPECT_EQ(fStandinLog().mfCount(SEV_TEXTURE), 0) << nKind;
+    }
+}
+
+// The portal kind leaves out a layer whose first stage is a lightmap stage;
+// the plain kind leaves out the batch of a spray whose life is over.
+TEST_F(D3DRenderFuncsTest, LayersThatDrawNothing)
+{
+    CCObject Spray;
+    std::memset(&Spray, 0, sizeof Spray);
+    int nClientEffect = 0;  // stands for the spray's element
+    struct SCase
+    {
+        const char* mszName;
+        int mnKind;
+        int mbLightmapStage;
+        bool mbSpray;
+        int mnFinished;
+        int mnDraws;
+    };
+    const SCase Cases[] = {
+        {"portal layer", 1, 0, false, 0, 1},
+        {"portal layer of a lightmap stage", 1, 1, false, 0, 0},
+        {"spray alive", 0, 0, true, 0, 1},
+        {"spray finished", 0, 0, true, 1, 0},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        SEfLayer& Layer = mfUseKind(Case.mnKind);
+        Layer.mStages[0].mnLightmapStage = Case.mbLightmapStage;
+        mpEffector->mpClientEffect = Case.mbSpray ? reinterpret_cast<CRendElement*>(&nClientEffect) : nullptr;
+        Spray.mnFinished = Case.mnFinished;
+        mfBegin();
+        gRBCurObject = &Spray;
+        fStandinClearLog();
+        mpRenderer->mfRB_End();
+        gRBCurObject = nullptr;
+        mpEffector->mpClientEffect = nullptr;
+        Layer.mStages[0].mnLightmapStage = 0;
+        EXPECT_EQ(fStandinLog().mfCount(SEV_DRAW), Case.mnDraws);
     }
 }
 
@@ -241,10 +282,11 @@ TEST_F(D3DRenderFuncsTest, ScreenBatchesDrawAtMost1024PretransformedVertices)
     mfUseKind(4);
     mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
     mfAppendTriangle(100.0f);
-    // A triangle past the working array is dropped, not read past it.
-    const uint16_t Late[] = {1020, 1021, 1499};
-    std::copy(Late, Late + 3, gRBIndices + 3);
-    gRBNumIndices = 6;
+    // A triangle past the working array is dropped, not read past it; the
+    // last one, inside it, is kept.
+    const uint16_t Late[] = {1020, 1021, 1499, 1021, 1022, 1023};
+    std::copy(Late, Late + 6, gRBIndices + 3);
+    gRBNumIndices = 9;
     gRBNumVerts = 1500;
     for (int i = 0; i < gRBNumVerts; ++i)
         gRBTexCoords0[i] = {0.25f, 0.5f};
@@ -257,7 +299,7 @@ TEST_F(D3DRenderFuncsTest, ScreenBatchesDrawAtMost1024PretransformedVertices)
     EXPECT_EQ(Draw.mnFVF, DWORD(0x1c4));
     EXPECT_EQ(Draw.mnVertices, 1024u);
     EXPECT_FALSE(Draw.mbRejected);
-    EXPECT_EQ(std::vector<WORD>(Draw.mIndices.begin(), Draw.mIndices.end()), (std::vector<WORD>{0, 1, 2}));
+    EXPECT_EQ(std::vector<WORD>(Draw.mIndices.begin(), Draw.mIndices.end()), (std::vector<WORD>{0, 1, 2, 1021, 1022, 1023}));
     EXPECT_EQ(Draw.mnFlags, DWORD(D3DDP_DONOTCLIP | D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT));
     const float* pVertex = Draw.mfVertex(1);
     EXPECT_FLOAT_EQ(pVertex[0], 101.0f);
