@@ -2,8 +2,8 @@
 // changed variables, the error report and presentation of the unlock, the
 // fog record, the view's projection, overdraw counting, the draw routines of
 // slot 66, the strip builder, the flush of slot 77 with its passes, command
-// arrays and the item loop's batches, spray particles, sun flares and the
-// screen read's gamma.
+// arrays and the item loop's batches, spray particles, sun flares, the
+// lights' glows and the screen read's gamma.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +230,22 @@ TEST_F(CGLFrameCycleTest, FogSetUpReachesTheContext)
         EXPECT_FLOAT_EQ(fDensity, Case.mfDensity);
         EXPECT_EQ(std::vector<GLfloat>(Color, Color + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
     }
+}
+
+// gl_NoHWfog: GL's fog stays off whatever the record's mode.
+TEST_F(CGLFrameCycleTest, NoHardwareFogLeavesTheContextsFogOff)
+{
+    gl_NoHWfog.mnValue = 1;
+    for (const char* szMode : {"Linear", "Exp", "Exp2"})
+    {
+        SCOPED_TRACE(szMode);
+        SFogDef Fog = {szMode, {0.25f, 0.5f, 0.75f}, 0.125f};
+        mpRenderer->mfSetFog(&Fog);
+        pglEnable(GL_FOG);
+        mpRenderer->mfSetupFog();
+        EXPECT_FALSE(pglIsEnabled(GL_FOG));
+    }
+    gl_NoHWfog.mnValue = 0;
 }
 
 TEST_F(CGLFrameCycleTest, AViewOfNinetyDegreesProjectsOneToOneAndWritesItsFlagsBack)
@@ -867,6 +883,54 @@ TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
         }
         mpRenderer->mfUnlock();
     });
+}
+
+// r_SmoothDlights: after the view's items, each view light glows as a fan
+// added over the frame, a fifth of its colour at the centre fading to none
+// at 0.35 of its radius around it; the frame's pictures are textured again
+// after. In the mirror room from (-40, 0, 128) facing the red wall at -x, a
+// light 50 ahead: the glow's ring 0.35 r / 50 x 80 pixels from the centre.
+TEST_F(CGLFrameCycleTest, SmoothLightsGlowAddedOverTheFrame)
+{
+    const struct
+    {
+        const char* mszName;
+        float mfRadius;
+        float mColor[3];
+        uint32_t mnCentre;
+        int mnBeyond;  // pixels left and right of the centre beyond the ring
+    } kCases[] = {
+        {"a fifth of its colour added at the centre", 100, {1, 0.5f, 0.25f}, 0xFFFF190Du, 60},
+        {"none beyond 0.35 of its radius", 60, {5, 5, 5}, WHITE, 40},
+    };
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        r_SmoothDlights.mnValue = 1;  // after the open, which registers it anew
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            SDynLight Light = {};
+            const float Origin[3] = {-90, 0, 128};
+            std::memcpy(Light.mOrigin, Origin, sizeof(Origin));
+            std::memcpy(Light.mColor, Case.mColor, sizeof(Light.mColor));
+            Light.mfRadius = Case.mfRadius;
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            SViewDef View = mfWorldView(-40, 0, 128);
+            View.mAngles[1] = 180.0f;
+            View.mnNumLights = 1;
+            View.mpLights = &Light;
+            mpRenderer->mfRenderFrame(&View);
+            EXPECT_EQ(mpRenderer->mfDrawPicForTexName("halves", 0, 0, 16, 16, 0), 1);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnCentre);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2 - Case.mnBeyond, H / 2), RED);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2 + Case.mnBeyond, H / 2), RED);
+            EXPECT_PRED2(fNear, fPixel(Screen, 12, 8), BLUE) << "the picture after the frame";
+        }
+    });
+    r_SmoothDlights.mnValue = 0;
 }
 
 // What the particle and screen point draws hand GL: the primitive, then each

@@ -1,5 +1,6 @@
 // The render-state word: only what changed reaches GL, the blend state can
-// be left alone, invalid blend codes change nothing.
+// be left alone, each blend code names its factor, invalid blend codes
+// change nothing.
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,33 @@ TEST_F(CMiraxelStateTest, AppliesOnlyWhatChanged)
         EXPECT_EQ(gCalls, Case.mCalls);
         EXPECT_EQ(mpRenderer->mnStateWord, Case.mnStored);
     }
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+}
+
+// The blend byte: source code in its low nibble, destination code in its
+// high nibble, each naming a factor.
+TEST_F(CMiraxelStateTest, EachBlendCodeNamesItsFactor)
+{
+    const struct
+    {
+        unsigned int mnCode;
+        const char* mszFactor;
+    } kSources[] = {{1, "0"},     {2, "0x1"},   {3, "0x306"}, {4, "0x307"}, {5, "0x302"},
+                    {6, "0x303"}, {7, "0x304"}, {8, "0x305"}, {9, "0x308"}},
+      kDests[] = {{1, "0"},     {2, "0x1"},   {3, "0x300"}, {4, "0x301"},
+                  {5, "0x302"}, {6, "0x303"}, {7, "0x304"}, {8, "0x305"}};
+    for (const auto& Source : kSources)
+        for (const auto& Dest : kDests)
+        {
+            const unsigned int nWord = 0x100 | Dest.mnCode << 4 | Source.mnCode;
+            SCOPED_TRACE(fHex(nWord));
+            mpRenderer->mnStateWord = 0x100;
+            gCalls.clear();
+            mpRenderer->mfState(nWord);
+            const std::vector<std::string> Expected = {
+                "Enable 0xbe2", std::string("BlendFunc ") + Source.mszFactor + " " + Dest.mszFactor};
+            EXPECT_EQ(gCalls, Expected);
+        }
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
 }
 
