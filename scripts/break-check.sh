@@ -272,6 +272,18 @@ brk portal-lightmap-layer-drawn-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsT
     'if (fRBSkipFogLayer(pLayer) || !pRd->mDirect3DDevice7)'
 brk finished-spray-drawn-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersThatDrawNothing" \
     'if (gRBCurEffector->mpClientEffect && gRBCurObject && gRBCurObject->mnFinished == 1)' 'if (false)'
+brk hardware-fog-switch-ignored-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.NoHardwareFogLeavesTheContextsFogOff" \
+    'if (gl_NoHWfog.mnValue || !mnFogMode)' 'if (!mnFogMode)'
+GLOW=CGLFrameCycleTest.SmoothLightsGlowAddedOverTheFrame
+brk light-glow-radius-miraxel $GL/GLView.cpp "$GLOW" \
+    'const float r = pLight->mfRadius * 0.35f;' 'const float r = pLight->mfRadius * 0.5f;'
+brk light-glow-green-of-red-miraxel $GL/GLView.cpp "$GLOW" \
+    'pglColor3f(pLight->mColor[0] * 0.2f, pLight->mColor[1] * 0.2f' 'pglColor3f(pLight->mColor[0] * 0.2f, pLight->mColor[0] * 0.2f'
+brk light-glow-alpha-blended-miraxel $GL/GLView.cpp "$GLOW" 'STATE_GLOW = 0x22;' 'STATE_GLOW = 0x65;'
+brk light-glow-texture-left-off-miraxel $GL/GLView.cpp "$GLOW" \
+    $'        pglColor3f(1, 1, 1);\n        pglEnable(GL_TEXTURE_2D);' '        pglColor3f(1, 1, 1);'
+brk blend-source-alpha-factors-swapped-miraxel $GL/GLState.cpp "CMiraxelStateTest.EachBlendCodeNamesItsFactor" \
+    'GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};' 'GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, GL_SRC_ALPHA_SATURATE};'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
