@@ -284,6 +284,17 @@ brk light-glow-texture-left-off-miraxel $GL/GLView.cpp "$GLOW" \
     $'        pglColor3f(1, 1, 1);\n        pglEnable(GL_TEXTURE_2D);' '        pglColor3f(1, 1, 1);'
 brk blend-source-alpha-factors-swapped-miraxel $GL/GLState.cpp "CMiraxelStateTest.EachBlendCodeNamesItsFactor" \
     'GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};' 'GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, GL_SRC_ALPHA_SATURATE};'
+brk procedures-switch-ignored-corvane $D3D/D3DStageBind.cpp "CCorvaneProcedureLayerTest.AWaterLayerUploadsChangingTexels" \
+    'if (mpProcedure && r_TexProcedures.mnValue)' 'if (mpProcedure)'
+brk view-depth-range-kept-corvane $D3D/D3DView.cpp "CD3DViewTest.ViewStateReplacesWhatTheDeviceWasLeftWith" \
+    $'    Viewport.dvMaxZ = 1.0f;\n' ''
+brk view-depth-bias-kept-corvane $D3D/D3DView.cpp "CD3DViewTest.ViewStateReplacesWhatTheDeviceWasLeftWith" \
+    $'    mnZBias = 0;\n' ''
+brk view-clip-extents-from-zero-corvane $D3D/D3DView.cpp "CD3DViewTest.ViewStateReplacesWhatTheDeviceWasLeftWith" \
+    $'    Clip.miny = pClip[1];\n    Clip.maxy = static_cast<float>(pClip[1] + pClip[3]);' \
+    $'    Clip.miny = 0;\n    Clip.maxy = static_cast<float>(pClip[3]);'
+brk first-view-fog-unset-corvane $D3D/D3DView.cpp "CD3DViewTest.FirstViewSetsUpTheFog" \
+    $'        mfSetupFog();\n' ''
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

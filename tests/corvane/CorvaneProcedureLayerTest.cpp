@@ -66,6 +66,7 @@ TEST_F(CCorvaneProcedureLayerTest, AWaterLayerUploadsChangingTexels)
     ASSERT_TRUE(pTex->mpPalette && pTex->mpIndices);  // a procedure texture of slot 46
     EXPECT_EQ(pTex->mnWidth, POOL_SIZE);
 
+    const int nSavedProcedures = r_TexProcedures.mnValue;
     r_TexProcedures.mnValue = 1;
     std::vector<uint8_t> Frames[2];
     for (int nFrame = 1; nFrame <= 6; ++nFrame)
@@ -77,6 +78,16 @@ TEST_F(CCorvaneProcedureLayerTest, AWaterLayerUploadsChangingTexels)
     }
     ASSERT_EQ(Frames[0].size(), size_t(POOL_SIZE * POOL_SIZE * 4));
     EXPECT_NE(Frames[0], Frames[1]);
+
+    // With r_TexProcedures off the stage binds its texture as it stands.
+    r_TexProcedures.mnValue = 0;
+    for (int nFrame = 7; nFrame <= 8; ++nFrame)
+    {
+        gTime = nFrame / 16.0f;
+        ASSERT_EQ(Stage.mfBindTexture(static_cast<int>(pEffector->mLayers[0].mnState), 0), 1);
+        EXPECT_EQ(mfLevel0(pTex), Frames[1]) << nFrame;
+    }
+    r_TexProcedures.mnValue = nSavedProcedures;
     EXPECT_TRUE(mfConsole().mfTexts(eConsoleFatal).empty());
     EXPECT_EQ(mfMemory().mfInvalidFreeCount(), mnInvalidFrees);
 }

@@ -95,6 +95,43 @@ TEST_F(CD3DViewTest, FirstViewClearsDepthOnceWithTheSkyColourWhenFlat)
     EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
 }
 
+// A view's state does not depend on what the device was left with: its
+// depth range is 0 to 1, its depth bias 0, its clip extents its clip
+// rectangle wherever the rectangle lies.
+TEST_F(CD3DViewTest, ViewStateReplacesWhatTheDeviceWasLeftWith)
+{
+    IDirect3DDevice7* pDevice = mpRenderer->mDirect3DDevice7;
+    D3DVIEWPORT7 Narrow = {0, 0, 640, 480, 0.25f, 0.5f};
+    pDevice->SetViewport(&Narrow);
+    pDevice->SetRenderState(D3DRENDERSTATE_ZBIAS, 2);
+    mpRenderer->mnZBias = 2;
+    const int16_t Rect[4] = {10, 20, 300, 200};
+    std::memcpy(gCurView.mClipRect, Rect, sizeof Rect);
+    mpRenderer->mbFirstViewDone = 1;
+    mpRenderer->mfSetupView(1);
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_EQ(Log.mViewport.dvMinZ, 0.0f);
+    EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
+    EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZBIAS], 0u);
+    EXPECT_EQ(Log.mClipStatus.minx, 10.0f);
+    EXPECT_EQ(Log.mClipStatus.miny, 20.0f);
+    EXPECT_EQ(Log.mClipStatus.maxx, 310.0f);
+    EXPECT_EQ(Log.mClipStatus.maxy, 220.0f);
+}
+
+// The first view of a frame sets up the fog; later views keep it.
+TEST_F(CD3DViewTest, FirstViewSetsUpTheFog)
+{
+    mpRenderer->mnFogMode = 1;
+    mpRenderer->mfSetupView(1);
+    EXPECT_EQ(fStandinLog().mfLastRenderState(D3DRENDERSTATE_FOGENABLE), 1);
+    EXPECT_EQ(fStandinLog().mfLastRenderState(D3DRENDERSTATE_FOGTABLEMODE), D3DFOG_LINEAR);
+    fStandinClearLog();
+    mpRenderer->mfSetupView(1);
+    mpRenderer->mnFogMode = 0;
+    EXPECT_EQ(fStandinLog().mfLastRenderState(D3DRENDERSTATE_FOGENABLE), -1);
+}
+
 TEST_F(CD3DViewTest, MirrorAndPortalViewsReverseCullingAndClipAtThePortalPlane)
 {
     mpRenderer->mbFirstViewDone = 1;
