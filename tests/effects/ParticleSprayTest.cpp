@@ -1,6 +1,7 @@
 // Particle sprays in frames: spawn with the run-time's random draws, motion,
 // fade and death by the frame counter, collision with a plane, the pools
-// and the spray's end; copies of an effector with a spray.
+// and the spray's end; copies of an effector with a spray; the quads and
+// segments drawn into the render buffer.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Geometry/MathLib.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/View/RenderView.h"
 #include "platform/crt/Crt.h"
 #include "tests/effects/EffectorTestFixture.h"
 
@@ -360,6 +362,128 @@ TEST_F(CParticleSprayTest, AFlushInsideTheDrawKeepsItsCounts)
     EXPECT_EQ(gParticleStats.mnVerts, 5 * 4);
     EXPECT_EQ(gParticleStats.mnIndices, 5 * 6);
     RB_FreeBuffers();
+}
+
+// Quads drawn into the render buffer for a spray of one particle, placed
+// and sized by hand, with the view's left (0, 1, 0) and up (0, 0, 1) and the
+// object's axes the world's.
+class CParticleQuadTest : public CParticleSprayTest
+{
+protected:
+    void SetUp() override
+    {
+        CParticleSprayTest::SetUp();
+        mpSpray = mfSpray("TotalParticles = 1 Emits = 1 VarEmits = 0 Particle { Polygons Life = 10 VarLife = 0 Size = 2 }");
+        ASSERT_NE(mpSpray, nullptr);
+        mfFrame(mpSpray);
+        ASSERT_NE(mpSpray->mInfo.mpActive, nullptr);
+        ASSERT_EQ(RB_InitBuffers(256, 128), 1);
+        mSavedView = gCurView;
+        std::memcpy(mSavedAxes, gObjAxes, sizeof(mSavedAxes));
+        std::memset(gObjAxes, 0, sizeof(mSavedAxes));
+        for (int a = 0; a < 3; ++a)
+            gObjAxes[a][a] = 1.0f;
+        const float Left[3] = {0, 1, 0}, Up[3] = {0, 0, 1};
+        std::memcpy(gCurView.mLeft, Left, sizeof(Left));
+        std::memcpy(gCurView.mUp, Up, sizeof(Up));
+        gCurView.mbMirror = 0;
+        SParticle& P = *mpSpray->mInfo.mpActive;
+        const float Pos[3] = {10, 20, 30};
+        std::memcpy(P.mPos, Pos, sizeof(Pos));
+        P.mfSize = 2.0f;
+        gRBNumVerts = gRBNumIndices = 0;
+    }
+    void TearDown() override
+    {
+        std::memcpy(gObjAxes, mSavedAxes, sizeof(mSavedAxes));
+        gCurView = mSavedView;
+        RB_FreeBuffers();
+        CParticleSprayTest::TearDown();
+    }
+    // The centre of the quad q of the buffer: the mean of its corners.
+    static std::vector<float> fQuadCentre(int q)
+    {
+        std::vector<float> Centre(3, 0.0f);
+        for (int v = 0; v < 4; ++v)
+            for (int a = 0; a < 3; ++a)
+                Centre[a] += gRBVerts[4 * q + v].mXYZ[a] / 4.0f;
+        return Centre;
+    }
+
+    CREParticleSpray* mpSpray = nullptr;
+    float mSavedAxes[3][3] = {};
+    SRenderView mSavedView;
+};
+
+// A quad faces the view: its corners the centre plus right + up, left + up,
+// left - up, right - up (half the size each), s and t from 0 to 1 around
+// them; in a mirrored view up is turned over.
+TEST_F(CParticleQuadTest, AQuadFacesTheViewAndTurnsOverInAMirror)
+{
+    const uint16_t kIndices[6] = {3, 0, 2, 2, 0, 1};
+    const float kST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int bMirror = 0; bMirror < 2; ++bMirror)
+    {
+        SCOPED_TRACE(bMirror ? "mirrored" : "plain");
+        gCurView.mbMirror = bMirror;
+        gRBNumVerts = gRBNumIndices = 0;
+        EXPECT_EQ(mpSpray->mfDraw(), 6);
+        ASSERT_EQ(gRBNumVerts, 4);
+        const float fUp = bMirror ? -1.0f : 1.0f;
+        // Right is -y.
+        const float kCorners[4][3] = {{10, 19, 30 + fUp}, {10, 21, 30 + fUp}, {10, 21, 30 - fUp}, {10, 19, 30 - fUp}};
+        for (int v = 0; v < 4; ++v)
+        {
+            for (int a = 0; a < 3; ++a)
+                EXPECT_FLOAT_EQ(gRBVerts[v].mXYZ[a], kCorners[v][a]) << "corner " << v;
+            EXPECT_FLOAT_EQ(gRBTexCoords0[v].mfS, kST[v][0]) << "corner " << v;
+            EXPECT_FLOAT_EQ(gRBTexCoords0[v].mfT, kST[v][1]) << "corner " << v;
+        }
+        EXPECT_EQ(std::vector<uint16_t>(gRBIndices, gRBIndices + 6), std::vector<uint16_t>(kIndices, kIndices + 6));
+    }
+}
+
+// Segments: quads from the trail's end towards the particle, one spacing
+// (SegmOffs sizes) apart, their number the length over the spacing rounded
+// to nearest and at most SegmsMax; a spark takes the spark's parameters.
+TEST_F(CParticleQuadTest, SegmentsStepFromTheTrailTowardsTheParticle)
+{
+    const struct
+    {
+        const char* mszName;
+        float mfLength;   // from the trail's end at -x to the particle
+        float mfSegmOffs;
+        int mnSegmsMax;
+        bool mbSpark;     // a spark, whose parameters draw polygons
+        int mnQuads;
+        float mfFirstX, mfLastX;
+    } kCases[] = {
+        {"five spacings", 10, 1, 8, false, 5, 0, 8},
+        {"four and a half spacings: five", 9, 1, 8, false, 5, 1, 9},
+        {"at most SegmsMax", 10, 1, 3, false, 3, 0, 4},
+        {"shorter than a spacing: one at the trail's end", 1, 1, 8, false, 1, 9, 9},
+        {"a spark: one at the particle", 10, 1, 8, true, 1, 10, 10},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        SParticleParams& Params = mpSpray->mInfo.mParticle;
+        Params.mnDrawType = EPDT_PolySegs;
+        Params.mfSegmOffs = Case.mfSegmOffs;
+        Params.mnSegmsMax = Case.mnSegmsMax;
+        Params.mnStackSize = 1;
+        mpSpray->mInfo.mSpark = Params;
+        mpSpray->mInfo.mSpark.mnDrawType = EPDT_Polygons;
+        SParticle& P = *mpSpray->mInfo.mpActive;
+        P.mbSpark = Case.mbSpark;
+        const float Trail[3] = {10 - Case.mfLength, 20, 30};
+        std::memcpy(P.mTrail[0], Trail, sizeof(Trail));
+        gRBNumVerts = gRBNumIndices = 0;
+        mpSpray->mfDraw();
+        ASSERT_EQ(gRBNumVerts, 4 * Case.mnQuads);
+        EXPECT_EQ(fQuadCentre(0), (std::vector<float>{Case.mfFirstX, 20, 30}));
+        EXPECT_EQ(fQuadCentre(Case.mnQuads - 1), (std::vector<float>{Case.mfLastX, 20, 30}));
+    }
 }
 
 // A host without a trace service: a spray that collides with the world
