@@ -295,6 +295,17 @@ brk view-clip-extents-from-zero-corvane $D3D/D3DView.cpp "CD3DViewTest.ViewState
     $'    Clip.miny = 0;\n    Clip.maxy = static_cast<float>(pClip[3]);'
 brk first-view-fog-unset-corvane $D3D/D3DView.cpp "CD3DViewTest.FirstViewSetsUpTheFog" \
     $'        mfSetupFog();\n' ''
+SPRAYQ=CParticleQuadTest
+brk spray-quad-coordinates-transposed $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.AQuadFacesTheViewAndTurnsOverInAMirror" \
+    'kQuadST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};' 'kQuadST[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};'
+brk spray-quad-up-kept-in-mirror $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.AQuadFacesTheViewAndTurnsOverInAMirror" \
+    'const float fUpSign = gCurView.mbMirror ? -1.0f : 1.0f;' 'const float fUpSign = 1.0f;'
+brk spray-segments-unbounded $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.SegmentsStepFromTheTrailTowardsTheParticle" \
+    $'                    if (nCount > P.mnSegmsMax)\n                        nCount = P.mnSegmsMax;\n' ''
+brk spray-spark-parameters-ignored $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.SegmentsStepFromTheTrailTowardsTheParticle" \
+    'const SParticleParams& P = p->mbSpark ? mInfo.mSpark : mInfo.mParticle;' 'const SParticleParams& P = mInfo.mParticle;'
+brk spray-segments-truncated $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.SegmentsStepFromTheTrailTowardsTheParticle" \
+    'nCount = int(std::trunc(n + 0.5f));' 'nCount = int(std::trunc(n));'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
