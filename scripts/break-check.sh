@@ -306,6 +306,11 @@ brk spray-spark-parameters-ignored $COMMON/Elements/REParticleSprayDraw.cpp "$SP
     'const SParticleParams& P = p->mbSpark ? mInfo.mSpark : mInfo.mParticle;' 'const SParticleParams& P = mInfo.mParticle;'
 brk spray-segments-truncated $COMMON/Elements/REParticleSprayDraw.cpp "$SPRAYQ.SegmentsStepFromTheTrailTowardsTheParticle" \
     'nCount = int(std::trunc(n + 0.5f));' 'nCount = int(std::trunc(n));'
+brk bump-filler-order-corvane $D3D/D3DFillers.cpp "CD3DPoolBindTest.EachClassTakesTheBestFillerOfTheFormatsPresent" \
+    'gTexFillers[PF_BumpU8V8] ? gTexFillers[PF_BumpU8V8] : gTexFillers[PF_BumpU5V5L6]' \
+    'gTexFillers[PF_BumpU5V5L6] ? gTexFillers[PF_BumpU5V5L6] : gTexFillers[PF_BumpU8V8]'
+brk bump-cache-flag-ignored-corvane $D3D/D3DFillers.cpp "CD3DPoolBindTest.ABumpTextureFlaggedNotToCacheKeepsNoConversion" \
+    'bool bCaching = !(mfBump() && (Mip.mnFlags & TEXF_NOBUMPCACHE));' 'bool bCaching = true;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -4,6 +4,7 @@
 // makes every bind refill.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "RenderDll/Corvane_dll/D3DPools.h"
@@ -222,6 +223,86 @@ TEST_F(CD3DPoolBindTest, EveryFillerWritesItsFormatAtTheSurfacePitch)
             EXPECT_EQ(fSurfaceTexels(pSurface, nTexelBytes), fExpected(Row.mnIndex, pTex));
         }
         delete pFiller;
+    }
+}
+
+// The filler each class of texture takes from the formats the device has:
+// 8888 for colour and alpha when present; else 4444 for alpha (then 1555,
+// 0565, 0555, with a log line), 0565 for colour (then 0555). Bump maps take
+// U8V8 before U5V5L6, whatever else there is.
+TEST_F(CD3DPoolBindTest, EachClassTakesTheBestFillerOfTheFormatsPresent)
+{
+    struct SCase
+    {
+        const char* mszName;
+        std::vector<int> mFormats;
+        int mnColor, mnAlpha, mnBump;
+        bool mbAlphaMissing;
+    };
+    const SCase Cases[] = {
+        {"all", {PF_8888, PF_4444, PF_0565, PF_BumpU8V8, PF_BumpU5V5L6}, PF_8888, PF_8888, PF_BumpU8V8, false},
+        {"16-bit", {PF_1555, PF_4444, PF_0555, PF_0565, PF_BumpU8V8, PF_BumpU5V5L6}, PF_0565, PF_4444,
+         PF_BumpU8V8, false},
+        {"no 4444", {PF_1555, PF_0555, PF_BumpU5V5L6}, PF_0555, PF_1555, PF_BumpU5V5L6, true},
+        {"only 0565", {PF_0565}, PF_0565, PF_0565, -1, true},
+        {"only 0555", {PF_0555}, PF_0555, PF_0555, -1, true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        mfConsole().mfClear();
+        for (SPixelFormat& Format : mpRenderer->mPixelFormats)
+            Format.Bits = 0;
+        for (int nIndex : Case.mFormats)
+            mpRenderer->mPixelFormats[nIndex].Bits = nIndex == PF_8888 ? 32 : 16;
+        D3D_InitTexFillers(mpRenderer);
+        auto fFiller = [](int nIndex) { return nIndex < 0 ? nullptr : gTexFillers[nIndex]; };
+        for (STexFiller** pBest : {gBestFillers32, gBestFillers16})
+        {
+            EXPECT_EQ(pBest[FILLER_COLOR], fFiller(Case.mnColor));
+            EXPECT_EQ(pBest[FILLER_ALPHA], fFiller(Case.mnAlpha));
+            EXPECT_EQ(pBest[FILLER_BUMP], fFiller(Case.mnBump));
+        }
+        EXPECT_EQ(mfConsole().mfContains(eConsoleLog, "Can't find Pixel formats with alpha components\n"),
+                  Case.mbAlphaMissing);
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+    }
+}
+
+// A bump texture flagged not to cache its conversion converts at every
+// fill and keeps nothing.
+TEST_F(CD3DPoolBindTest, ABumpTextureFlaggedNotToCacheKeepsNoConversion)
+{
+    mpRenderer->mfReleasePools();
+    for (int nIndex : {PF_BumpU8V8, PF_BumpU5V5L6})
+    {
+        SCOPED_TRACE(nIndex);
+        const SFormatRow Row = fFormatRows()[nIndex];
+        SPixelFormat& Format = mpRenderer->mPixelFormats[nIndex];
+        Format.PixelFormat = Row.mFormat;
+        Format.Bits = Row.mnBits;
+        STexPool* pPool = mpRenderer->mfCreatePool(&Format, 8, 8, 0);
+        ASSERT_NE(pPool, nullptr);
+        STexResident* pResident = mpRenderer->mfCreateVideoTexture(pPool, 0, 0);
+        ASSERT_NE(pResident, nullptr);
+        STexPicD3D* pTex = mfTexture(8, 8, false, TEXF_NOBUMPCACHE, D3DFMT_CODE_BUMP);
+        std::unique_ptr<STexFiller> pFiller(nIndex == PF_BumpU8V8 ? static_cast<STexFiller*>(new STexFiller8_U8V8(&Format))
+                                                                  : new STexFiller8_U5V5L6(&Format));
+        IDirectDrawSurface7* pSurface = *pResident->Surfaces7(0);
+        DDSURFACEDESC2 Desc;
+        std::memset(&Desc, 0, sizeof(Desc));
+        Desc.dwSize = sizeof(Desc);
+        for (int nFill = 0; nFill < 2; ++nFill)
+        {
+            ASSERT_EQ(pSurface->Lock(nullptr, &Desc, DDLOCK_WAIT, nullptr), DD_OK);
+            std::memset(Desc.lpSurface, 0, Desc.lPitch * Desc.dwHeight);
+            SLockedMip Mip{static_cast<uint8_t*>(Desc.lpSurface), static_cast<int>(Desc.lPitch), pTex, 0,
+                           TEXF_NOBUMPCACHE, nFill == 0, 8, 8};
+            pFiller->UploadMipmap(mpRenderer, pResident, Mip);
+            pSurface->Unlock(nullptr);
+            EXPECT_EQ(fSurfaceTexels(pSurface, 2), fExpected(nIndex, pTex)) << nFill;
+        }
+        EXPECT_EQ(pTex->mCacheU8V8.Num() + pTex->mCacheU5V5L6.Num(), 0);
     }
 }
 
