@@ -1,7 +1,7 @@
-// Blended polygons at host objects: colour and alpha styles over time, the
-// corona colour of a flare's object, quad sizes, beams, liveness and the
-// per-texture quad chains of anim blends; flares spawned for world-effect
-// surfaces.
+// Blended polygons at host objects: where they stand, colour and alpha
+// styles over time, the corona colour of a flare's object, quad sizes and
+// axes, beams, liveness and the per-texture quad chains of anim blends;
+// flares spawned for world-effect surfaces.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -199,6 +199,87 @@ TEST_F(CPolyBlendTest, QuadSizesAndBeams)
     pBeam->mfBuildQuad(&mObject, mObject.mOrigin, Normal, Verts, pBeam->mpOrients[0]);
     for (const SRBVertex& V : Verts)
         EXPECT_FLOAT_EQ(V.mXYZ[0], 5.0f);
+}
+
+// A beam runs from the object's source point B to its origin E, X scale
+// wide at B and Y scale wide at E, across dir x up: along +x with up +z,
+// its side is -y.
+TEST_F(CPolyBlendTest, ABeamRunsFromTheSourceToTheOriginAsWideAsItsScalesAtEachEnd)
+{
+    CREPolyBlend* pBeam = mfBlend("Type = Beam ScalX = 2 ScalY = 3 Orients (0)");
+    ASSERT_NE(pBeam, nullptr);
+    mObject.mOrigin[0] = 10.0f;
+    SRBVertex Verts[4] = {};
+    float Normal[3];
+    pBeam->mfBuildQuad(&mObject, mObject.mOrigin, Normal, Verts, pBeam->mpOrients[0]);
+    const float kExpected[4][3] = {{0, -2, 0}, {0, 2, 0}, {10, 3, 0}, {10, -3, 0}};
+    for (int v = 0; v < 4; ++v)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(Verts[v].mXYZ[a], kExpected[v][a]) << "corner " << v << " axis " << a;
+}
+
+// An orient of fixed axes spans its own X and Y axes and faces along minus
+// its Z axis, whatever the view.
+TEST_F(CPolyBlendTest, AFixedOrientSpansItsOwnAxes)
+{
+    CREPolyBlend* pBlend = mfBlend("ScalX = 3 ScalY = 4 Orients (0)");
+    ASSERT_NE(pBlend, nullptr);
+    SEfOrient Orient = {};
+    const float X[3] = {0, 0, 1}, Y[3] = {1, 0, 0}, Z[3] = {0, 1, 0}, Origin[3] = {0, 0, 5};
+    std::memcpy(Orient.mAxisX, X, sizeof(X));
+    std::memcpy(Orient.mAxisY, Y, sizeof(Y));
+    std::memcpy(Orient.mAxisZ, Z, sizeof(Z));
+    std::memcpy(Orient.mOrigin, Origin, sizeof(Origin));
+    const float Pos[3] = {100, 0, 0};
+    SRBVertex Verts[4] = {};
+    float Normal[3];
+    pBlend->mfBuildQuad(&mObject, Pos, Normal, Verts, &Orient);
+    // P = (100, 0, 5); corners P + 3 X + 4 Y, P - 3 X + 4 Y, P - 3 X - 4 Y, P + 3 X - 4 Y.
+    const float kExpected[4][3] = {{104, 0, 8}, {104, 0, 2}, {96, 0, 2}, {96, 0, 8}};
+    for (int v = 0; v < 4; ++v)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(Verts[v].mXYZ[a], kExpected[v][a]) << "corner " << v << " axis " << a;
+    EXPECT_EQ(std::vector<float>(Normal, Normal + 3), (std::vector<float>{0, -1, 0}));
+}
+
+// Where a blend stands: the sun's point for a sun object, 2000 up above the
+// viewer offset by the object's x and y for one relative to the view, else
+// the object's origin; without styles its colour is the object's light
+// style, all four words.
+TEST_F(CPolyBlendTest, ABlendStandsByItsObjectsFlagsAndTakesItsLightStyle)
+{
+    const float kSaved[3] = {gViewOrigin[0], gViewOrigin[1], gViewOrigin[2]};
+    const float kSun[3] = {gSunOrigin[0], gSunOrigin[1], gSunOrigin[2]};
+    const float View[3] = {1000, 2000, 50}, Sun[3] = {7, 8, 9};
+    std::memcpy(gViewOrigin, View, sizeof(View));
+    std::memcpy(gSunOrigin, Sun, sizeof(Sun));
+    SLightStyleValue Styles[4] = {};
+    const float fExtra = 0.75f;
+    Styles[3] = {{0.25f, 0.5f, 1.0f}, 0};
+    std::memcpy(&Styles[3].mnExtra, &fExtra, sizeof(fExtra));
+    gViewDef.mpLightStyles = Styles;
+    mObject.mnLightStyle = 3;
+    const float Origin[3] = {10, 20, 30};
+    std::memcpy(mObject.mOrigin, Origin, sizeof(Origin));
+    const struct
+    {
+        uint32_t mnFlags;
+        std::vector<float> mPos;
+    } kCases[] = {{0, {10, 20, 30}}, {COF_SUN, {7, 8, 9}}, {COF_RELATIVETOVIEW, {1010, 2020, 2000}}};
+    CREPolyBlend* pBlend = mfBlend("Orients (0)");
+    ASSERT_NE(pBlend, nullptr);
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnFlags);
+        mObject.mnFlags = Case.mnFlags;
+        float Pos[3], Color[4];
+        ASSERT_EQ(pBlend->mfGetPosColor(&mObject, Pos, Color), 1);
+        EXPECT_EQ(std::vector<float>(Pos, Pos + 3), Case.mPos);
+        EXPECT_EQ(std::vector<float>(Color, Color + 4), (std::vector<float>{0.25f, 0.5f, 1.0f, 0.75f}));
+    }
+    mObject.mnFlags = 0;
+    std::memcpy(gViewOrigin, kSaved, sizeof(kSaved));
+    std::memcpy(gSunOrigin, kSun, sizeof(kSun));
 }
 
 TEST_F(CPolyBlendTest, LivenessFollowsTheDecayOrTheFrames)
