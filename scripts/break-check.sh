@@ -311,6 +311,17 @@ brk bump-filler-order-corvane $D3D/D3DFillers.cpp "CD3DPoolBindTest.EachClassTak
     'gTexFillers[PF_BumpU5V5L6] ? gTexFillers[PF_BumpU5V5L6] : gTexFillers[PF_BumpU8V8]'
 brk bump-cache-flag-ignored-corvane $D3D/D3DFillers.cpp "CD3DPoolBindTest.ABumpTextureFlaggedNotToCacheKeepsNoConversion" \
     'bool bCaching = !(mfBump() && (Mip.mnFlags & TEXF_NOBUMPCACHE));' 'bool bCaching = true;'
+PBLEND=CPolyBlendTest
+brk blend-fixed-orient-faces-back $COMMON/Elements/REPolyBlend.cpp "$PBLEND.AFixedOrientSpansItsOwnAxes" \
+    'pNormal[a] = -pOrient->mAxisZ[a];' 'pNormal[a] = pOrient->mAxisZ[a];'
+brk blend-beam-end-width-of-start $COMMON/Elements/REPolyBlend.cpp "$PBLEND.ABeamRunsFromTheSourceToTheOriginAsWideAsItsScalesAtEachEnd" \
+    'pVerts[2].mXYZ[a] = E[a] - fSY * Side[a];' 'pVerts[2].mXYZ[a] = E[a] - fSX * Side[a];'
+brk blend-beam-side-reversed $COMMON/Elements/REPolyBlend.cpp "$PBLEND.ABeamRunsFromTheSourceToTheOriginAsWideAsItsScalesAtEachEnd" \
+    'fCross(Dir, U, Side);' 'fCross(U, Dir, Side);'
+brk blend-relative-to-view-y-dropped $COMMON/Elements/REPolyBlend.cpp "$PBLEND.ABlendStandsByItsObjectsFlagsAndTakesItsLightStyle" \
+    'pPos[1] = gViewOrigin[1] + pObject->mOrigin[1];' 'pPos[1] = pObject->mOrigin[1];'
+brk blend-light-style-fourth-word-dropped $COMMON/Elements/REPolyBlend.cpp "$PBLEND.ABlendStandsByItsObjectsFlagsAndTakesItsLightStyle" \
+    'memcpy(pColor, &Style, 4 * sizeof(float));' 'memcpy(pColor, &Style, 3 * sizeof(float));'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
