@@ -248,6 +248,47 @@ TEST_F(CGLFrameCycleTest, NoHardwareFogLeavesTheContextsFogOff)
     gl_NoHWfog.mnValue = 0;
 }
 
+// A view's set-up gives GL the whole depth range again, whatever a draw
+// before it left.
+TEST_F(CGLFrameCycleTest, AViewsSetUpRestoresTheWholeDepthRange)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        pglDepthRange(0.25, 0.5);
+        mpRenderer->mfSetupView(0);
+        GLfloat Range[2] = {};
+        pglGetFloatv(GL_DEPTH_RANGE, Range);
+        mpRenderer->mfUnlock();
+        EXPECT_EQ(std::vector<GLfloat>(Range, Range + 2), (std::vector<GLfloat>{0, 1}));
+    });
+}
+
+// With r_TexProcedures off a procedure's texture keeps its image: the pool
+// wall shows the same picture from one frame to the next.
+TEST_F(CGLFrameCycleTest, WithoutProceduresAWaterWallStaysStill)
+{
+    mfTwice([&] {
+        r_TexProcedures.mnValue = 0;
+        std::vector<uint8_t> Screens[2];
+        for (int nFrame = 1; nFrame <= 6; ++nFrame)
+        {
+            mfHost().mfSetTime(nFrame / 16.0f);
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Pool", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            View.mfTime = nFrame / 16.0f;
+            mpRenderer->mfRenderFrame(&View);
+            if (nFrame >= 5)
+                Screens[nFrame - 5] = mfScreen();
+            mpRenderer->mfUnlock();
+        }
+        r_TexProcedures.mnValue = 1;
+        EXPECT_EQ(Screens[0], Screens[1]);
+        EXPECT_NE(fPixel(Screens[1], W / 2, H / 2), 0xFF000000u) << "the wall shows its picture";
+    });
+}
+
 TEST_F(CGLFrameCycleTest, AViewOfNinetyDegreesProjectsOneToOneAndWritesItsFlagsBack)
 {
     mfTwice([&] {
@@ -677,6 +718,40 @@ TEST_F(CGLFlushTest, APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly)
         gl_OffsetFactor.mfValue = fFactor;
         gl_OffsetUnits.mfValue = fUnits;
         pDecal->mnFlags = nFlags;
+        mpRenderer->mfUnlock();
+    });
+}
+
+// A client effect's batch at an object its effect has finished with draws
+// nothing; at one still running it draws.
+TEST_F(CGLFlushTest, AClientEffectOfAFinishedObjectDrawsNothing)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Lamps/glow", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        ASSERT_NE(pEf->mpClientEffect, nullptr);
+        CCObject Object;
+        std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
+        for (int bFinished = 0; bFinished < 2; ++bFinished)
+        {
+            SCOPED_TRACE(bFinished ? "finished" : "running");
+            Object.mnFinished = bFinished;
+            mpRenderer->mfState(0x100);  // depth writes on, so that the clear reaches the depth buffer
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            float Verts[4][6] = {{0, 0, 0, 0, 0, 0}, {W, 0, 0, 0, 1, 0}, {W, H, 0, 0, 1, 1}, {0, H, 0, 0, 0, 1}};
+            const uint32_t nWhite = 0xFFFFFFFF;
+            for (auto& V : Verts)
+                std::memcpy(&V[3], &nWhite, 4);
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 4, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            gRBCurObject = &Object;
+            Poly.mfDraw();
+            mpRenderer->mfRB_End();
+            gRBCurObject = nullptr;
+            EXPECT_PRED2(fNear, fPixel(mfScreen(), W / 2, H / 2), bFinished ? 0xFF000000u : WHITE);
+        }
         mpRenderer->mfUnlock();
     });
 }
