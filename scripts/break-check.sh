@@ -322,6 +322,12 @@ brk blend-relative-to-view-y-dropped $COMMON/Elements/REPolyBlend.cpp "$PBLEND.A
     'pPos[1] = gViewOrigin[1] + pObject->mOrigin[1];' 'pPos[1] = pObject->mOrigin[1];'
 brk blend-light-style-fourth-word-dropped $COMMON/Elements/REPolyBlend.cpp "$PBLEND.ABlendStandsByItsObjectsFlagsAndTakesItsLightStyle" \
     'memcpy(pColor, &Style, 4 * sizeof(float));' 'memcpy(pColor, &Style, 3 * sizeof(float));'
+brk finished-client-effect-drawn-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.AClientEffectOfAFinishedObjectDrawsNothing" \
+    'if (gRBCurEffector->mpClientEffect && gRBCurObject && gRBCurObject->mnFinished == 1)' 'if (false)'
+brk view-depth-range-kept-miraxel $GL/GLView.cpp "CGLFrameCycleTest.AViewsSetUpRestoresTheWholeDepthRange" \
+    $'    pglDepthRange(0, 1);\n    mfState(STATE_DEFAULT_3D);' '    mfState(STATE_DEFAULT_3D);'
+brk procedures-switch-ignored-miraxel $GL/GLTexBind.cpp "CGLFrameCycleTest.WithoutProceduresAWaterWallStaysStill" \
+    'if (mpProcedure && r_TexProcedures.mnValue)' 'if (mpProcedure)'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
