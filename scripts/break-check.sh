@@ -328,6 +328,22 @@ brk view-depth-range-kept-miraxel $GL/GLView.cpp "CGLFrameCycleTest.AViewsSetUpR
     $'    pglDepthRange(0, 1);\n    mfState(STATE_DEFAULT_3D);' '    mfState(STATE_DEFAULT_3D);'
 brk procedures-switch-ignored-miraxel $GL/GLTexBind.cpp "CGLFrameCycleTest.WithoutProceduresAWaterWallStaysStill" \
     'if (mpProcedure && r_TexProcedures.mnValue)' 'if (mpProcedure)'
+DRAWALL=CD3DFrameRenderTest.DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTheView
+brk view-model-depth-range-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    'constexpr float VIEW_MODEL_DEPTH = 0.3f;' 'constexpr float VIEW_MODEL_DEPTH = 1.0f;'
+brk view-model-range-kept-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    'Viewport.dvMaxZ = bViewModel ? VIEW_MODEL_DEPTH : mDepthFar;' 'Viewport.dvMaxZ = VIEW_MODEL_DEPTH;'
+brk world-space-view-model-missed-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    'if (nItemObject >= 0 && (gRBObjects[nItemObject]->mnFlags & COF_VIEWMODEL))' 'if (false)'
+brk lit-items-batched-with-unlit-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    'if (pEffector != pCurrent || pFog != pCurFog || nLit != nCurLit)' 'if (pEffector != pCurrent || pFog != pCurFog)'
+brk draw-all-depth-range-kept-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    $'            Viewport.dvMaxZ = mDepthFar;\n            mDirect3DDevice7->SetViewport(&Viewport);' \
+    '            mDirect3DDevice7->SetViewport(&Viewport);'
+brk draw-all-cull-mode-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    'SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);' 'SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);'
+brk draw-all-object-not-given-back-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
+    $'        gRBCurObject = pSavedObject;\n' ''
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

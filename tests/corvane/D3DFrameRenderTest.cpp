@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
@@ -97,6 +98,92 @@ TEST_F(CD3DFrameRenderTest, ViewOfTheRoomDrawsOneBatchPerEffector)
     EXPECT_EQ(Sizes, Expected);
     // Back in the host's record: the visibility counter of the frame.
     EXPECT_EQ(View.mnVisFrame, gVisFrame);
+}
+
+// Render items drawn directly in the room's view (slot 19 set it up): the
+// items of a view-model object draw in the depth range 0 to 0.3, the others
+// in the whole range, and the whole range, the view matrix and
+// counter-clockwise culling come back after the items. A lit item starts a
+// batch of its own; the current object is given back.
+TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTheView)
+{
+    struct SItem
+    {
+        int mnObject;  // -1 none
+        int mnLit;
+        bool mbObjectSpace;  // element flag bit 0: drawn in its object's space
+    };
+    struct SCase
+    {
+        const char* mszName;
+        std::vector<SItem> mItems;  // in key order: objects by index, then none
+        std::vector<float> mMaxZ;   // the depth range's far end at each batch
+    };
+    const SCase Cases[] = {
+        {"a view model, then the world", {{1, 0, true}, {-1, 0, true}}, {0.3f, 1.0f}},
+        {"a view model in world space, then the world", {{1, 0, false}, {-1, 0, false}}, {0.3f, 1.0f}},
+        {"an object, then a view model", {{0, 0, true}, {1, 0, true}}, {1.0f, 0.3f}},
+        {"unlit, then lit", {{-1, 0, true}, {-1, 1, true}}, {1.0f, 1.0f}},
+    };
+    CCObject Objects[2];
+    for (CCObject& Object : Objects)
+    {
+        std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
+        for (int i = 0; i < 3; ++i)
+            Object.mAxes[i][i] = 1.0f;
+    }
+    Objects[1].mnFlags = COF_VIEWMODEL;
+    // An effector with one layer: a font's.
+    SEffector* pWall = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
+    ASSERT_NE(pWall, nullptr);
+    ASSERT_GT(pWall->meSort, ESORT_Portal);
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    SViewDef View = mfView(0, 0);
+    fCallSlot<void>(mpRenderer, 19, &View);
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        std::vector<CREClientPoly> Polys(Case.mItems.size());
+        for (size_t i = 0; i < Case.mItems.size(); ++i)
+        {
+            const float y0 = -60.0f + 40.0f * i, y1 = y0 + 30.0f;
+            float Verts[4][6] = {{100, y0, -50, 0, 0, 0}, {100, y1, -50, 0, 1, 0}, {100, y1, 50, 0, 1, 1},
+                                 {100, y0, 50, 0, 0, 1}};
+            Polys[i].mfSet(pWall, 4, &Verts[0][0]);
+            const SItem& Item = Case.mItems[i];
+            Polys[i].mnFlags = Item.mbObjectSpace ? 1u : 0u;
+            gRendItems[i].mpElement = &Polys[i];
+            gRendItems[i].mnSortKey = fRendItemKey(pWall->meSort, Item.mnObject < 0 ? REND_ITEM_NO_OBJECT : Item.mnObject,
+                                                   pWall->mnId, 0, Item.mnLit);
+        }
+        gRBObjects[0] = &Objects[0];
+        gRBObjects[1] = &Objects[1];
+        gRBNumObjects = 2;
+        CCObject Current = {};
+        gRBCurObject = &Current;
+        fStandinClearLog();
+        mpRenderer->mfRB_DrawAll(0, static_cast<int>(Case.mItems.size()));
+        EXPECT_EQ(gRBCurObject, &Current);
+        gRBCurObject = nullptr;
+        gRBNumObjects = 0;
+        gRBObjects[0] = gRBObjects[1] = nullptr;
+
+        const SStandinLog& Log = fStandinLog();
+        std::vector<float> MaxZ;
+        float fMaxZ = -1.0f;
+        for (const SStandinEvent& Event : Log.mEvents)
+        {
+            if (Event.meKind == SEV_VIEWPORT)
+                fMaxZ = Event.mViewport.dvMaxZ;
+            if (Event.meKind == SEV_DRAW)
+                MaxZ.push_back(fMaxZ);
+        }
+        EXPECT_EQ(MaxZ, Case.mMaxZ);
+        EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
+        EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_CULLMODE], DWORD(D3DCULL_CCW));
+        EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
+    }
+    fCallSlot<void>(mpRenderer, 16);
 }
 
 // The level freed and loaded again, its eye in the same cluster as before:
