@@ -344,6 +344,17 @@ brk draw-all-cull-mode-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
     'SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);' 'SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);'
 brk draw-all-object-not-given-back-corvane $D3D/D3DDrawAll.cpp "$DRAWALL" \
     $'        gRBCurObject = pSavedObject;\n' ''
+BOLT=CD3DSkyTest.LightningStrikesThenShowsItsBoltAcrossTheView
+brk lightning-strike-unmarked-corvane $D3D/D3DSky.cpp "$BOLT" \
+    'gViewDef.mnFlags |= VIEW_FLASH_FIRED;' '(void)0;'
+brk lightning-bolt-one-sided-corvane $D3D/D3DSky.cpp "$BOLT" \
+    'B[i] = F[i] + h * gCurView.mLeft[i];' 'B[i] = F[i] - h * gCurView.mLeft[i];'
+brk lightning-bolt-height-corvane $D3D/D3DSky.cpp "$BOLT" \
+    'const float H = gCloudHeight * 5.0f, z = gCurView.mOrigin[2];' 'const float H = gCloudHeight, z = gCurView.mOrigin[2];'
+brk lightning-bolt-twisted-corvane $D3D/D3DSky.cpp "$BOLT" \
+    '{B[0], B[1], z - H, 2}, {A[0], A[1], z - H, 3}};' '{B[0], B[1], z - H, 2}, {A[0], A[1], z + H, 3}};'
+brk lightning-bolt-texture-turned-corvane $D3D/D3DSky.cpp "$BOLT" \
+    'const float UV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};' 'const float UV[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -2,6 +2,7 @@
 // the eye, a cloud layer's plane above it, and the states they draw with.
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
@@ -47,6 +48,7 @@ protected:
         std::memcpy(mSavedSides, M.mSkyTextures, sizeof mSavedSides);
         std::memcpy(mSavedBorder, M.mSkyBorderColor, sizeof mSavedBorder);
         mnSavedMask = M.mnSkySmoothLayersMask;
+        mSavedLightning = M.mLightning;
         mfSavedTime = gTime;
         mpSky = new SEffector();
         M.mpSkyEffector = mpSky;
@@ -77,6 +79,7 @@ protected:
         std::memcpy(M.mSkyTextures, mSavedSides, sizeof mSavedSides);
         std::memcpy(M.mSkyBorderColor, mSavedBorder, sizeof mSavedBorder);
         M.mnSkySmoothLayersMask = mnSavedMask;
+        M.mLightning = mSavedLightning;
         gTime = mfSavedTime;
         gViewDef.mnFlags = 0;
         delete mpSky;
@@ -132,6 +135,7 @@ protected:
     STexPic* mSavedSides[NUM_SKY_SIDES];
     float mSavedBorder[4];
     int mnSavedMask = 0;
+    SEfLightning mSavedLightning = {};
     float mfSavedTime = 0.0f;
 };
 
@@ -265,4 +269,51 @@ TEST_F(CD3DSkyTest, CloudLayerIsOneScrolledQuadAboveTheEye)
         SCOPED_TRACE(Side.mszName);
         fExpectCorner(Draws[n].mVerts[0], Side.mFirst);
     }
+}
+
+// A sky with lightning strikes once its time comes: the view is marked as
+// flashing and the next strike is due again. While the host shows the
+// flash, the bolt's layer stands after the box as one upright white quad
+// across the view: as wide as the strike is far, five cloud depths above
+// and below the eye, the texture upright.
+TEST_F(CD3DSkyTest, LightningStrikesThenShowsItsBoltAcrossTheView)
+{
+    mpSky->mnFlags |= EF_LIGHTNING;
+    SEfLightning& L = gEfManager.mLightning;
+    L.mfDistMin = L.mfDistMax = 1000.0f;
+    L.mfDelayMin = L.mfDelayMax = 3.0f;
+    L.mfNextStrike = 4.0f;
+    gTime = 5.0f;
+    mfDrawSky(mpRenderer);
+    EXPECT_EQ(gViewDef.mnFlags & 0x4u, 0x4u);
+    EXPECT_EQ(L.mfNextStrike, 0.0f);
+
+    std::unique_ptr<SEffector> pBolt(new SEffector());
+    pBolt->mLayers[0].mnInUse = 1;
+    pBolt->mLayers[0].mnState = STATE_WORD_3D;
+    pBolt->mLayers[0].mfCloudsDepth = 100.0f;
+    L.mpMapEffector = pBolt.get();
+    gViewDef.mnFlags = 0x8;
+    const std::vector<SSkyDraw> Draws = mfDrawSky(mpRenderer);
+    L.mpMapEffector = nullptr;
+    ASSERT_EQ(Draws.size(), 1 + sizeof SIDES / sizeof SIDES[0]);
+    const std::vector<SSkyVertex>& Bolt = Draws.back().mVerts;
+    ASSERT_EQ(Bolt.size(), 4u);
+    // The strike's point F; the view's left is +y.
+    const float x = Bolt[0].mfX, y = Bolt[0].mfY + 500.0f;
+    const float Expected[4][5] = {{x, y - 500, EYE[2] + 500, 0, 0},
+                                  {x, y + 500, EYE[2] + 500, 1, 0},
+                                  {x, y + 500, EYE[2] - 500, 1, 1},
+                                  {x, y - 500, EYE[2] - 500, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(Bolt[i].mfX, Expected[i][0]) << i;
+        EXPECT_NEAR(Bolt[i].mfY, Expected[i][1], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(Bolt[i].mfZ, Expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(Bolt[i].mfU, Expected[i][3]) << i;
+        EXPECT_FLOAT_EQ(Bolt[i].mfV, Expected[i][4]) << i;
+        EXPECT_EQ(Bolt[i].mnColor, 0xFFFFFFFFu) << i;
+    }
+    // While the flash shows no new strike is scheduled.
+    EXPECT_EQ(L.mfNextStrike, 0.0f);
 }
