@@ -938,6 +938,70 @@ TEST_F(CGLLightPassTest, APassAddsTheWallTimesTheDotTheColourAndTheFalloff)
     });
 }
 
+// The detail light draws, per level (r_DetailNums, 2), the effector's
+// detail texture D times the dot plus the vertex grey (127) times one minus
+// the dot, then times the dot again on the dot's unit, blended DST_COLOR
+// SRC_COLOR: each level makes a pixel P 2 S P, S = (0.5 D + 0.5 x 0.498) x
+// 0.5; the second level's falloff square is a quarter of the first's. A
+// white wall with a red detail texture: one level gives (192, 64, 64), two
+// (145, 16, 16). A wall drawn after keeps its colour.
+TEST_F(CGLLightPassTest, DetailLevelsAddTheDetailTextureInShrinkingSquares)
+{
+    const struct
+    {
+        const char* mszName;
+        float mfOffset;  // of the light from the wall's centre, along x
+        float mfHalf;    // half the wall's side
+        uint32_t mnColor;
+    } kCases[] = {
+        {"within both squares", 0, 30, 0xFF911010u},
+        {"within the first square only", 20, 2, 0xFFC04040u},
+    };
+    mfTwice([&] {
+        ASSERT_TRUE(gbSupportTexEnvCombine4);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/texturedetail", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        ASSERT_NE(pEf->mpDetailTexture, nullptr);
+        mpRenderer->mfLock(0, 0.0f);
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszName);
+            SDynLight Light = fLight(0, 1, 1, 1);
+            Light.mObjOrigin[0] = 30.0f + Case.mfOffset;
+            Light.mnDetail = 1;
+            gViewLights[0] = &Light;
+            gNumViewLights = 1;
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            const float x0 = 30 - Case.mfHalf, x1 = 30 + Case.mfHalf, y0 = 60 - Case.mfHalf, y1 = 60 + Case.mfHalf;
+            float Verts[4][6] = {{x0, y0, 0, 0, 0, 0}, {x1, y0, 0, 0, 1, 0}, {x1, y1, 0, 0, 1, 1}, {x0, y1, 0, 0, 0, 1}};
+            const uint32_t nWhite = 0xFFFFFFFF;
+            for (auto& V : Verts)
+                std::memcpy(&V[3], &nWhite, 4);
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 4, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            Poly.mfDraw();
+            gRBLightMask = 1;
+            mpRenderer->mfRB_End();
+            gViewLights[0] = nullptr;
+            gNumViewLights = 0;
+            // A grey wall on the right, no light.
+            SEffector* pGrey = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
+            float Right[4][6] = {{100, 30, 0, 0, 0, 0}, {150, 30, 0, 0, 1, 0}, {150, 90, 0, 0, 1, 1}, {100, 90, 0, 0, 0, 1}};
+            CREClientPoly After;
+            After.mfSet(pGrey, 4, &Right[0][0]);
+            mpRenderer->mfRB_BeginEffector(pGrey, nullptr);
+            After.mfDraw();
+            mpRenderer->mfRB_End();
+            const std::vector<uint8_t> Screen = mfScreen();
+            EXPECT_PRED2(fNear, fPixel(Screen, 30, 60), Case.mnColor);
+            EXPECT_PRED2(fNear, fPixel(Screen, 125, 60), GREY) << "the wall after";
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
 // Only the lights of the batch's mask light it: a light over the wall whose
 // bit is clear adds nothing.
 TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
