@@ -355,6 +355,10 @@ brk lightning-bolt-twisted-corvane $D3D/D3DSky.cpp "$BOLT" \
     '{B[0], B[1], z - H, 2}, {A[0], A[1], z - H, 3}};' '{B[0], B[1], z - H, 2}, {A[0], A[1], z + H, 3}};'
 brk lightning-bolt-texture-turned-corvane $D3D/D3DSky.cpp "$BOLT" \
     'const float UV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};' 'const float UV[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};'
+DETAIL=CGLLightPassTest.DetailLevelsAddTheDetailTextureInShrinkingSquares
+brk detail-square-shrinks-by-half-miraxel $GL/GLDynLight.cpp "$DETAIL" 'r *= 0.25f, fScale *= 4.0f' 'r *= 0.5f, fScale *= 4.0f'
+brk detail-vertex-grey-white-miraxel $GL/GLDynLight.cpp "$DETAIL" '{{127, 127, 127, static_cast' '{{255, 255, 255, static_cast'
+brk detail-multitexture-left-on-miraxel $GL/GLDynLight.cpp "$DETAIL" $'    }\n    Rd.mfEnableMultitexture(0);\n}' $'    }\n}'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
