@@ -570,6 +570,45 @@ TEST_F(CGLFlushTest, CommandArraysDrawStripsAndFansUpToTheirEnd)
     });
 }
 
+// r_ShowLines over a batch of command arrays draws the edges of the
+// commands' strips and fans, not of the batch's triangle list: a strip over
+// the left half leaves the right half without a line.
+TEST_F(CGLFlushTest, TheLinesOverlayOfCommandArraysFollowsTheCommands)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        r_ShowLines.mnValue = 1;
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        const TfRenderRoutine pfOwn = pEf->mpfRender;
+        pEf->mpfRender = mpRenderer->mfGetDrawFunc(2);
+        mpRenderer->mfState(0x100);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+        // Corners and edge middles as in CommandArraysDrawStripsAndFansUpToTheirEnd.
+        float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
+                             {W, H, 0, 0, 1, 1},     {W / 2, H, 0, 0, 0.5f, 1}, {0, H, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 6, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        int16_t Commands[] = {4, 0, 5, 1, 4, 0};
+        gRBExtIndices = reinterpret_cast<uint16_t*>(Commands);
+        mpRenderer->mfRB_End();
+        gRBExtIndices = nullptr;
+        pEf->mpfRender = pfOwn;
+        r_ShowLines.mnValue = 0;
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        int nWhiteLeft = 0, nWhiteRight = 0;
+        for (int y = 2; y < H - 2; ++y)
+            for (int x = 2; x < W - 2; ++x)
+                if (fNear(fPixel(Screen, x, y), WHITE))
+                    ++(x > W / 2 + 2 ? nWhiteRight : nWhiteLeft);
+        EXPECT_GT(nWhiteLeft, H / 2) << "the strip's diagonal";
+        EXPECT_EQ(nWhiteRight, 0);
+    });
+}
+
 // A view whose first item's effector has a sort class of 0 or less is
 // reported and drawn all the same.
 TEST_F(CGLFlushTest, ABadSortClassIsReportedAndTheViewStillDrawn)
