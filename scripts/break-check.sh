@@ -359,6 +359,8 @@ DETAIL=CGLLightPassTest.DetailLevelsAddTheDetailTextureInShrinkingSquares
 brk detail-square-shrinks-by-half-miraxel $GL/GLDynLight.cpp "$DETAIL" 'r *= 0.25f, fScale *= 4.0f' 'r *= 0.5f, fScale *= 4.0f'
 brk detail-vertex-grey-white-miraxel $GL/GLDynLight.cpp "$DETAIL" '{{127, 127, 127, static_cast' '{{255, 255, 255, static_cast'
 brk detail-multitexture-left-on-miraxel $GL/GLDynLight.cpp "$DETAIL" $'    }\n    Rd.mfEnableMultitexture(0);\n}' $'    }\n}'
+brk lines-overlay-of-commands-by-indices-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.TheLinesOverlayOfCommandArraysFollowsTheCommands" \
+    $'    if (gRBExtIndices)\n        GL_DrawCommands(gRBExtIndices);\n    else\n        GL_DrawIndices' '    GL_DrawIndices'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
