@@ -361,6 +361,12 @@ brk detail-vertex-grey-white-miraxel $GL/GLDynLight.cpp "$DETAIL" '{{127, 127, 1
 brk detail-multitexture-left-on-miraxel $GL/GLDynLight.cpp "$DETAIL" $'    }\n    Rd.mfEnableMultitexture(0);\n}' $'    }\n}'
 brk lines-overlay-of-commands-by-indices-miraxel $GL/GLRenderBuffer.cpp "CGLFlushTest.TheLinesOverlayOfCommandArraysFollowsTheCommands" \
     $'    if (gRBExtIndices)\n        GL_DrawCommands(gRBExtIndices);\n    else\n        GL_DrawIndices' '    GL_DrawIndices'
+brk frame-light-vector-stale-corvane $D3D/D3DFrameRender.cpp "CD3DFrameRenderTest.AFrameStartsFromTheWorldsLightAndTheOuterPortalLevel" \
+    $'    std::memcpy(gLightVector, WORLD_LIGHT_VECTOR, sizeof gLightVector);\n' ''
+brk view-light-vector-unset-corvane $D3D/D3DView.cpp "CD3DFrameRenderTest.AFrameStartsFromTheWorldsLightAndTheOuterPortalLevel" \
+    $'        T.mLightVector[i] = gLightVector[i];\n' ''
+brk view-border-undrawn-corvane $D3D/D3DFrameRender.cpp "CD3DFrameRenderTest.ANarrowViewIsFramedByFourBorderPieces" \
+    $'    mfDrawViewBorder();\n' ''
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

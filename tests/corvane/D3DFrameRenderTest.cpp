@@ -186,6 +186,49 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
     fCallSlot<void>(mpRenderer, 16);
 }
 
+// Each frame starts from the world's light vector, which the view's
+// transform takes, and from the outermost portal level, whatever the frame
+// before left.
+TEST_F(CD3DFrameRenderTest, AFrameStartsFromTheWorldsLightAndTheOuterPortalLevel)
+{
+    const float Stale[3] = {0.0f, 0.0f, 1.0f};
+    std::memcpy(gLightVector, Stale, sizeof Stale);
+    mpRenderer->mnPortalLevel = 2;
+    SViewDef View = mfView(0, 0);
+    mfFrame(View);
+    const float World[3] = {0.441835f, 0.568070f, 0.694313f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(gLightVector[i], World[i]) << i;
+        EXPECT_FLOAT_EQ(gCurView.mTransform.mLightVector[i], World[i]) << i;
+    }
+    EXPECT_EQ(mpRenderer->mnPortalLevel, 0);
+}
+
+// A view narrower than the screen is framed by four pieces of the border
+// picture, tiled in screen pixels: left, right, above and below the view.
+TEST_F(CD3DFrameRenderTest, ANarrowViewIsFramedByFourBorderPieces)
+{
+    SViewDef View = mfView(0, 0);
+    View.mnX = 64;
+    View.mnY = 48;
+    View.mnWidth = 512;
+    View.mnHeight = 384;
+    std::vector<SStandinDraw> Draws = mfFrame(View);
+    std::vector<std::vector<float>> Pieces;
+    for (const SStandinDraw& Draw : Draws)
+        if (Draw.mnFVF == D3DFVF_TLVERTEX && Draw.mnVertices == 4)
+        {
+            // Corners 0 and 2: the top left and the bottom right.
+            const float* a = Draw.mfVertex(0);
+            const float* b = Draw.mfVertex(2);
+            Pieces.push_back({a[0], a[1], b[0], b[1]});
+        }
+    const std::vector<std::vector<float>> Expected = {
+        {0, 0, 64, 480}, {576, 0, 640, 480}, {64, 0, 576, 48}, {64, 432, 576, 480}};
+    EXPECT_EQ(Pieces, Expected);
+}
+
 // The level freed and loaded again, its eye in the same cluster as before:
 // the first frame of the new world draws what the old one did.
 TEST_F(CD3DFrameRenderTest, WorldLoadedAgainAfterAFreeDrawsItsFirstFrame)
