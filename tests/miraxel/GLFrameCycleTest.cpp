@@ -263,6 +263,37 @@ TEST_F(CGLFrameCycleTest, AViewsSetUpRestoresTheWholeDepthRange)
     });
 }
 
+// The first view of a frame with items clears the stencil buffer for
+// stencil shadows (r_Shadows) and leaves it alone otherwise.
+TEST_F(CGLFrameCycleTest, TheFirstViewClearsTheStencilForShadowsOnly)
+{
+    const struct
+    {
+        int mbShadows;
+        GLubyte mnStencil;
+    } kCases[] = {{0, 7}, {1, 0}};
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mbShadows);
+            r_Shadows.mnValue = Case.mbShadows;
+            mpRenderer->mfLock(0, 0.0f);
+            pglStencilMask(~0u);
+            pglClearStencil(7);
+            pglClear(GL_STENCIL_BUFFER_BIT);
+            pglClearStencil(0);
+            mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            mpRenderer->mfRenderFrame(&View);
+            GLubyte nStencil = 99;
+            pglReadPixels(W / 2, H / 2, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &nStencil);
+            mpRenderer->mfUnlock();
+            r_Shadows.mnValue = 0;
+            EXPECT_EQ(nStencil, Case.mnStencil);
+        }
+    });
+}
+
 // With r_TexProcedures off a procedure's texture keeps its image: the pool
 // wall shows the same picture from one frame to the next.
 TEST_F(CGLFrameCycleTest, WithoutProceduresAWaterWallStaysStill)
