@@ -367,6 +367,8 @@ brk view-light-vector-unset-corvane $D3D/D3DView.cpp "CD3DFrameRenderTest.AFrame
     $'        T.mLightVector[i] = gLightVector[i];\n' ''
 brk view-border-undrawn-corvane $D3D/D3DFrameRender.cpp "CD3DFrameRenderTest.ANarrowViewIsFramedByFourBorderPieces" \
     $'    mfDrawViewBorder();\n' ''
+brk shadow-stencil-uncleared-miraxel $GL/GLView.cpp "CGLFrameCycleTest.TheFirstViewClearsTheStencilForShadowsOnly" \
+    'if (r_MeasureOverdraw.mnValue || r_Shadows.mnValue)' 'if (r_MeasureOverdraw.mnValue)'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0
