@@ -369,6 +369,12 @@ brk view-border-undrawn-corvane $D3D/D3DFrameRender.cpp "CD3DFrameRenderTest.ANa
     $'    mfDrawViewBorder();\n' ''
 brk shadow-stencil-uncleared-miraxel $GL/GLView.cpp "CGLFrameCycleTest.TheFirstViewClearsTheStencilForShadowsOnly" \
     'if (r_MeasureOverdraw.mnValue || r_Shadows.mnValue)' 'if (r_MeasureOverdraw.mnValue)'
+brk portal-last-vertex-unmeasured-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.ScreenRectangleTakesEveryVertexAndTheLowestY" \
+    'D3DVOP_TRANSFORM | D3DVOP_CLIP | D3DVOP_EXTENTS, 0, n,' 'D3DVOP_TRANSFORM | D3DVOP_CLIP | D3DVOP_EXTENTS, 0, n - 1,'
+brk portal-rect-y-from-x-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.ScreenRectangleTakesEveryVertexAndTheLowestY" \
+    'fPortalScreenRect(Clip.minx, Clip.maxx, Clip.miny, Clip.maxy,' 'fPortalScreenRect(Clip.minx, Clip.maxx, Clip.minx, Clip.maxy,'
+brk portal-buffer-end-discarded-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.ScreenRectangleGrowsFromTheOriginAndRejectsPortalsOffScreen" \
+    'const bool bAppend = VB.VertPos + n <= VB_NUM_VERTS;' 'const bool bAppend = VB.VertPos + n < VB_NUM_VERTS;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -96,6 +96,46 @@ TEST_F(CD3DPortalsTest, ScreenRectangleGrowsFromTheOriginAndRejectsPortalsOffScr
     mpRenderer->mVB.VertPos = 254;
     EXPECT_EQ(mfMeasure(Portal, Rect), 1);
     EXPECT_EQ(mpRenderer->mVB.VertPos, 4);
+    // Four vertices that end exactly at the buffer's end still append.
+    mpRenderer->mVB.VertPos = 252;
+    EXPECT_EQ(mfMeasure(Portal, Rect), 1);
+    EXPECT_EQ(mpRenderer->mVB.VertPos, 256);
+}
+
+// Every vertex of the surface widens the rectangle, the last one too, and
+// the rectangle's y starts at the lowest y of the extents (y down from the
+// top: up u at distance 100 is y 240 - 2.4 u).
+TEST_F(CD3DPortalsTest, ScreenRectangleTakesEveryVertexAndTheLowestY)
+{
+    struct SCase
+    {
+        const char* mszName;
+        float mLeft[2], mUp[2];
+        float mfLastLeft;  // the last corner's left offset
+        int mnResult;
+        int mRect[4];
+    };
+    const SCase Cases[] = {
+        // The last corner 100 to the right: x 640.
+        {"last corner farthest right", {50, -50}, {-50, 50}, -100, 1, {0, 0, 640, 360}},
+        {"wholly above the screen", {50, -50}, {1000, 2000}, -50, 0, {0, -4560, 0, 0}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        SPortalQuad Quad(Case.mLeft[0], Case.mLeft[1], Case.mUp[0], Case.mUp[1]);
+        Quad.mVerts[3].mXYZ[1] = Case.mfLastLeft;
+        SPortal Portal = mfPortal({&Quad.mSurface});
+        int Rect[4] = {};
+        EXPECT_EQ(mfMeasure(Portal, Rect), Case.mnResult);
+        EXPECT_EQ(Rect[0], Case.mRect[0]);
+        EXPECT_EQ(Rect[1], Case.mRect[1]);
+        if (Case.mnResult)
+        {
+            EXPECT_EQ(Rect[2], Case.mRect[2]);
+            EXPECT_EQ(Rect[3], Case.mRect[3]);
+        }
+    }
 }
 
 TEST_F(CD3DPortalsTest, FailedClipStatusGoesThroughTheErrorExit)
