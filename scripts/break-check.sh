@@ -87,9 +87,7 @@ brk portal-view-whole-screen-corvane $D3D/D3DFrameRender.cpp "$CORVANE/PortalsOf
     'if (gCurView.mbPortal && fNarrowToPortalRect(' 'if (!pView && fNarrowToPortalRect('
 brk portal-view-whole-screen-miraxel $GL/GLView.cpp "$MIRAXEL/PortalsOfTwoObjects" \
     $'    const int16_t* pRect = gCurView.mClipRect;\n    pglScissor' $'    const int16_t* pRect = gCurView.mViewport;\n    pglScissor'
-brk main-view-overwritten-corvane $D3D/D3DFrameRender.cpp "$CORVANE/DistanceScaledGlowInMirror" \
-    $'    if (!pView->mbPortal)\n        gMainView = *pView;' '    gMainView = *pView;'
-brk main-view-overwritten-miraxel $GL/GLView.cpp "$MIRAXEL/DistanceScaledGlowInMirror" \
+brk main-view-overwritten $COMMON/View/ViewFrame.cpp "$CORVANE/DistanceScaledGlowInMirror $MIRAXEL/DistanceScaledGlowInMirror" \
     $'    if (!pView->mbPortal)\n        gMainView = *pView;' '    gMainView = *pView;'
 brk light-split-at-node $COMMON/View/ViewVisibility.cpp "$CORVANE/DynamicLightAtANode $MIRAXEL/DynamicLightAtANode" \
     $'                if (fD < pLight[3])\n                    nBack |= nBit;' \
