@@ -373,6 +373,11 @@ brk portal-rect-y-from-x-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.ScreenRect
     'fPortalScreenRect(Clip.minx, Clip.maxx, Clip.miny, Clip.maxy,' 'fPortalScreenRect(Clip.minx, Clip.maxx, Clip.minx, Clip.maxy,'
 brk portal-buffer-end-discarded-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.ScreenRectangleGrowsFromTheOriginAndRejectsPortalsOffScreen" \
     'const bool bAppend = VB.VertPos + n <= VB_NUM_VERTS;' 'const bool bAppend = VB.VertPos + n < VB_NUM_VERTS;'
+brk window-present-at-screen-origin-corvane $D3D/D3DFrameLock.cpp "CD3DFrameTest.UnlockEndsSceneAndPresents" \
+    'RECT Dest = {Origin.x, Origin.y, Origin.x + mnScreenWidth, Origin.y + mnScreenHeight};' \
+    'RECT Dest = {0, 0, mnScreenWidth, mnScreenHeight};'
+brk lock-gamma-change-ignored-corvane $D3D/D3DFrameLock.cpp "CD3DFrameTest.ChangedGammaIsAppliedAtTheNextLock" \
+    $'    if (fTakeModified(gHost.mpfFindVar("vid_gamma")))\n        mfSetGamma();\n' ''
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -147,11 +147,30 @@ TEST_F(CD3DFrameTest, UnlockEndsSceneAndPresents)
         {
             EXPECT_EQ(pBlt->mpSurface, mpRenderer->mPrimarySurface7);
             EXPECT_EQ(pBlt->mpSource, mpRenderer->mBackSurface7);
+            // At the window's client area on the screen.
+            POINT Origin = {0, 0};
+            ClientToScreen(mpRenderer->mhWnd, &Origin);
+            EXPECT_EQ(pBlt->mRect.left, Origin.x);
+            EXPECT_EQ(pBlt->mRect.top, Origin.y);
             EXPECT_EQ(pBlt->mRect.right - pBlt->mRect.left, 640);
             EXPECT_EQ(pBlt->mRect.bottom - pBlt->mRect.top, 480);
         }
         mpRenderer->mfClose(1);
     }
+}
+
+// A changed vid_gamma reaches the display at the next lock, once.
+TEST_F(CD3DFrameTest, ChangedGammaIsAppliedAtTheNextLock)
+{
+    mfOpenDevice();
+    mfVars().mfSet("vid_gamma", "1.5");
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    EXPECT_EQ(mfEvents(SEV_GAMMARAMP), 1);
+    mpRenderer->mfUnlock();
+    fStandinClearLog();
+    ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+    EXPECT_EQ(mfEvents(SEV_GAMMARAMP), 0);
+    mpRenderer->mfUnlock();
 }
 
 TEST_F(CD3DFrameTest, FogModeNamesSelectTableModes)
