@@ -106,6 +106,17 @@ protected:
         return pTex;
     }
 
+    // An 8 x 8 video texture of a pool of Row's format, set as pixel format
+    // nIndex; null when the pool or the texture is refused.
+    STexResident* mfResidentOf(const SFormatRow& Row, int nIndex)
+    {
+        SPixelFormat& Format = mpRenderer->mPixelFormats[nIndex];
+        Format.PixelFormat = Row.mFormat;
+        Format.Bits = Row.mnBits;
+        STexPool* pPool = mpRenderer->mfCreatePool(&Format, 8, 8, 0);
+        return pPool ? mpRenderer->mfCreateVideoTexture(pPool, 0, 0) : nullptr;
+    }
+
     IDirectDrawSurface7* mfBound(int nStage) const { return fStandinLog().mpTextures[nStage]; }
 
     int mfDeviceCalls() const
@@ -172,13 +183,9 @@ TEST_F(CD3DPoolBindTest, EveryFillerWritesItsFormatAtTheSurfacePitch)
     for (const SFormatRow& Row : Rows)
     {
         SCOPED_TRACE(Row.mszName);
-        SPixelFormat& Format = mpRenderer->mPixelFormats[Row.mnIndex];
-        Format.PixelFormat = Row.mFormat;
-        Format.Bits = Row.mnBits;
-        STexPool* pPool = mpRenderer->mfCreatePool(&Format, 8, 8, 0);
-        ASSERT_NE(pPool, nullptr);
-        STexResident* pResident = mpRenderer->mfCreateVideoTexture(pPool, 0, 0);
+        STexResident* pResident = mfResidentOf(Row, Row.mnIndex);
         ASSERT_NE(pResident, nullptr);
+        SPixelFormat& Format = mpRenderer->mPixelFormats[Row.mnIndex];
         bool bBump = Row.mnIndex >= PF_BumpU8V8;
         STexPicD3D* pTex = mfTexture(8, 8, false, 0, bBump ? D3DFMT_CODE_BUMP : 0);
 
@@ -278,13 +285,9 @@ TEST_F(CD3DPoolBindTest, ABumpTextureFlaggedNotToCacheKeepsNoConversion)
     {
         SCOPED_TRACE(nIndex);
         const SFormatRow Row = fFormatRows()[nIndex];
-        SPixelFormat& Format = mpRenderer->mPixelFormats[nIndex];
-        Format.PixelFormat = Row.mFormat;
-        Format.Bits = Row.mnBits;
-        STexPool* pPool = mpRenderer->mfCreatePool(&Format, 8, 8, 0);
-        ASSERT_NE(pPool, nullptr);
-        STexResident* pResident = mpRenderer->mfCreateVideoTexture(pPool, 0, 0);
+        STexResident* pResident = mfResidentOf(Row, nIndex);
         ASSERT_NE(pResident, nullptr);
+        SPixelFormat& Format = mpRenderer->mPixelFormats[nIndex];
         STexPicD3D* pTex = mfTexture(8, 8, false, TEXF_NOBUMPCACHE, D3DFMT_CODE_BUMP);
         std::unique_ptr<STexFiller> pFiller(nIndex == PF_BumpU8V8 ? static_cast<STexFiller*>(new STexFiller8_U8V8(&Format))
                                                                   : new STexFiller8_U5V5L6(&Format));

@@ -9,7 +9,22 @@
 
 namespace
 {
-using D3DBumpEnvTest = CD3DRenderFuncsTest;
+class D3DBumpEnvTest : public CD3DRenderFuncsTest
+{
+protected:
+    // A bump layer of three stages, the second and third of textures B and
+    // C, with multitexturing.
+    SEfLayer& mfThreeStageBumpLayer()
+    {
+        mpRenderer->mbMultitexture = 1;
+        mpRenderer->mbBumpEnv = 1;
+        r_UseBumpmap.mnValue = 1;
+        SEfLayer& Layer = mfUseKind(0);
+        mfAddStage(Layer, 1, mpTexB);
+        mfAddStage(Layer, 2, mpTexC);
+        return Layer;
+    }
+};
 using D3DDynLightTest = CD3DRenderFuncsTest;
 
 float fStageFloat(DWORD nStage, D3DTEXTURESTAGESTATETYPE eState)
@@ -246,12 +261,7 @@ TEST_F(CDynLightFixture, LongSelectionsAreDrawnInSeveralParts)
 
 TEST_F(D3DBumpEnvTest, BumpLayerDrawsThreeStagesThenRestores)
 {
-    mpRenderer->mbMultitexture = 1;
-    mpRenderer->mbBumpEnv = 1;
-    r_UseBumpmap.mnValue = 1;
-    SEfLayer& Layer = mfUseKind(0);
-    mfAddStage(Layer, 1, mpTexB);
-    mfAddStage(Layer, 2, mpTexC);
+    SEfLayer& Layer = mfThreeStageBumpLayer();
     Layer.mStages[2].meTCSource = ETC_Texture;
     mfFlush();
     ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
@@ -269,12 +279,7 @@ TEST_F(D3DBumpEnvTest, BumpLayerDrawsThreeStagesThenRestores)
 // the third the lightmap's (u 0.75).
 TEST_F(D3DBumpEnvTest, BumpLayerDrawsTheThirdStagesCoordinatesSecond)
 {
-    mpRenderer->mbMultitexture = 1;
-    mpRenderer->mbBumpEnv = 1;
-    r_UseBumpmap.mnValue = 1;
-    SEfLayer& Layer = mfUseKind(0);
-    mfAddStage(Layer, 1, mpTexB);
-    mfAddStage(Layer, 2, mpTexC);
+    SEfLayer& Layer = mfThreeStageBumpLayer();
     Layer.mStages[1].meTCSource = ETC_Texture;
     mfFlush();
     ASSERT_EQ(fStandinLog().mDraws.size(), 1u);

@@ -38,6 +38,24 @@ protected:
 
     STexPic* mfQuarters() { return mpRenderer->mfLoadTexture("quarters", PICTURE_FLAGS, 0); }
 
+    // The rectangles of a part drawn in white at (40, 30) of 80 x 60.
+    struct SPart
+    {
+        int mDest[4] = {40, 30, 80, 60};
+        int mSource[4];
+        float mWhite[4] = {1, 1, 1, 1};
+    };
+
+    // Locks a frame and clears its screen to black, for a part of Source.
+    SPart mfBeginPart(const int Source[4])
+    {
+        mpRenderer->mfLock(0, 0.0f);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        SPart Part;
+        std::memcpy(Part.mSource, Source, sizeof(Part.mSource));
+        return Part;
+    }
+
     // The colours at the centres of the four quarters of the rectangle at
     // (40, 30) of 80 x 60.
     static std::vector<uint32_t> fQuarterColours(const std::vector<uint8_t>& Screen)
@@ -77,16 +95,12 @@ TEST_F(CGL2DPicturesTest, APartOfAPictureShowsItsSourceRectangleInTexels)
         for (const SSourceCase& Case : kSourceCases)
         {
             SCOPED_TRACE(Case.mszName);
-            mpRenderer->mfLock(0, 0.0f);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            int Dest[4] = {40, 30, 80, 60}, Source[4];
-            std::memcpy(Source, Case.mSource, sizeof(Source));
-            float White[4] = {1, 1, 1, 1};
-            EXPECT_EQ(mpRenderer->mfDrawPartialPicForTex(pQuarters, Dest, Source, White, 0), 1);
+            SPart Part = mfBeginPart(Case.mSource);
+            EXPECT_EQ(mpRenderer->mfDrawPartialPicForTex(pQuarters, Part.mDest, Part.mSource, Part.mWhite, 0), 1);
             const std::vector<uint8_t> Screen = mfScreen();
             mpRenderer->mfUnlock();
-            EXPECT_EQ(Source[2], Case.mnWrittenWidth);
-            EXPECT_EQ(Source[3], Case.mnWrittenHeight);
+            EXPECT_EQ(Part.mSource[2], Case.mnWrittenWidth);
+            EXPECT_EQ(Part.mSource[3], Case.mnWrittenHeight);
             fExpectNear(fQuarterColours(Screen), Case.mQuarters);
             EXPECT_PRED2(fNear, fPixel(Screen, 30, 60), BLACK);
         }
@@ -157,12 +171,8 @@ TEST_F(CGL2DPicturesTest, APartOfAnEffectorsPictureByTexelsOrByScales)
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(Case.mszName);
-            mpRenderer->mfLock(0, 0.0f);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            int Dest[4] = {40, 30, 80, 60}, Source[4];
-            std::memcpy(Source, Case.mSource, sizeof(Source));
-            float White[4] = {1, 1, 1, 1};
-            EXPECT_EQ(mpRenderer->mfDrawPartialEf(pEf, Dest, Source, White, Case.mfSScale, Case.mfTScale), 1);
+            SPart Part = mfBeginPart(Case.mSource);
+            EXPECT_EQ(mpRenderer->mfDrawPartialEf(pEf, Part.mDest, Part.mSource, Part.mWhite, Case.mfSScale, Case.mfTScale), 1);
             mpRenderer->mfFlushRendItems(0);
             const std::vector<uint8_t> Screen = mfScreen();
             mpRenderer->mfUnlock();

@@ -299,22 +299,8 @@ TEST_F(CGLFrameCycleTest, TheFirstViewClearsTheStencilForShadowsOnly)
 TEST_F(CGLFrameCycleTest, WithoutProceduresAWaterWallStaysStill)
 {
     mfTwice([&] {
-        r_TexProcedures.mnValue = 0;
         std::vector<uint8_t> Screens[2];
-        for (int nFrame = 1; nFrame <= 6; ++nFrame)
-        {
-            mfHost().mfSetTime(nFrame / 16.0f);
-            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            mfAddWall("Pool", 100, -200, 200, -200, 200);
-            SViewDef View = mfView();
-            View.mfTime = nFrame / 16.0f;
-            mpRenderer->mfRenderFrame(&View);
-            if (nFrame >= 5)
-                Screens[nFrame - 5] = mfScreen();
-            mpRenderer->mfUnlock();
-        }
-        r_TexProcedures.mnValue = 1;
+        ASSERT_NO_FATAL_FAILURE(mfPoolWallFrames(0, Screens));
         EXPECT_EQ(Screens[0], Screens[1]);
         EXPECT_NE(fPixel(Screens[1], W / 2, H / 2), 0xFF000000u) << "the wall shows its picture";
     });
@@ -488,6 +474,22 @@ protected:
         pEf->mpfRender = pfOwn;
         return fPixel(mfScreen(), W / 2, H / 2);
     }
+
+    // A batch of pEf over the screen's corners and edge middles (0 to 2
+    // along the top, 3 to 5 back along the bottom) flushed as the command
+    // arrays pCommands.
+    void mfFlushCommandArrays(SEffector* pEf, int16_t* pCommands)
+    {
+        float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
+                             {W, H, 0, 0, 1, 1},     {W / 2, H, 0, 0, 0.5f, 1}, {0, H, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 6, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        gRBExtIndices = reinterpret_cast<uint16_t*>(pCommands);
+        mpRenderer->mfRB_End();
+        gRBExtIndices = nullptr;
+    }
 };
 
 // Each kind draws under its layer's state word (the portal kind under the
@@ -578,16 +580,8 @@ TEST_F(CGLFlushTest, CommandArraysDrawStripsAndFansUpToTheirEnd)
             SCOPED_TRACE(Case.mszName);
             mpRenderer->mfState(0x100);
             mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-            float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
-                                 {W, H, 0, 0, 1, 1},     {W / 2, H, 0, 0, 0.5f, 1}, {0, H, 0, 0, 0, 1}};
-            CREClientPoly Poly;
-            Poly.mfSet(pEf, 6, &Verts[0][0]);
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            Poly.mfDraw();
             std::vector<int16_t> Commands = Case.mCommands;
-            gRBExtIndices = reinterpret_cast<uint16_t*>(Commands.data());
-            mpRenderer->mfRB_End();
-            gRBExtIndices = nullptr;
+            mfFlushCommandArrays(pEf, Commands.data());
             const std::vector<uint8_t> Screen = mfScreen();
             // Points that a strip and a fan of the same indices do not share.
             const uint32_t nLeft = Case.mbLeft ? RED : 0xFF000000u, nRight = Case.mbRight ? RED : 0xFF000000u;
@@ -615,17 +609,8 @@ TEST_F(CGLFlushTest, TheLinesOverlayOfCommandArraysFollowsTheCommands)
         pEf->mpfRender = mpRenderer->mfGetDrawFunc(2);
         mpRenderer->mfState(0x100);
         mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-        // Corners and edge middles as in CommandArraysDrawStripsAndFansUpToTheirEnd.
-        float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
-                             {W, H, 0, 0, 1, 1},     {W / 2, H, 0, 0, 0.5f, 1}, {0, H, 0, 0, 0, 1}};
-        CREClientPoly Poly;
-        Poly.mfSet(pEf, 6, &Verts[0][0]);
-        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-        Poly.mfDraw();
         int16_t Commands[] = {4, 0, 5, 1, 4, 0};
-        gRBExtIndices = reinterpret_cast<uint16_t*>(Commands);
-        mpRenderer->mfRB_End();
-        gRBExtIndices = nullptr;
+        mfFlushCommandArrays(pEf, Commands);
         pEf->mpfRender = pfOwn;
         r_ShowLines.mnValue = 0;
         const std::vector<uint8_t> Screen = mfScreen();
@@ -1272,28 +1257,8 @@ TEST_F(CGLFrameCycleTest, ASprayLeavesPointsAndLinesOnePixelWide)
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(Case.mnDrawType);
-            SParticle Particle;
-            std::memset(&Particle, 0, sizeof(Particle));
-            const float Pos[3] = {100, -0.625f, -0.625f}, Green[4] = {0, 1, 0, 1};
-            std::memcpy(Particle.mPos, Pos, sizeof(Pos));
-            std::memcpy(Particle.mTrail[0], Pos, sizeof(Pos));
-            std::memcpy(Particle.mColor, Green, sizeof(Green));
-            std::memcpy(Particle.mPrevColor, Green, sizeof(Green));
-            SParticleInfo Info;
-            std::memset(&Info, 0, sizeof(Info));
-            Info.mParticle.mnDrawType = Case.mnDrawType;
-            Info.mParticle.mfStartSize = Case.mfSize;
-            Info.mpActive = &Particle;
-
-            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            SViewDef View = mfView();
-            mpRenderer->mfRenderFrame(&View);
-            mpRenderer->mfSetupProjection();
-            mpRenderer->mfSetupView(0);
-            gRBLayerArray = pEf->mLayers;
-            EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
-            gRBLayerArray = nullptr;
+            const float Pos[3] = {100, -0.625f, -0.625f};
+            ASSERT_NO_FATAL_FAILURE(mfDrawGreenParticle(pEf, Pos, Pos, Case.mnDrawType, Case.mfSize, 0));
             // A white point on the centre of pixel (20, 20) and a white line
             // along the middle of row 90, in 2D again.
             mpRenderer->mfSet2DState();

@@ -299,21 +299,8 @@ TEST_F(CMiraxelFrameTest, AMirrorShowsTheRoomBehindTheViewer)
 TEST_F(CMiraxelFrameTest, AWaterLayerRipplesTheWallBetweenFrames)
 {
     mfTwice([&] {
-        r_TexProcedures.mnValue = 1;
         std::vector<uint8_t> Screens[2];
-        for (int nFrame = 1; nFrame <= 6; ++nFrame)
-        {
-            mfHost().mfSetTime(nFrame / 16.0f);
-            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            mfAddWall("Pool", 100, -200, 200, -200, 200);
-            SViewDef View = mfView();
-            View.mfTime = nFrame / 16.0f;
-            mpRenderer->mfRenderFrame(&View);
-            if (nFrame >= 5)
-                Screens[nFrame - 5] = mfScreen();
-            mpRenderer->mfUnlock();
-        }
+        ASSERT_NO_FATAL_FAILURE(mfPoolWallFrames(1, Screens));
         // The pool's ripples move the texels from one frame to the next.
         EXPECT_NE(Screens[0], Screens[1]);
         size_t nChanged = 0;
@@ -464,30 +451,8 @@ TEST_F(CMiraxelFrameTest, SprayParticlesAreDrawnAsPointsOrLines)
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(Case.mnDrawType);
-            SParticle Particle;
-            std::memset(&Particle, 0, sizeof(Particle));
-            const float Pos[3] = {100, -0.625f, -0.625f}, Trail[3] = {100, 15, -0.625f}, Green[4] = {0, 1, 0, 1};
-            std::memcpy(Particle.mPos, Pos, sizeof(Pos));
-            std::memcpy(Particle.mTrail[0], Trail, sizeof(Trail));
-            std::memcpy(Particle.mColor, Green, sizeof(Green));
-            std::memcpy(Particle.mPrevColor, Green, sizeof(Green));
-            SParticleInfo Info;
-            std::memset(&Info, 0, sizeof(Info));
-            Info.mParticle.mnDrawType = Case.mnDrawType;
-            Info.mParticle.mfStartSize = Case.mfSize;
-            Info.mParticle.mnFlags = Case.mnSmooth;
-            Info.mpActive = &Particle;
-
-            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
-            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-            SViewDef View = mfView();
-            mpRenderer->mfRenderFrame(&View);
-            // The 3D state of the view again, as a spray in its batch has it.
-            mpRenderer->mfSetupProjection();
-            mpRenderer->mfSetupView(0);
-            gRBLayerArray = pEf->mLayers;
-            EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
-            gRBLayerArray = nullptr;
+            const float Pos[3] = {100, -0.625f, -0.625f}, Trail[3] = {100, 15, -0.625f};
+            ASSERT_NO_FATAL_FAILURE(mfDrawGreenParticle(pEf, Pos, Trail, Case.mnDrawType, Case.mfSize, Case.mnSmooth));
             const std::vector<uint8_t> Screen = mfScreen();
             mpRenderer->mfUnlock();
             for (int x : Case.mnProbeX)

@@ -14,6 +14,7 @@
 #include "Core/HostRecords.h"
 #include "Core/ZipArchive.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
@@ -321,6 +322,59 @@ protected:
         View.mfFovY = 73.74f;  // 2 atan(0.75)
         View.mnFlags = VDF_NOWORLD;
         return View;
+    }
+
+    // The screens of frames 5 and 6 of a pool wall filling the view, the
+    // time a sixteenth on each frame, with r_TexProcedures at nProcedures
+    // (set back to 1 after).
+    void mfPoolWallFrames(int nProcedures, std::vector<uint8_t> Screens[2])
+    {
+        r_TexProcedures.mnValue = nProcedures;
+        for (int nFrame = 1; nFrame <= 6; ++nFrame)
+        {
+            mfHost().mfSetTime(nFrame / 16.0f);
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            mfAddWall("Pool", 100, -200, 200, -200, 200);
+            SViewDef View = mfView();
+            View.mfTime = nFrame / 16.0f;
+            mpRenderer->mfRenderFrame(&View);
+            if (nFrame >= 5)
+                Screens[nFrame - 5] = mfScreen();
+            mpRenderer->mfUnlock();
+        }
+        r_TexProcedures.mnValue = 1;
+    }
+
+    // One green spray particle at Pos, its trail's end at Trail, drawn by
+    // pEf's layers in the 3D view of a frame begun here (locked, cleared).
+    void mfDrawGreenParticle(SEffector* pEf, const float Pos[3], const float Trail[3], int nDrawType, float fSize,
+                             uint32_t nFlags)
+    {
+        SParticle Particle;
+        std::memset(&Particle, 0, sizeof(Particle));
+        const float Green[4] = {0, 1, 0, 1};
+        std::memcpy(Particle.mPos, Pos, sizeof(Particle.mPos));
+        std::memcpy(Particle.mTrail[0], Trail, sizeof(Particle.mTrail[0]));
+        std::memcpy(Particle.mColor, Green, sizeof(Green));
+        std::memcpy(Particle.mPrevColor, Green, sizeof(Green));
+        SParticleInfo Info;
+        std::memset(&Info, 0, sizeof(Info));
+        Info.mParticle.mnDrawType = nDrawType;
+        Info.mParticle.mfStartSize = fSize;
+        Info.mParticle.mnFlags = nFlags;
+        Info.mpActive = &Particle;
+
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        SViewDef View = mfView();
+        mpRenderer->mfRenderFrame(&View);
+        // The 3D state of the view again, as a spray in its batch has it.
+        mpRenderer->mfSetupProjection();
+        mpRenderer->mfSetupView(0);
+        gRBLayerArray = pEf->mLayers;
+        EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+        gRBLayerArray = nullptr;
     }
 
     // A world-space wall quad at distance x, from y0 to y1 (left positive)
