@@ -378,6 +378,12 @@ brk window-present-at-screen-origin-corvane $D3D/D3DFrameLock.cpp "CD3DFrameTest
     'RECT Dest = {0, 0, mnScreenWidth, mnScreenHeight};'
 brk lock-gamma-change-ignored-corvane $D3D/D3DFrameLock.cpp "CD3DFrameTest.ChangedGammaIsAppliedAtTheNextLock" \
     $'    if (fTakeModified(gHost.mpfFindVar("vid_gamma")))\n        mfSetGamma();\n' ''
+brk overlay-white-unbound-corvane $D3D/D3DOverlays.cpp "D3DOverlayFrameTest.OverlaysFollowEveryBatchAsTheVariablesAsk" \
+    $'    if (mpWhiteTexture)\n        mfBindTexture(fD3DTex(mpWhiteTexture)->mnBind, 0);\n' ''
+brk normal-lines-uncoloured-corvane $D3D/D3DOverlays.cpp "D3DOverlayFrameTest.OverlaysFollowEveryBatchAsTheVariablesAsk" \
+    $'    V.color = OVERLAY_COLOR;\n' ''
+brk anim-group-state-unset-corvane $D3D/D3DRenderFuncs.cpp "CD3DAnimBlendTest.TextureGroupsDrawWithTheLayersBlending" \
+    $'            pRd->mfState(pLayer->mnState);\n            return true;' '            return true;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -32,6 +32,8 @@ protected:
                                   "Params { Cull = None }\n";
         Script.mfEffector("Anims/boom", Quads + "Layer { Sequence { Maps = anim/boom#1-4 Time = 1 Loop } }");
         Script.mfEffector("Anims/pulse", Quads + "Layer { Sequence { Maps = anim/boom#1-2 Time = 1 Loop } }");
+        Script.mfEffector("Anims/glow",
+                          Quads + "Layer { Sequence { Maps = anim/boom#1-4 Time = 1 Loop } Blend (ONE ONE) }");
     }
 
     void SetUp() override
@@ -80,6 +82,8 @@ protected:
     {
         SStandinDraw mDraw;
         uint32_t mnTexel;
+        // The blending the device drew it with.
+        DWORD mnBlendEnable, mnSourceBlend, mnDestBlend;
     };
     std::vector<SAnimDraw> mfFrame(std::vector<CCObject*> Objects, float fTime)
     {
@@ -94,11 +98,21 @@ protected:
         mfHost().mfSetTime(fTime);
         EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
         fStandinClearLog();
+        DWORD States[256];
+        std::memcpy(States, fStandinLog().mnRenderStates, sizeof States);
         fCallSlot<void>(mpRenderer, 19, &View);
         std::vector<SAnimDraw> Draws;
-        for (const SStandinDraw& Draw : fStandinLog().mDraws)
+        for (const SStandinEvent& Event : fStandinLog().mEvents)
+        {
+            if (Event.meKind == SEV_RENDERSTATE && Event.mnState < 256)
+                States[Event.mnState] = Event.mnValue;
+            if (Event.meKind != SEV_DRAW)
+                continue;
+            const SStandinDraw& Draw = fStandinLog().mDraws[Event.mnDraw];
             if (Draw.mnFVF == ONE_TEXTURE_FVF)
-                Draws.push_back({Draw, fFirstTexel(Draw.mpTextures[0])});
+                Draws.push_back({Draw, fFirstTexel(Draw.mpTextures[0]), States[D3DRENDERSTATE_ALPHABLENDENABLE],
+                                 States[D3DRENDERSTATE_SRCBLEND], States[D3DRENDERSTATE_DESTBLEND]});
+        }
         fCallSlot<void>(mpRenderer, 16);
         mfHost().mfSetTime(0.0f);
         return Draws;
@@ -166,5 +180,23 @@ TEST_F(CD3DAnimBlendTest, EachTexturesQuadsAreDrawnWithItAsRunsOfGroups)
     }
     // The pulse's run covers both its quads, the base one first.
     EXPECT_EQ(Draws[2].mDraw.mIndices[6], Draws[2].mDraw.mIndices[0] + 4);
+}
+
+// A blended layer drawn by texture groups: every group's draw is made with
+// the layer's blending, after the room's opaque batches.
+TEST_F(CD3DAnimBlendTest, TextureGroupsDrawWithTheLayersBlending)
+{
+    CCObject Glow;
+    mfSetObject(Glow, "Anims/glow", 0.0f, 0.0f);
+    ASSERT_NE(Glow.mpClientEffect->mLayers[0].mnState & 0x800000, 0u);
+    const std::vector<SAnimDraw> Draws = mfFrame({&Glow}, 0.5f);
+    ASSERT_EQ(Draws.size(), 2u);
+    for (const SAnimDraw& Draw : Draws)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << Draw.mnTexel);
+        EXPECT_EQ(Draw.mnBlendEnable, DWORD(TRUE));
+        EXPECT_EQ(Draw.mnSourceBlend, DWORD(D3DBLEND_ONE));
+        EXPECT_EQ(Draw.mnDestBlend, DWORD(D3DBLEND_ONE));
+    }
 }
 }  // namespace

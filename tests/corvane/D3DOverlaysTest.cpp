@@ -3,6 +3,8 @@
 // normal; in frames of the one-room level and on batches made by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "StandinFaults.h"
@@ -14,6 +16,15 @@
 
 namespace
 {
+// The colour of a lit vertex: the dword at byte 16, after x, y, z and the
+// reserved dword.
+uint32_t fLitVertexColour(const SStandinDraw& Draw, DWORD n)
+{
+    uint32_t nColour;
+    std::memcpy(&nColour, &Draw.mVertexData[n * Draw.mnStride + 16], sizeof(nColour));
+    return nColour;
+}
+
 void fResetOverlayVars()
 {
     r_ShowLines.mnValue = 0;
@@ -70,6 +81,13 @@ protected:
         return Draws;
     }
 
+    // The surface of the renderer's white texture, bound on stage 0 here.
+    IDirectDrawSurface7* mfWhiteSurface()
+    {
+        mpRenderer->mfBindTexture(fD3DTex(mpRenderer->mpWhiteTexture)->mnBind, 0);
+        return fStandinLog().mpTextures[0];
+    }
+
     struct SDrawState
     {
         DWORD mnFill, mnDepth;
@@ -93,6 +111,8 @@ TEST_F(D3DOverlayFrameTest, OverlaysFollowEveryBatchAsTheVariablesAsk)
         r_ShowNormals.mnValue = Case.mbNormals;
         r_NormalsLength.mfValue = 4.0f;
         const std::vector<SStandinDraw> Draws = mfFrame();
+        IDirectDrawSurface7* pWhite = mfWhiteSurface();
+        ASSERT_NE(pWhite, nullptr);
         const size_t nPerBatch = 1 + Case.mbLines + Case.mbNormals;
         ASSERT_EQ(Draws.size(), 3 * nPerBatch);
         for (size_t b = 0; b < 3; ++b)
@@ -109,7 +129,8 @@ TEST_F(D3DOverlayFrameTest, OverlaysFollowEveryBatchAsTheVariablesAsk)
                 EXPECT_EQ(Lines.mnFVF, DWORD(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1));
                 EXPECT_EQ(Lines.mnVertices, Batch.mnVertices);
                 EXPECT_EQ(Lines.mIndices, Batch.mIndices);
-                EXPECT_NE(Lines.mpTextures[0], nullptr);  // the white texture
+                EXPECT_EQ(Lines.mpTextures[0], pWhite);
+                EXPECT_NE(Batch.mpTextures[0], pWhite);
                 // State word 0x11000: wireframe without depth test.
                 EXPECT_EQ(mDrawStates[n - 1].mnFill, DWORD(D3DFILL_WIREFRAME));
                 EXPECT_EQ(mDrawStates[n - 1].mnDepth, DWORD(D3DZB_FALSE));
@@ -121,6 +142,7 @@ TEST_F(D3DOverlayFrameTest, OverlaysFollowEveryBatchAsTheVariablesAsk)
                 EXPECT_EQ(Normals.meType, D3DPT_LINELIST);
                 EXPECT_EQ(Normals.mnFVF, DWORD(D3DFVF_LVERTEX));
                 EXPECT_EQ(Normals.mnFlags, DWORD(D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT));
+                EXPECT_EQ(Normals.mpTextures[0], pWhite);
                 EXPECT_EQ(mDrawStates[n - 1].mnFill, DWORD(D3DFILL_WIREFRAME));
                 EXPECT_EQ(mDrawStates[n - 1].mnDepth, DWORD(D3DZB_FALSE));
                 ASSERT_EQ(Normals.mnVertices, 2 * Batch.mnVertices);
@@ -135,6 +157,8 @@ TEST_F(D3DOverlayFrameTest, OverlaysFollowEveryBatchAsTheVariablesAsk)
                         d2 += d * d;
                     }
                     EXPECT_NEAR(d2, 16.0f, 1e-2f) << v;
+                    EXPECT_EQ(fLitVertexColour(Normals, 2 * v), 0xFFFFFFFFu) << v;
+                    EXPECT_EQ(fLitVertexColour(Normals, 2 * v + 1), 0xFFFFFFFFu) << v;
                 }
             }
         }
