@@ -384,6 +384,8 @@ brk normal-lines-uncoloured-corvane $D3D/D3DOverlays.cpp "D3DOverlayFrameTest.Ov
     $'    V.color = OVERLAY_COLOR;\n' ''
 brk anim-group-state-unset-corvane $D3D/D3DRenderFuncs.cpp "CD3DAnimBlendTest.TextureGroupsDrawWithTheLayersBlending" \
     $'            pRd->mfState(pLayer->mnState);\n            return true;' '            return true;'
+brk oversize-upload-level-0-corvane $D3D/D3DPoolsUpload.cpp "CD3DPoolBindTest.OversizeTexturesStartAtAFittingLevel" \
+    'pResident->FirstMip + j, pTex->mnFlags' 'j, pTex->mnFlags'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -406,6 +406,11 @@ TEST_F(CD3DPoolBindTest, OversizeTexturesStartAtAFittingLevel)
     DDSURFACEDESC2 Desc;
     ASSERT_TRUE(fStandinSurfaceDesc(mfBound(0), &Desc));
     EXPECT_EQ(Desc.dwWidth, 128u);
+    // The surface holds level 1 itself, as 8888 takes it byte for byte.
+    const SMipmap& Level1 = **pChain->mMips(1);
+    ASSERT_EQ(Level1.mnWidth, 128);
+    EXPECT_EQ(fSurfaceTexels(mfBound(0), 4),
+              std::vector<uint8_t>(Level1.mData.mpData, Level1.mData.mpData + 128 * 128 * 4));
 
     STexPicD3D* pSingle = mfTexture(256, 256, false);
     mfConsole().mfClear();
