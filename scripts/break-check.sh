@@ -386,6 +386,8 @@ brk anim-group-state-unset-corvane $D3D/D3DRenderFuncs.cpp "CD3DAnimBlendTest.Te
     $'            pRd->mfState(pLayer->mnState);\n            return true;' '            return true;'
 brk oversize-upload-level-0-corvane $D3D/D3DPoolsUpload.cpp "CD3DPoolBindTest.OversizeTexturesStartAtAFittingLevel" \
     'pResident->FirstMip + j, pTex->mnFlags' 'j, pTex->mnFlags'
+brk screen-read-third-byte-dropped-corvane $D3D/D3DScreenRead.cpp "CD3DTrueColourReadTest.TwentyFourBitPixelsReadAllThreeBytes" \
+    '    if (nBytes >= 3)' '    if (nBytes > 3)'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

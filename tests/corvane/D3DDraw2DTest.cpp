@@ -482,9 +482,14 @@ protected:
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
+        mfOpenFullScreen(16);
+    }
+
+    void mfOpenFullScreen(int nBits)
+    {
         SVideoRequest Video;
         Video.mbFullScreen = 1;
-        Video.mnBits = 16;
+        Video.mnBits = nBits;
         mfSetVideo(Video);
         ASSERT_EQ(mfOpenDriver(), 1);
         ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
@@ -517,5 +522,35 @@ TEST_F(CD3DFullScreenReadTest, SixteenBitWhiteWidensAndPassesTheGammaTable)
     std::memcpy(mpRenderer->mGammaTable, Saved, sizeof Saved);
     EXPECT_EQ(Pixels[0], 7u | 3u << 8 | 7u << 16);
     EXPECT_EQ(Pixels[1], 255u | 255u << 8 | 255u << 16);
+}
+
+class CD3DTrueColourReadTest : public CD3DFullScreenReadTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneOpenTest::SetUp();
+        fStandinMachine().mAdapters[0].mDisplayModes.push_back(fStandinMode(640, 480, 24));
+        mfOpenFullScreen(24);
+    }
+};
+
+// Three bytes a pixel, blue first: every byte reaches its channel.
+TEST_F(CD3DTrueColourReadTest, TwentyFourBitPixelsReadAllThreeBytes)
+{
+    DDSURFACEDESC2 Desc;
+    uint8_t* pScreen = mfClientPixels(mpRenderer, &Desc);
+    ASSERT_EQ(Desc.ddpfPixelFormat.dwRGBBitCount, 24u);
+    ASSERT_EQ(Desc.ddpfPixelFormat.dwRBitMask, 0xFF0000u);
+    const uint8_t Bytes[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    std::memcpy(pScreen, Bytes, sizeof Bytes);
+
+    std::vector<uint32_t> Pixels(640 * 480, 0xDEADBEEF);
+    IDirectDrawGammaControl* pGamma = mpRenderer->mGammaControl;
+    mpRenderer->mGammaControl = nullptr;
+    mpRenderer->mfReadPixels(reinterpret_cast<unsigned char*>(Pixels.data()));
+    mpRenderer->mGammaControl = pGamma;
+    EXPECT_EQ(Pixels[0], 0x33u | 0x22u << 8 | 0x11u << 16);
+    EXPECT_EQ(Pixels[1], 0x66u | 0x55u << 8 | 0x44u << 16);
 }
 }  // namespace
