@@ -388,6 +388,8 @@ brk oversize-upload-level-0-corvane $D3D/D3DPoolsUpload.cpp "CD3DPoolBindTest.Ov
     'pResident->FirstMip + j, pTex->mnFlags' 'j, pTex->mnFlags'
 brk screen-read-third-byte-dropped-corvane $D3D/D3DScreenRead.cpp "CD3DTrueColourReadTest.TwentyFourBitPixelsReadAllThreeBytes" \
     '    if (nBytes >= 3)' '    if (nBytes > 3)'
+brk cloud-scroll-direction-miraxel $GL/GLSky.cpp "CGLSkyTest.CloudsScrollTheirPictureBackAlongT" \
+    '(t + 1) * gCloudScale - gCloudScroll' '(t + 1) * gCloudScale + gCloudScroll'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

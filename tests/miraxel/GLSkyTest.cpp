@@ -29,6 +29,9 @@ protected:
         mFolder.mfWrite("textures/sky/updown.tga", fWriteTga(Spec));
         CEffectorScript Script;
         Script.mfEffector("Sky/noclouds", fEfSection("Params", {"Cull = None"}));
+        Script.mfEffector("Sky/clouds", fEfSection("Params", {"Cull = None"}) +
+                                            fEfSection("Layer", {"Map = sky/updown", "CloudsDepth = 3000",
+                                                                 "CloudsSize = 1", "CloudsSpeed = 1"}));
         mFolder.mfWrite("effectors/sky.zes", fBytesOf(Script.mfEnd().mfText()));
         mfFinish();  // effector scripts are read at the open
         mfStart();
@@ -44,9 +47,11 @@ protected:
 
     // One frame with the picture on the side ahead; a small wall in the
     // window's bottom left corner gives the view an item.
-    std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags)
+    std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags,
+                                    const char* szSky = "Sky/noclouds", float fTime = 0.0f)
     {
-        gEfManager.mpSkyEffector = mpRenderer->mfEffectorForName("Sky/noclouds", -1, EFK_Screen, 0);
+        mfHost().mfSetTime(fTime);
+        gEfManager.mpSkyEffector = mpRenderer->mfEffectorForName(szSky, -1, EFK_Screen, 0);
         EXPECT_NE(gEfManager.mpSkyEffector, nullptr);
         gEfManager.mSkyTextures[0] =
             GL_LoadTexture(szPicture, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1);
@@ -90,6 +95,20 @@ TEST_F(CGLSkyTest, TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlas
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 65), Case.mnLower);
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 100), 0xFF000000u) << "below: the side under the eye has no picture";
         }
+    });
+}
+
+// A cloud layer 3000 above the eye, one picture across the whole plane,
+// scrolled by a twentieth of the time: s onwards and t back. At time 5 the
+// column ahead (world y 0) samples t at 1 - 0.25, in the picture's lower
+// half (t 0 is its top row); scrolled the other way it would sample 0.25,
+// in its upper half.
+TEST_F(CGLSkyTest, CloudsScrollTheirPictureBackAlongT)
+{
+    const float kNoBorder[4] = {0, 0, 0, 0};
+    mfTwice([&] {
+        const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, "Sky/clouds", 5.0f);
+        EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 3), BLUE);
     });
 }
 }  // namespace
