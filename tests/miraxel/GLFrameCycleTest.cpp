@@ -475,6 +475,39 @@ protected:
         return fPixel(mfScreen(), W / 2, H / 2);
     }
 
+    // The wall of pEf from (0, 30) to (60, 90) flushed with these view
+    // lights under the batch's light mask.
+    void mfDrawLitWall(SEffector* pEf, std::vector<SDynLight>& Lights, uint32_t nMask)
+    {
+        for (size_t i = 0; i < Lights.size(); ++i)
+            gViewLights[i] = &Lights[i];
+        gNumViewLights = static_cast<int>(Lights.size());
+        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 4, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        gRBLightMask = nMask;
+        mpRenderer->mfRB_End();
+        for (size_t i = 0; i < Lights.size(); ++i)
+            gViewLights[i] = nullptr;
+        gNumViewLights = 0;
+    }
+
+    // A light of radius 100 over the wall's centre, fZ above its plane.
+    static SDynLight fLight(float fZ, float r, float g, float b)
+    {
+        SDynLight Light = {};
+        Light.mColor[0] = r;
+        Light.mColor[1] = g;
+        Light.mColor[2] = b;
+        Light.mfRadius = 100.0f;
+        Light.mObjOrigin[0] = 30.0f;
+        Light.mObjOrigin[1] = 60.0f;
+        Light.mObjOrigin[2] = fZ;
+        return Light;
+    }
+
     // A batch of pEf over the screen's corners and edge middles (0 to 2
     // along the top, 3 to 5 back along the bottom) flushed as the command
     // arrays pCommands.
@@ -876,23 +909,9 @@ TEST_F(CGLFlushTest, ALightPassTestsForTheWallsDepthWithoutWritingIt)
         mpRenderer->mfLock(0, 0.0f);
         SEffector* pEf = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
         ASSERT_NE(pEf, nullptr);
-        SDynLight Light = {};
-        Light.mColor[0] = Light.mColor[1] = Light.mColor[2] = 1.0f;
-        Light.mfRadius = 100.0f;
-        Light.mObjOrigin[0] = 30.0f;
-        Light.mObjOrigin[1] = 60.0f;
-        gViewLights[0] = &Light;
-        gNumViewLights = 1;
+        std::vector<SDynLight> Lights = {fLight(0, 1, 1, 1)};
         mpRenderer->mfState(0x100);
-        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
-        CREClientPoly Poly;
-        Poly.mfSet(pEf, 4, &Verts[0][0]);
-        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-        Poly.mfDraw();
-        gRBLightMask = 1;
-        mpRenderer->mfRB_End();
-        gViewLights[0] = nullptr;
-        gNumViewLights = 0;
+        mfDrawLitWall(pEf, Lights, 1);
         GLint nDepthFunc = 0, nDepthMask = 1, Blend[2] = {};
         pglGetIntegerv(GL_DEPTH_FUNC, &nDepthFunc);
         pglGetIntegerv(GL_DEPTH_WRITEMASK, &nDepthMask);
@@ -932,36 +951,10 @@ protected:
         EXPECT_NE(pEf, nullptr);
         if (!pEf)
             return 0;
-        for (size_t i = 0; i < Lights.size(); ++i)
-            gViewLights[i] = &Lights[i];
-        gNumViewLights = static_cast<int>(Lights.size());
-        mpRenderer->mfState(0x100);
+        mpRenderer->mfState(0x100);  // depth writes on, so that the clear reaches the depth buffer
         mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
-        CREClientPoly Poly;
-        Poly.mfSet(pEf, 4, &Verts[0][0]);
-        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-        Poly.mfDraw();
-        gRBLightMask = nMask;
-        mpRenderer->mfRB_End();
-        for (size_t i = 0; i < Lights.size(); ++i)
-            gViewLights[i] = nullptr;
-        gNumViewLights = 0;
+        mfDrawLitWall(pEf, Lights, nMask);
         return fPixel(mfScreen(), 30, 60);
-    }
-
-    // A light of radius 100 over the wall's centre, fZ above its plane.
-    static SDynLight fLight(float fZ, float r, float g, float b)
-    {
-        SDynLight Light = {};
-        Light.mColor[0] = r;
-        Light.mColor[1] = g;
-        Light.mColor[2] = b;
-        Light.mfRadius = 100.0f;
-        Light.mObjOrigin[0] = 30.0f;
-        Light.mObjOrigin[1] = 60.0f;
-        Light.mObjOrigin[2] = fZ;
-        return Light;
     }
 };
 
