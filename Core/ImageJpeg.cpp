@@ -68,15 +68,34 @@ int64_t fJpegLeastBlockCost(const jpeg_decompress_struct& Info)
     return Info.progressive_mode ? JPEG_BIT : 2 * JPEG_BIT;
 }
 
+int64_t fJpegBlocks(const jpeg_decompress_struct& Info)
+{
+    int64_t nBlocks = 0;
+    for (int c = 0; c < Info.num_components; ++c)
+        nBlocks += static_cast<int64_t>(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks;
+    return nBlocks;
+}
+
 // Whether a file of nSize bytes can hold every block of the image, so that
 // a tiny file cannot ask for a huge image. The whole file is counted: data
 // cut short inside its scans still decodes (the source supplies the end).
 bool fJpegFileCanHold(const jpeg_decompress_struct& Info, int nSize)
 {
-    int64_t nBlocks = 0;
-    for (int c = 0; c < Info.num_components; ++c)
-        nBlocks += static_cast<int64_t>(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks;
-    return nBlocks * fJpegLeastBlockCost(Info) <= static_cast<int64_t>(nSize) * 8 * JPEG_BIT;
+    return fJpegBlocks(Info) * fJpegLeastBlockCost(Info) <= static_cast<int64_t>(nSize) * 8 * JPEG_BIT;
+}
+
+// The most one decode may take: the RGBA image and, for an image of several
+// scans, the coefficients of all its blocks that the library keeps until the
+// last scan. Arithmetic coding lets a file of a few bytes declare an image
+// of any size, so its size alone bounds nothing.
+constexpr int64_t JPEG_DECODE_MEMORY = int64_t{512} << 20;
+
+bool fJpegFitsMemory(j_decompress_ptr pInfo)
+{
+    int64_t nBytes = static_cast<int64_t>(pInfo->image_width) * pInfo->image_height * 4;
+    if (jpeg_has_multiple_scans(pInfo))
+        nBytes += fJpegBlocks(*pInfo) * static_cast<int64_t>(sizeof(JBLOCK));
+    return nBytes <= JPEG_DECODE_MEMORY;
 }
 
 // Holds no object with a destructor: library errors jump back to setjmp.
@@ -107,7 +126,8 @@ bool fDecodeJpeg(const uint8_t* pData, int nSize, CImageFile& Image)
     jpeg_read_header(&Info, TRUE);
     // One or three components only; the library writes RGBA rows (grey
     // repeated, alpha 255) straight into the image.
-    if ((Info.num_components != 1 && Info.num_components != 3) || !fJpegFileCanHold(Info, nSize))
+    if ((Info.num_components != 1 && Info.num_components != 3) || !fJpegFileCanHold(Info, nSize) ||
+        !fJpegFitsMemory(&Info))
     {
         jpeg_destroy_decompress(&Info);
         return false;

@@ -197,6 +197,8 @@ TSeeds fJpegSeeds()
     {
         Seeds.push_back(fOversizedJpeg(8192, 8192, bProgressive));
         Seeds.push_back(fOversizedJpeg(32, 8, bProgressive));
+        Seeds.push_back(fArithmeticJpeg(60000, 30000, bProgressive));
+        Seeds.push_back(fArithmeticJpeg(64, 64, bProgressive));
     }
     return Seeds;
 }

@@ -100,3 +100,46 @@ TEST_F(ImageSizeBoundTest, TheSameFilesAtASizeTheirDataCanHoldDecode)
     EXPECT_EQ(gImageError, IMGERR_None);
     EXPECT_EQ(pImage->mnWidth, 1024);
 }
+
+// Arithmetic coding spends a fraction of a bit on a block of an even image,
+// so small files hold large images. They decode while the RGBA image and,
+// for a progressive one, its coefficients (two bytes a pixel here) fit the
+// decoder's budget, and are refused before the library allocates otherwise.
+TEST_F(ImageSizeBoundTest, ArithmeticCodedImagesDecodeWithinTheMemoryBudget)
+{
+    struct SCase
+    {
+        const char* mszName;
+        int mnWidth, mnHeight;
+        bool mbProgressive;
+        bool mbDecodes;
+    };
+    const SCase kCases[] = {
+        {"sequential 2048", 2048, 2048, false, true},
+        {"progressive 2048", 2048, 2048, true, true},
+        {"progressive 10000, over with its coefficients", 10000, 10000, true, false},
+        {"sequential 12000, over with its pixels", 12000, 12000, false, false},
+        // 4.5 GB of coefficients: 245 MB once wrapped to 32 bits.
+        {"progressive 60000 x 37936", 60000, 37936, true, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        const TImageBytes Bytes = fArithmeticJpeg(Case.mnWidth, Case.mnHeight, Case.mbProgressive);
+        ASSERT_EQ(Bytes.size(), 112u);
+        mfMemory().mfResetLargestRequest();
+        TImagePtr pImage = fDecodeAs<CImageJpeg>(Bytes);
+        if (Case.mbDecodes)
+        {
+            EXPECT_EQ(gImageError, IMGERR_None);
+            EXPECT_NE(pImage->mpRGBA, nullptr);
+            EXPECT_EQ(pImage->mnHeight, Case.mnHeight);
+        }
+        else
+        {
+            EXPECT_EQ(gImageError, IMGERR_Format);
+            EXPECT_EQ(pImage->mpRGBA, nullptr);
+            EXPECT_LT(mfMemory().mfLargestRequest(), kSmallRequest);
+        }
+    }
+}

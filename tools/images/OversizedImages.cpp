@@ -90,3 +90,18 @@ TImageBytes fOversizedJpeg(int nWidth, int nHeight, bool bProgressive)
     fAppend(Bytes, {0x00, 0xFF, 0xD9});  // coded data, end of image
     return Bytes;
 }
+
+TImageBytes fArithmeticJpeg(int nWidth, int nHeight, bool bProgressive)
+{
+    TImageBytes Bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    Bytes.insert(Bytes.end(), 64, 0x01);  // 7: quantisation table 0
+    fAppend(Bytes, {0xFF, static_cast<uint8_t>(bProgressive ? 0xCA : 0xC9), 0x00, 0x0B, 0x08});
+    fAppendBE16(Bytes, nHeight);
+    fAppendBE16(Bytes, nWidth);
+    fAppend(Bytes, {0x01, 0x01, 0x11, 0x00});  // one component, 1 x 1 sampling
+    fAppend(Bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, static_cast<uint8_t>(bProgressive ? 0x00 : 0x3F),
+                    0x00});
+    Bytes.insert(Bytes.end(), 16, 0x00);  // coded data
+    fAppend(Bytes, {0xFF, 0xD9});
+    return Bytes;
+}

@@ -17,3 +17,7 @@ TImageBytes fOversizedPng(int nWidth, int nHeight, int nColorType, int nBitDepth
 // One-component JPEG, baseline or progressive, with one byte of coded data
 // after its scan header: 141 bytes.
 TImageBytes fOversizedJpeg(int nWidth, int nHeight, bool bProgressive);
+// One-component arithmetic-coded JPEG, sequential or progressive, with 16
+// zero bytes of coded data after its scan header (the coder's default
+// conditioning, no table segment): 112 bytes.
+TImageBytes fArithmeticJpeg(int nWidth, int nHeight, bool bProgressive);
