@@ -390,6 +390,20 @@ brk screen-read-third-byte-dropped-corvane $D3D/D3DScreenRead.cpp "CD3DTrueColou
     '    if (nBytes >= 3)' '    if (nBytes > 3)'
 brk cloud-scroll-direction-miraxel $GL/GLSky.cpp "CGLSkyTest.CloudsScrollTheirPictureBackAlongT" \
     '(t + 1) * gCloudScale - gCloudScroll' '(t + 1) * gCloudScale + gCloudScroll'
+GLTEX=CGLTexTest
+brk mip-level-averages-one-row-miraxel $GL/GLTexUpload.cpp "$GLTEX.EachLevelAveragesTheSquaresAboveItAndUpdatesRunTheWholeChain" \
+    'std::min(2 * y + 1, h - 1) * w' 'std::min(2 * y, h - 1) * w'
+brk mip-update-stops-at-a-side-of-one-miraxel $GL/GLTexUpload.cpp "$GLTEX.EachLevelAveragesTheSquaresAboveItAndUpdatesRunTheWholeChain" \
+    $'    for (int k = 1; nWidth > 1 || nHeight > 1; ++k)\n    {\n        fHalveLevel(pTexels, nWidth, nHeight);\n        pglTexSubImage2D' \
+    $'    for (int k = 1; nWidth > 1 && nHeight > 1; ++k)\n    {\n        fHalveLevel(pTexels, nWidth, nHeight);\n        pglTexSubImage2D'
+brk texture-16-bits-alpha-dropped-miraxel $GL/GLTexUpload.cpp "$GLTEX.TextureBitsChooseTheDepthAndAlphaKeepsItsBits" \
+    'case 16: return bAlpha ? GL_RGBA4 : GL_RGB5;' 'case 16: return GL_RGB5;'
+brk texture-32-bits-alpha-dropped-miraxel $GL/GLTexUpload.cpp "$GLTEX.TextureBitsChooseTheDepthAndAlphaKeepsItsBits" \
+    'case 32: return bAlpha ? GL_RGBA8 : GL_RGB8;' 'case 32: return GL_RGB8;'
+brk square-textures-shorter-side-miraxel $GL/GLTexUpload.cpp "$GLTEX.SquareTexturesTakeTheLongerSide" \
+    'w = h = std::max(w, h);' 'w = h = std::min(w, h);'
+brk rgba-level-mipmap-filter-miraxel $GL/GLTexUpload.cpp "$GLTEX.OneLevelTexturesMinifyWithinTheirLevel" \
+    'nFlags & (GLTEXF_NOMIP | GLTEXF_RGBA_LEVEL);' 'nFlags & GLTEXF_NOMIP;'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -1,5 +1,6 @@
 // Texture records, loads from .ztx packs with their mip chains, and the
 // lightmap manager, on a real GL context of the stand-in.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,149 @@ TEST_F(CGLTexTest, PackEntryGetsItsSlotNameAndFullChain)
     std::vector<uint8_t> Texel(4);
     pglGetTexImage(GL_TEXTURE_2D, 3, GL_RGBA, GL_UNSIGNED_BYTE, Texel.data());
     EXPECT_EQ(Texel[0], 200);
+}
+
+// Each level averages the 2x2 squares of the one above; an update of the
+// texels runs the chain down to 1x1 again, a 4x1 picture included.
+TEST_F(CGLTexTest, EachLevelAveragesTheSquaresAboveItAndUpdatesRunTheWholeChain)
+{
+    // Red of a 4x2 picture, row by row; green and blue 0, alpha 255.
+    const uint8_t kRed[8] = {0, 40, 80, 120, 160, 200, 240, 20};
+    std::vector<uint8_t> Texels;
+    for (uint8_t r : kRed)
+        Texels.insert(Texels.end(), {r, 0, 0, 255});
+    CZtxWriter Writer;
+    Writer.mfAddRGBA("squares", 4, 2, Texels);
+    Writer.mfAddRGBA("row", 4, 1, std::vector<uint8_t>(16, 0));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    STexPicGL* pSquares = fGLTex(GL_LoadTexture("T00/squares", 0, 0, -1));
+    STexPicGL* pRow = fGLTex(GL_LoadTexture("T00/row", 0, 0, -1));
+    ASSERT_TRUE(pSquares && pRow);
+
+    pglBindTexture(GL_TEXTURE_2D, pSquares->mnBind);
+    std::vector<uint8_t> Level(8 * 4);
+    pglGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, Level.data());
+    EXPECT_EQ(Level[0], 100);  // (0 + 40 + 160 + 200) / 4
+    EXPECT_EQ(Level[4], 115);  // (80 + 120 + 240 + 20) / 4
+    pglGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, Level.data());
+    EXPECT_EQ(Level[0], 107);  // (100 + 115 + 100 + 115) / 4, truncated
+
+    pglBindTexture(GL_TEXTURE_2D, pRow->mnBind);
+    std::vector<uint8_t> White(16, 255);
+    GL_UpdateMipmaps(White.data(), 4, 1);
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        SCOPED_TRACE(nLevel);
+        pglGetTexImage(GL_TEXTURE_2D, nLevel, GL_RGBA, GL_UNSIGNED_BYTE, Level.data());
+        EXPECT_EQ(Level[0], 255);
+    }
+    EXPECT_EQ(pglGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// r_TextureBits picks the depth of an upload, with alpha bits only for a
+// picture that has alpha: 16 gives 4 bits of each with alpha, 5 of red
+// without; 32 gives 8 of each.
+TEST_F(CGLTexTest, TextureBitsChooseTheDepthAndAlphaKeepsItsBits)
+{
+    const struct
+    {
+        int mnBits;
+        bool mbAlpha;
+        GLint mnRed, mnAlpha;
+    } kCases[] = {
+        {16, true, 4, 4},
+        {16, false, 5, 0},
+        {32, true, 8, 8},
+        {32, false, 8, 0},
+    };
+    CZtxWriter Writer;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        const std::string Name = "pic" + std::to_string(i);
+        if (kCases[i].mbAlpha)
+            Writer.mfAddRGBA(Name, 2, 2, std::vector<uint8_t>(16, 128));
+        else
+            Writer.mfAddRGB(Name, 2, 2, std::vector<uint8_t>(12, 128));
+    }
+    mfWrite("T00.ztx", Writer.mfBuild());
+    const int nSaved = r_TextureBits.mnValue;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        SCOPED_TRACE(i);
+        r_TextureBits.mnValue = kCases[i].mnBits;
+        STexPicGL* pTex = fGLTex(GL_LoadTexture(("T00/pic" + std::to_string(i)).c_str(), 0, 0, -1));
+        ASSERT_NE(pTex, nullptr);
+        pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+        EXPECT_EQ(fLevelSide(0, GL_TEXTURE_RED_SIZE), kCases[i].mnRed);
+        EXPECT_EQ(fLevelSide(0, GL_TEXTURE_ALPHA_SIZE), kCases[i].mnAlpha);
+    }
+    r_TextureBits.mnValue = nSaved;
+}
+
+// gl_SquareTextures gives both sides the longer one.
+TEST_F(CGLTexTest, SquareTexturesTakeTheLongerSide)
+{
+    const struct
+    {
+        int mnSquare;
+        int mnSrcWidth, mnSrcHeight;
+        GLint mnWidth, mnHeight;
+    } kCases[] = {
+        {0, 8, 2, 8, 2},
+        {1, 8, 2, 8, 8},
+        {1, 2, 8, 8, 8},
+    };
+    CZtxWriter Writer;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        Writer.mfAddRGB("pic" + std::to_string(i), kCases[i].mnSrcWidth, kCases[i].mnSrcHeight,
+                        std::vector<uint8_t>(48, 50));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        SCOPED_TRACE(i);
+        gl_SquareTextures.mnValue = kCases[i].mnSquare;
+        STexPicGL* pTex = fGLTex(GL_LoadTexture(("T00/pic" + std::to_string(i)).c_str(), 0, 0, -1));
+        ASSERT_NE(pTex, nullptr);
+        pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+        EXPECT_EQ(fLevelSide(0, GL_TEXTURE_WIDTH), kCases[i].mnWidth);
+        EXPECT_EQ(fLevelSide(0, GL_TEXTURE_HEIGHT), kCases[i].mnHeight);
+    }
+    gl_SquareTextures.mnValue = 0;
+}
+
+// A texture of one level minifies within it (a mipmap filter would leave
+// it incomplete); a chain takes the renderer's filter, a linear texture
+// linear filters.
+TEST_F(CGLTexTest, OneLevelTexturesMinifyWithinTheirLevel)
+{
+    const struct
+    {
+        uint32_t mnFlags;
+        GLint mnMinFilter;
+        GLint mnLevels;
+    } kCases[] = {
+        {0, GL_LINEAR_MIPMAP_LINEAR, 3},
+        {GLTEXF_NOMIP, GL_LINEAR, 1},
+        {GLTEXF_RGBA_LEVEL, GL_LINEAR, 1},
+        {GLTEXF_LINEAR, GL_LINEAR, 3},
+    };
+    CZtxWriter Writer;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        Writer.mfAddRGB("pic" + std::to_string(i), 4, 4, std::vector<uint8_t>(48, 50));
+    mfWrite("T00.ztx", Writer.mfBuild());
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        const auto& Case = kCases[i];
+        SCOPED_TRACE(Case.mnFlags);
+        STexPicGL* pTex = fGLTex(GL_LoadTexture(("T00/pic" + std::to_string(i)).c_str(), Case.mnFlags, 0, -1));
+        ASSERT_NE(pTex, nullptr);
+        pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+        GLint nMin = -1;
+        pglGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &nMin);
+        EXPECT_EQ(nMin, Case.mnMinFilter);
+        EXPECT_EQ(fLevelSide(Case.mnLevels - 1, GL_TEXTURE_WIDTH), 4 >> (Case.mnLevels - 1));
+        EXPECT_EQ(fLevelSide(Case.mnLevels, GL_TEXTURE_WIDTH), 0);
+    }
 }
 
 TEST_F(CGLTexTest, MissingTextureCopiesTextureZero)
