@@ -404,6 +404,15 @@ brk square-textures-shorter-side-miraxel $GL/GLTexUpload.cpp "$GLTEX.SquareTextu
     'w = h = std::max(w, h);' 'w = h = std::min(w, h);'
 brk rgba-level-mipmap-filter-miraxel $GL/GLTexUpload.cpp "$GLTEX.OneLevelTexturesMinifyWithinTheirLevel" \
     'nFlags & (GLTEXF_NOMIP | GLTEXF_RGBA_LEVEL);' 'nFlags & GLTEXF_NOMIP;'
+SKIPPED=CGLFlushTest.LayersOfFogAlreadyAppliedOrOfALightmapInAPortalDrawNothing
+brk fog-layer-drawn-after-fog-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
+    'return !pLayer->mnInUse || (pLayer->mnFogLayer && gRBFogModulated);' 'return !pLayer->mnInUse;'
+brk command-fog-layer-drawn-after-fog-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
+    'if (fSkipLayer(pLayer) || !gRBExtIndices)' 'if (!pLayer->mnInUse || !gRBExtIndices)'
+brk anim-fog-layer-drawn-after-fog-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
+    $'    if (fSkipLayer(pLayer))\n        return;\n    pglColorPointer' $'    if (!pLayer->mnInUse)\n        return;\n    pglColorPointer'
+brk portal-lightmap-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
+    'if (!pLayer->mnInUse || pLayer->mStages[0].mnLightmapStage)' 'if (!pLayer->mnInUse)'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -844,6 +844,62 @@ TEST_F(CGLFlushTest, AClientEffectOfAFinishedObjectDrawsNothing)
     });
 }
 
+// How a case changes each layer before the routine under test draws it.
+struct SLayerChange
+{
+    TfRenderRoutine mpfRoutine;
+    bool mbFogLayer, mbFogModulated, mbLightmapStage;
+};
+SLayerChange gLayerChange;
+
+void fChangedLayerRoutine(SEfLayer* pLayer)
+{
+    SEfLayer Layer = *pLayer;
+    Layer.mnFogLayer = gLayerChange.mbFogLayer;
+    Layer.mStages[0].mnLightmapStage = gLayerChange.mbLightmapStage;
+    gRBFogModulated = gLayerChange.mbFogModulated;
+    gLayerChange.mpfRoutine(&Layer);
+}
+
+// A fog layer after colours a layer already modulated by fog draws nothing
+// (before that it draws), in each kind that fogs; a portal layer of a
+// lightmap stage draws nothing.
+TEST_F(CGLFlushTest, LayersOfFogAlreadyAppliedOrOfALightmapInAPortalDrawNothing)
+{
+    const struct
+    {
+        int mnKind;
+        bool mbFogLayer, mbFogModulated, mbLightmapStage;
+        bool mbDrawn;
+    } kCases[] = {
+        {0, true, false, false, true}, {0, true, true, false, false}, {0, false, true, false, true},
+        {2, true, false, false, true}, {2, true, true, false, false}, {5, true, false, false, true},
+        {5, true, true, false, false}, {1, false, false, false, true}, {1, false, false, true, false},
+    };
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        const TfRenderRoutine pfOwn = pEf->mpfRender;
+        pEf->mpfRender = &fChangedLayerRoutine;
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(::testing::Message() << "kind " << Case.mnKind << " fog layer " << Case.mbFogLayer
+                                              << " modulated " << Case.mbFogModulated << " lightmap "
+                                              << Case.mbLightmapStage);
+            gLayerChange = {mpRenderer->mfGetDrawFunc(Case.mnKind), Case.mbFogLayer, Case.mbFogModulated,
+                            Case.mbLightmapStage};
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            int16_t Commands[] = {-6, 0, 1, 2, 3, 4, 5, 0};  // one fan over the whole screen
+            mfFlushCommandArrays(pEf, Commands);
+            EXPECT_PRED2(fNear, fPixel(mfScreen(), W / 2, H / 2), Case.mbDrawn ? RED : 0xFF000000u);
+        }
+        pEf->mpfRender = pfOwn;
+        mpRenderer->mfUnlock();
+    });
+}
+
 TEST_F(CGLFlushTest, BatchGuardSlotsReportOverflow)
 {
     mfTwice([&] {
