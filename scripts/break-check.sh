@@ -413,6 +413,18 @@ brk anim-fog-layer-drawn-after-fog-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
     $'    if (fSkipLayer(pLayer))\n        return;\n    pglColorPointer' $'    if (!pLayer->mnInUse)\n        return;\n    pglColorPointer'
 brk portal-lightmap-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
     'if (!pLayer->mnInUse || pLayer->mStages[0].mnLightmapStage)' 'if (!pLayer->mnInUse)'
+brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
+    'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
+brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \
+    $'    gRBStrided.textureCoords[0].lpvData = gRBOutTexCoords[0];\n    if (pLayer->mnState & RB_STATE_TEXGROUPS)' \
+    '    if (pLayer->mnState & RB_STATE_TEXGROUPS)'
+brk portal-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \
+    $'    gRBStrided.textureCoords[0].lpvData = gRBOutTexCoords[0];\n    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnPortalState, -1))' \
+    '    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnPortalState, -1))'
+brk command-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \
+    $'    fRBPassTexCoords();\n    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands' \
+    $'    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands'
+
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

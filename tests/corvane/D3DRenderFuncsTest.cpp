@@ -211,6 +211,37 @@ TEST_F(D3DRenderFuncsTest, ThirdStageWithoutBumpEnvironmentDrawsOnlyTheBase)
     EXPECT_FLOAT_EQ(fStandinLog().mDraws[0].mfVertex(0)[4], 0.25f);
 }
 
+// A two-stage pass leaves its lightmap set on coordinate stream 0. Every
+// layer of a later effector of two layers (whose flush does not point the
+// streams itself) draws with its own base set again.
+TEST_F(D3DRenderFuncsTest, LayersAfterATwoStagePassDrawTheirBaseCoordinates)
+{
+    mpRenderer->mbMultitexture = 1;
+    std::vector<uint16_t> Commands = {3, 0, 1, 2, 0};
+    for (int nKind : {0, 1, 2, 4, 5})
+    {
+        SCOPED_TRACE(nKind);
+        mfSetLayers(mpEffector, 1);
+        SEfLayer& Layer = mfUseKind(0);
+        mfAddStage(Layer, 1, mpTexB);
+        mfFlush();
+        Layer.mStages[1].mpTexture = nullptr;
+
+        mfUseKind(nKind);
+        mfSetLayers(mpEffector, 2);
+        mpEffector->mLayers[1] = Layer;
+        fStandinClearLog();
+        mfBegin();
+        gRBExtIndices = Commands.data();
+        mpRenderer->mfRB_End();
+        gRBExtIndices = nullptr;
+        const auto& Draws = fStandinLog().mDraws;
+        ASSERT_EQ(Draws.size(), 2u);
+        for (const SStandinDraw& Draw : Draws)
+            EXPECT_FLOAT_EQ(Draw.mfVertex(1)[nKind == 4 ? 6 : 4], 0.25f);
+    }
+}
+
 struct SCommandCase
 {
     const char* mszName;
@@ -282,11 +313,11 @@ TEST_F(D3DRenderFuncsTest, ScreenBatchesDrawAtMost1024PretransformedVertices)
     mfUseKind(4);
     mpRenderer->mfRB_BeginEffector(mpEffector, nullptr);
     mfAppendTriangle(100.0f);
-    // A triangle past the working array is dropped, not read past it; the
-    // last one, inside it, is kept.
-    const uint16_t Late[] = {1020, 1021, 1499, 1021, 1022, 1023};
-    std::copy(Late, Late + 6, gRBIndices + 3);
-    gRBNumIndices = 9;
+    // A triangle with any corner past the working array is dropped, not read
+    // past it; the last one, inside it, is kept.
+    const uint16_t Late[] = {1020, 1021, 1499, 1499, 1020, 1021, 1020, 1024, 1021, 1021, 1022, 1023};
+    std::copy(Late, Late + 12, gRBIndices + 3);
+    gRBNumIndices = 15;
     gRBNumVerts = 1500;
     for (int i = 0; i < gRBNumVerts; ++i)
         gRBTexCoords0[i] = {0.25f, 0.5f};
