@@ -425,6 +425,8 @@ brk command-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTes
     $'    fRBPassTexCoords();\n    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands' \
     $'    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands'
 
+brk sky-top-drawn-over-clouds-miraxel $GL/GLSky.cpp "CGLSkyTest.TheTopOfTheBoxShowsOnlyWithoutCloudLayers" \
+    'if ((k == 4 && nCloudLayers) || !pTex' 'if (!pTex'
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -21,6 +21,7 @@ protected:
     {
         CMiraxelFrameTest::SetUp();
         mfWritePicture("sky/grey", 8, 8, {SKY_GREY});
+        mfWritePicture("sky/green", 8, 8, {GREEN});
         // Red on its upper half, blue on its lower half.
         STgaWriteSpec Spec;
         Spec.mnWidth = Spec.mnHeight = 8;
@@ -32,6 +33,10 @@ protected:
         Script.mfEffector("Sky/clouds", fEfSection("Params", {"Cull = None"}) +
                                             fEfSection("Layer", {"Map = sky/updown", "CloudsDepth = 3000",
                                                                  "CloudsSize = 1", "CloudsSpeed = 1"}));
+        Script.mfEffector("Sky/addedclouds", fEfSection("Params", {"Cull = None"}) +
+                                                 fEfSection("Layer", {"Map = sky/updown", "Blend (ONE ONE)",
+                                                                      "CloudsDepth = 3000", "CloudsSize = 1",
+                                                                      "CloudsSpeed = 1"}));
         mFolder.mfWrite("effectors/sky.zes", fBytesOf(Script.mfEnd().mfText()));
         mfFinish();  // effector scripts are read at the open
         mfStart();
@@ -45,10 +50,13 @@ protected:
         CMiraxelFrameTest::TearDown();
     }
 
-    // One frame with the picture on the side ahead; a small wall in the
-    // window's bottom left corner gives the view an item.
+    // One frame with the picture on the side ahead (and szTop on the top);
+    // a small wall in the window's bottom left corner gives the view an
+    // item. With bLookUp the view looks 60 degrees up, the wall raised to
+    // stay in its bottom left corner.
     std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags,
-                                    const char* szSky = "Sky/noclouds", float fTime = 0.0f)
+                                    const char* szSky = "Sky/noclouds", float fTime = 0.0f, bool bLookUp = false,
+                                    const char* szTop = nullptr)
     {
         mfHost().mfSetTime(fTime);
         gEfManager.mpSkyEffector = mpRenderer->mfEffectorForName(szSky, -1, EFK_Screen, 0);
@@ -56,12 +64,19 @@ protected:
         gEfManager.mSkyTextures[0] =
             GL_LoadTexture(szPicture, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1);
         EXPECT_NE(gEfManager.mSkyTextures[0], nullptr);
+        gEfManager.mSkyTextures[4] =
+            szTop ? GL_LoadTexture(szTop, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1)
+                  : nullptr;
         std::memcpy(gEfManager.mSkyBorderColor, pBorder, sizeof(gEfManager.mSkyBorderColor));
         mpRenderer->mfLock(0, 0.0f);
         mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-        mfAddWall("Walls/green", 100, 90, 100, -70, -60);
+        if (bLookUp)
+            mfAddWall("Walls/green", 100, 90, 100, 60, 70);
+        else
+            mfAddWall("Walls/green", 100, 90, 100, -70, -60);
         SViewDef View = mfView();
         View.mnFlags |= nViewFlags;
+        View.mAngles[0] = bLookUp ? -60.0f : 0.0f;
         mpRenderer->mfRenderFrame(&View);
         std::vector<uint8_t> Screen = mfScreen();
         mpRenderer->mfUnlock();
@@ -109,6 +124,30 @@ TEST_F(CGLSkyTest, CloudsScrollTheirPictureBackAlongT)
     mfTwice([&] {
         const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, "Sky/clouds", 5.0f);
         EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 3), BLUE);
+    });
+}
+
+// Looking 60 degrees up, the middle of the window sees the top of the box
+// (a green picture) 12288 above the eye, or, with a cloud layer, the layer
+// 3000 above it: with clouds the top is not drawn, not even over a layer
+// added without depth writes. At time 5 the column ahead samples the
+// clouds' picture in its lower half.
+TEST_F(CGLSkyTest, TheTopOfTheBoxShowsOnlyWithoutCloudLayers)
+{
+    const float kNoBorder[4] = {0, 0, 0, 0};
+    const struct
+    {
+        const char* mszSky;
+        uint32_t mnMiddle;
+    } kCases[] = {{"Sky/noclouds", GREEN}, {"Sky/clouds", BLUE}, {"Sky/addedclouds", BLUE}};
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mszSky);
+            const std::vector<uint8_t> Screen =
+                mfSkyFrame("sky/grey", kNoBorder, 0, Case.mszSky, 5.0f, true, "sky/green");
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnMiddle);
+        }
     });
 }
 }  // namespace
