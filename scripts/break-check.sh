@@ -413,6 +413,8 @@ brk anim-fog-layer-drawn-after-fog-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
     $'    if (fSkipLayer(pLayer))\n        return;\n    pglColorPointer' $'    if (!pLayer->mnInUse)\n        return;\n    pglColorPointer'
 brk portal-lightmap-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
     'if (!pLayer->mnInUse || pLayer->mStages[0].mnLightmapStage)' 'if (!pLayer->mnInUse)'
+brk light-style-list-kept-after-update-miraxel $GL/GLTexBind.cpp "CGLTexBindTest.ALightmapStageTakesItsBlocksPendingStylesOnce" \
+    $'        gDynLightLists[nBlock] = nullptr;\n' ''
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Textures/LightManager.h"
+#include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"
 #include "tests/miraxel/GLTexFixture.h"
 #include "tools/textures/ZtxWriter.h"
@@ -15,6 +17,15 @@ void APIENTRY fCountingBind(GLenum nTarget, GLuint nName)
 {
     ++gBindCalls;
     gRealBind(nTarget, nName);
+}
+
+int gSubImageCalls;
+decltype(pglTexSubImage2D) gRealSubImage;
+void APIENTRY fCountingSubImage(GLenum nTarget, GLint nLevel, GLint x, GLint y, GLsizei w, GLsizei h, GLenum nFormat,
+                                GLenum nType, const GLvoid* pPixels)
+{
+    ++gSubImageCalls;
+    gRealSubImage(nTarget, nLevel, x, y, w, h, nFormat, nType, pPixels);
 }
 
 class CGLTexBindTest : public CGLTexFixture
@@ -205,6 +216,49 @@ TEST_F(CGLTexBindTest, StageBindsItsTextureOnTheAskedUnit)
     EXPECT_EQ(Stage.mfBindTexture(0, 0), 1);
     EXPECT_EQ(mpRenderer->mnCurUnit, 0);
     EXPECT_EQ(fBoundName(), static_cast<GLint>(fGLTex(Stage.mpTexture)->mnBind));
+}
+
+// A lightmap stage takes the light styles pending on its block into the
+// block once and leaves the lightmap bound; a second bind finds nothing
+// pending and uploads nothing.
+TEST_F(CGLTexBindTest, ALightmapStageTakesItsBlocksPendingStylesOnce)
+{
+    CLightOGL Light;
+    std::vector<uint8_t> Block(128 * 128 * 4, 100);
+    Light.mfBeginBuild(nullptr);
+    Light.mfUploadBlock(Block.data());
+    Light.mfEndBuild();
+    ASSERT_EQ(gNumLightmapTextures, 1);
+    gLight = &Light;
+    std::vector<uint8_t> Data = {50, 0, 0};
+    SSurfaceLightStyle Style = {0, 1.0f, 1.0f, 1.0f, 4, 4, 1, 1, Data.data(), nullptr};
+    gDynLightLists[0] = &Style;
+    SEfTexture Stage = {};
+    Stage.mpTexture = gLightmapTextures[0];
+    Stage.mnLightmapStage = 1;
+    const GLint nLightmap = static_cast<GLint>(fGLTex(Stage.mpTexture)->mnBind);
+
+    gRealSubImage = pglTexSubImage2D;
+    pglTexSubImage2D = fCountingSubImage;
+    gSubImageCalls = 0;
+    for (int nBind = 0; nBind < 2; ++nBind)
+    {
+        SCOPED_TRACE(nBind);
+        EXPECT_EQ(Stage.mfBindTexture(0, 0), 1);
+        EXPECT_EQ(fBoundName(), nLightmap);
+        EXPECT_EQ(gSubImageCalls, 1);
+    }
+    pglTexSubImage2D = gRealSubImage;
+    std::vector<uint8_t> Texels(128 * 128 * 4);
+    pglGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
+    EXPECT_EQ(Texels[4 * (4 * 128 + 4)], 150);  // 100 + 50
+    EXPECT_EQ(Texels[4 * (4 * 128 + 5)], 100);
+
+    gDynLightLists[0] = nullptr;
+    gLight = nullptr;
+    gNumLightmapTextures = 0;
+    for (STexPic*& pTex : gLightmapTextures)
+        pTex = nullptr;
 }
 
 TEST_F(CGLTexBindTest, ReloadPutsNamedTexturesAndLightmapsBackInTheirSlots)
