@@ -426,6 +426,17 @@ brk portal-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest
 brk command-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \
     $'    fRBPassTexCoords();\n    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands' \
     $'    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))\n        return;\n    pRd->mfState(pLayer->mnState);\n    fRBDrawCommands'
+DYNLM=CDynLightFixture
+brk light-clip-code-beyond-v-1-as-u-corvane $D3D/D3DDynLight.cpp "$DYNLM.TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare" \
+    $'    else if (v > 1.0f)\n        n |= 8;' $'    else if (v > 1.0f)\n        n |= 2;'
+brk light-clip-code-u-sides-alike-corvane $D3D/D3DDynLight.cpp "$DYNLM.TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare" \
+    'u < 0.0f ? 1 : (u > 1.0f ? 2 : 0)' 'u < 0.0f ? 1 : (u > 1.0f ? 1 : 0)'
+brk light-without-radius-drawn-corvane $D3D/D3DDynLight.cpp "$DYNLM.LightsDrawOnlyWhatTheirSquareTouches" \
+    'pLight->mfRadius <= 0.0f)' 'pLight->mfRadius < 0.0f)'
+brk light-32-left-out-corvane $D3D/D3DDynLight.cpp "$DYNLM.TheLastOfThirtyTwoLightsIsDrawn" \
+    'i < gNumViewLights && i < 32;' 'i < gNumViewLights && i < 31;'
+brk light-dot-unbound-corvane $D3D/D3DDynLight.cpp "$DYNLM.LightPassReachesVerticesPastTheFirst1023" \
+    'pRd->mfBindTexture(pRd->mpDotTexture ? fD3DTex(pRd->mpDotTexture)->mnBind : 0, 0);' 'pRd->mfBindTexture(0, 0);'
 
 brk sky-top-drawn-over-clouds-miraxel $GL/GLSky.cpp "CGLSkyTest.TheTopOfTheBoxShowsOnlyWithoutCloudLayers" \
     'if ((k == 4 && nCloudLayers) || !pTex' 'if (!pTex'

@@ -1,6 +1,7 @@
 // The bump-environment set-up of slot 82 and the dynamic-light pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -162,7 +163,11 @@ protected:
 
 TEST_F(CDynLightFixture, LightPassReachesVerticesPastTheFirst1023)
 {
+    // A resident texture stands for the falloff dot (no data here).
+    ASSERT_EQ(mpRenderer->mpDotTexture, nullptr);
+    mpRenderer->mpDotTexture = mpTexC;
     mfFlushWithTriangle(1500, 0.0f, 0.0f, 1);
+    mpRenderer->mpDotTexture = nullptr;
     const auto& Draws = fStandinLog().mDraws;
     ASSERT_EQ(Draws.size(), 2u);
     const SStandinDraw& Light = Draws[1];
@@ -178,6 +183,11 @@ TEST_F(CDynLightFixture, LightPassReachesVerticesPastTheFirst1023)
     EXPECT_EQ(nColor, 0xFFFF7F00u);
     EXPECT_FLOAT_EQ(p[4], 0.25f);
     EXPECT_FLOAT_EQ(p[5], 0.5f);
+    // With the dot texture.
+    IDirectDrawSurface7* pDrawn = Light.mpTextures[0];
+    mpRenderer->mfBindTexture(mpTexC->mnBind, 0);
+    EXPECT_NE(pDrawn, nullptr);
+    EXPECT_EQ(pDrawn, fBound(0));
 }
 
 TEST_F(CDynLightFixture, LightsDrawOnlyWhatTheirSquareTouches)
@@ -208,10 +218,25 @@ TEST_F(CDynLightFixture, LightsDrawOnlyWhatTheirSquareTouches)
         std::memcpy(&nColor, &Draws[1].mfVertex(27)[3], 4);
         EXPECT_EQ(nColor, Case.mnColor) << Case.mszName;
     }
-    // The detail light is not drawn.
+    // The detail light is not drawn, nor a light without a radius.
     mLights[0].mnDetail = 1;
     mfFlushWithTriangle(30, 0.0f, 0.0f, 1);
     EXPECT_EQ(fStandinLog().mDraws.size(), 1u);
+    mLights[0].mnDetail = 0;
+    mLights[0].mfRadius = 0.0f;
+    mfFlushWithTriangle(30, 0.0f, 0.0f, 1);
+    EXPECT_EQ(fStandinLog().mDraws.size(), 1u);
+}
+
+// Every light of the view's list has its bit of the mask, the last of 32 too.
+TEST_F(CDynLightFixture, TheLastOfThirtyTwoLightsIsDrawn)
+{
+    for (int i = 0; i < MAX_VIEW_LIGHTS; ++i)
+        gViewLights[i] = &mLights[0];
+    gNumViewLights = MAX_VIEW_LIGHTS;
+    mfFlushWithTriangle(30, 0.0f, 0.0f, 1u << 31);
+    std::fill(gViewLights, gViewLights + MAX_VIEW_LIGHTS, nullptr);
+    EXPECT_EQ(fStandinLog().mDraws.size(), 2u);
 }
 
 // A triangle is left out only when its three corners lie beyond one and the
@@ -233,6 +258,9 @@ TEST_F(CDynLightFixture, TrianglesAreLeftOutOnlyBeyondOneSideOfTheSquare)
         {"one inside, two beyond v 1", {{0, 0, 0}, {0, -5, 0}, {1, -5, 0}}, true},
         // u < 0 and v < 0 at corners of a triangle over the square's corner.
         {"beyond u 0, beyond v 0, beyond both", {{4, -1.6f, 0}, {-1.6f, 4, 0}, {4, 4, 0}}, true},
+        {"beyond u 1, beyond v 1, beyond both", {{-4, 1.6f, 0}, {1.6f, -4, 0}, {-4, -4, 0}}, true},
+        {"across the square from beyond u 0 to beyond u 1", {{5, 0, 0}, {-5, 0, 0}, {-5, 1, 0}}, true},
+        {"across the square from beyond v 0 to beyond v 1", {{0, 5, 0}, {0, -5, 0}, {1, -5, 0}}, true},
     };
     for (const SCase& Case : Cases)
     {
