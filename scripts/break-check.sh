@@ -415,6 +415,12 @@ brk portal-lightmap-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$SKIPPED" \
     'if (!pLayer->mnInUse || pLayer->mStages[0].mnLightmapStage)' 'if (!pLayer->mnInUse)'
 brk light-style-list-kept-after-update-miraxel $GL/GLTexBind.cpp "CGLTexBindTest.ALightmapStageTakesItsBlocksPendingStylesOnce" \
     $'        gDynLightLists[nBlock] = nullptr;\n' ''
+brk cloud-scroll-along-s-dropped-miraxel $GL/GLSky.cpp "CGLSkyTest.CloudsScrollTheirPictureOnAlongS" \
+    '(s + 1) * gCloudScale + gCloudScroll,' '(s + 1) * gCloudScale,'
+brk sky-side-of-no-texture-drawn-miraxel $GL/GLSky.cpp "CGLSkyTest.TheTopOfTheBoxShowsOnlyWithoutCloudLayers" \
+    '|| !pTex || pTex == Rd.mpNoTexture)' '|| !pTex)'
+brk sky-flash-brightens-alpha-miraxel $GL/GLSky.cpp "CGLSkyTest.TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlash" \
+    $'            for (int c = 0; c < 3; ++c)\n                Color[c] *= fFlash;' $'            for (int c = 0; c < 4; ++c)\n                Color[c] *= fFlash;'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -1,10 +1,13 @@
 // The sky box in a view looking along +x: the side ahead with its picture
 // upright, tinted by the sky's border colour, brighter by half while a
-// lightning flash shows. The sky effector has no cloud layers; the other
-// sides have no picture. The side ahead spans the window's width and its
-// rows 0 to 80 (its bottom edge 4096 below the eye, 16384 ahead). GL holds
-// colours to 1: the flash shows on a border darker than two thirds.
+// lightning flash shows; cloud layers scrolling their picture; the top
+// left out under clouds. Sides other than the one ahead (and the top where
+// a test gives it one) have no picture. The side ahead spans the window's
+// width and its rows 0 to 80 (its bottom edge 4096 below the eye, 16384
+// ahead). GL holds colours to 1: the flash shows on a border darker than
+// two thirds.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/miraxel/MiraxelFrameFixture.h"
@@ -37,6 +40,9 @@ protected:
                                                  fEfSection("Layer", {"Map = sky/updown", "Blend (ONE ONE)",
                                                                       "CloudsDepth = 3000", "CloudsSize = 1",
                                                                       "CloudsSpeed = 1"}));
+        Script.mfEffector("Sky/halfclouds", fEfSection("Params", {"Cull = None"}) +
+                                                fEfSection("Layer", {"Map = halves", "CloudsDepth = 3000",
+                                                                     "CloudsSize = 1", "CloudsSpeed = 1"}));
         mFolder.mfWrite("effectors/sky.zes", fBytesOf(Script.mfEnd().mfText()));
         mfFinish();  // effector scripts are read at the open
         mfStart();
@@ -50,13 +56,13 @@ protected:
         CMiraxelFrameTest::TearDown();
     }
 
-    // One frame with the picture on the side ahead (and szTop on the top);
+    // One frame with the picture on the side ahead (and pTop on the top);
     // a small wall in the window's bottom left corner gives the view an
     // item. With bLookUp the view looks 60 degrees up, the wall raised to
     // stay in its bottom left corner.
     std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags,
                                     const char* szSky = "Sky/noclouds", float fTime = 0.0f, bool bLookUp = false,
-                                    const char* szTop = nullptr)
+                                    STexPic* pTop = nullptr)
     {
         mfHost().mfSetTime(fTime);
         gEfManager.mpSkyEffector = mpRenderer->mfEffectorForName(szSky, -1, EFK_Screen, 0);
@@ -64,9 +70,7 @@ protected:
         gEfManager.mSkyTextures[0] =
             GL_LoadTexture(szPicture, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1);
         EXPECT_NE(gEfManager.mSkyTextures[0], nullptr);
-        gEfManager.mSkyTextures[4] =
-            szTop ? GL_LoadTexture(szTop, GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1)
-                  : nullptr;
+        gEfManager.mSkyTextures[4] = pTop;
         std::memcpy(gEfManager.mSkyBorderColor, pBorder, sizeof(gEfManager.mSkyBorderColor));
         mpRenderer->mfLock(0, 0.0f);
         mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
@@ -89,6 +93,7 @@ TEST_F(CGLSkyTest, TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlas
     const float kNoBorder[4] = {0, 0, 0, 0};  // white
     const float kOrange[4] = {1, 0.5f, 0.25f, 1};
     const float kHalf[4] = {0.5f, 0.5f, 0.5f, 1};
+    const float kHalfSeeThrough[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     const struct
     {
         const char* mszName;
@@ -100,6 +105,9 @@ TEST_F(CGLSkyTest, TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlas
         {"upright", "sky/updown", kNoBorder, 0, RED, BLUE},
         {"tinted by the border colour", "sky/grey", kOrange, 0, 0xFF603018u, 0xFF603018u},
         {"a flash: the border half as bright again", "sky/grey", kHalf, VIEW_FLASH_SHOWING, 0xFF484848u, 0xFF484848u},
+        // 0x60 x 0.75, half of it over the black clear.
+        {"a flash leaves the border's alpha", "sky/grey", kHalfSeeThrough, VIEW_FLASH_SHOWING, 0xFF242424u,
+         0xFF242424u},
     };
     mfTwice([&] {
         for (const auto& Case : kCases)
@@ -127,25 +135,46 @@ TEST_F(CGLSkyTest, CloudsScrollTheirPictureBackAlongT)
     });
 }
 
+// And on along s: at time 10 the picture (red on its left half, blue on
+// its right) has moved half its width; the top row ahead (world x 4210, s
+// 0.128) samples s at 1.128 + 0.5, in its right half; unscrolled it would
+// sample its left half.
+TEST_F(CGLSkyTest, CloudsScrollTheirPictureOnAlongS)
+{
+    const float kNoBorder[4] = {0, 0, 0, 0};
+    mfTwice([&] {
+        const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, "Sky/halfclouds", 10.0f);
+        EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 3), BLUE);
+    });
+}
+
 // Looking 60 degrees up, the middle of the window sees the top of the box
 // (a green picture) 12288 above the eye, or, with a cloud layer, the layer
 // 3000 above it: with clouds the top is not drawn, not even over a layer
 // added without depth writes. At time 5 the column ahead samples the
-// clouds' picture in its lower half.
+// clouds' picture in its lower half. A top showing the renderer's "no
+// texture" is not drawn either.
 TEST_F(CGLSkyTest, TheTopOfTheBoxShowsOnlyWithoutCloudLayers)
 {
     const float kNoBorder[4] = {0, 0, 0, 0};
     const struct
     {
         const char* mszSky;
+        bool mbNoTexture;
         uint32_t mnMiddle;
-    } kCases[] = {{"Sky/noclouds", GREEN}, {"Sky/clouds", BLUE}, {"Sky/addedclouds", BLUE}};
+    } kCases[] = {{"Sky/noclouds", false, GREEN},
+                  {"Sky/clouds", false, BLUE},
+                  {"Sky/addedclouds", false, BLUE},
+                  {"Sky/noclouds", true, 0xFF000000u}};
     mfTwice([&] {
+        STexPic* pGreen =
+            GL_LoadTexture("sky/green", GLTEXF_PERSISTENT | GLTEXF_LINEAR | GLTEXF_NOMIP | GLTEXF_CLAMP, 0, -1);
+        ASSERT_NE(pGreen, nullptr);
         for (const auto& Case : kCases)
         {
-            SCOPED_TRACE(Case.mszSky);
-            const std::vector<uint8_t> Screen =
-                mfSkyFrame("sky/grey", kNoBorder, 0, Case.mszSky, 5.0f, true, "sky/green");
+            SCOPED_TRACE(std::string(Case.mszSky) + (Case.mbNoTexture ? ", no texture on top" : ""));
+            const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, Case.mszSky, 5.0f, true,
+                                                           Case.mbNoTexture ? mpRenderer->mpNoTexture : pGreen);
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnMiddle);
         }
     });
