@@ -446,6 +446,11 @@ brk light-dot-unbound-corvane $D3D/D3DDynLight.cpp "$DYNLM.LightPassReachesVerti
 
 brk sky-top-drawn-over-clouds-miraxel $GL/GLSky.cpp "CGLSkyTest.TheTopOfTheBoxShowsOnlyWithoutCloudLayers" \
     'if ((k == 4 && nCloudLayers) || !pTex' 'if (!pTex'
+brk particle-white-unbound-corvane $D3D/D3DFlares.cpp "CD3DParticleTextureTest.ParticlesDrawWithTheWhiteTexture" \
+    $'    if (mpWhiteTexture)\n        mfBindTexture(fD3DTex(mpWhiteTexture)->mnBind, 0);\n    const bool bLines' '    const bool bLines'
+brk particle-line-from-position-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.ParticlesArePointsOrLinesFromTheirTrail" \
+    'fSetVertex(gParticleVerts[n++], p->mTrail[0],' 'fSetVertex(gParticleVerts[n++], p->mPos,'
+
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done
     exit 0

@@ -7,7 +7,10 @@
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Corvane_dll/D3DTexPic.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/CorvaneViewFixture.h"
+#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -277,6 +280,8 @@ TEST_F(CD3DFlaresTest, ParticlesArePointsOrLinesFromTheirTrail)
         uint32_t nColor;
         std::memcpy(&nColor, &Draw.mfVertex(0)[4], 4);
         EXPECT_EQ(nColor, Case.mnDrawType == EPDT_Lines ? 0xFF0000FFu : 0xFFFF0000u);
+        // A line runs from the particle's last trail point to its position.
+        EXPECT_FLOAT_EQ(Draw.mfVertex(0)[0], Case.mnDrawType == EPDT_Lines ? 1.0f : 10.0f);
         EXPECT_FLOAT_EQ(Draw.mfVertex(Case.mnVertices - 1)[0], 20.0f);
         EXPECT_EQ(fStandinLog().mnRenderStates[D3DRENDERSTATE_DESTBLEND], DWORD(D3DBLEND_ONE));
     }
@@ -284,5 +289,51 @@ TEST_F(CD3DFlaresTest, ParticlesArePointsOrLinesFromTheirTrail)
     fStandinClearLog();
     EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
     EXPECT_TRUE(fStandinLog().mDraws.empty());
+}
+// Particles draw with the white texture of the data root, over whatever
+// texture was bound before.
+class CD3DParticleTextureTest : public CCorvaneOpenTest
+{
+protected:
+    void SetUp() override
+    {
+        CCorvaneOpenTest::SetUp();
+        STgaWriteSpec White;
+        White.mnWidth = White.mnHeight = 2;
+        White.mPixels.assign(4, 0xFFFFFFFFu);
+        mFolder.mfWrite("textures/T00/white.tga", fWriteTga(White));
+        ASSERT_EQ(mfOpenDriver(), 1);
+        ASSERT_NE(mpRenderer->mpWhiteTexture, nullptr);
+        mpRenderer->mDirect3DDevice7->BeginScene();
+    }
+
+    void TearDown() override
+    {
+        if (mpRenderer->mDirect3DDevice7)
+            mpRenderer->mDirect3DDevice7->EndScene();
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0);
+        EXPECT_EQ(mfMemory().mfInvalidFreeCount(), 0);
+        CCorvaneOpenTest::TearDown();
+    }
+};
+
+TEST_F(CD3DParticleTextureTest, ParticlesDrawWithTheWhiteTexture)
+{
+    mpRenderer->mfBindTexture(fD3DTex(mpRenderer->mpWhiteTexture)->mnBind, 0);
+    IDirectDrawSurface7* pWhite = fStandinLog().mpTextures[0];
+    ASSERT_NE(pWhite, nullptr);
+    SParticle Particle = {};
+    SParticleInfo Info = {};
+    Info.mpActive = &Particle;
+    for (int nDrawType : {EPDT_Points, EPDT_Lines})
+    {
+        SCOPED_TRACE(nDrawType);
+        mpRenderer->mfBindTexture(0, 0);
+        fStandinClearLog();
+        Info.mParticle.mnDrawType = nDrawType;
+        EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+        ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
+        EXPECT_EQ(fStandinLog().mDraws[0].mpTextures[0], pWhite);
+    }
 }
 }  // namespace
