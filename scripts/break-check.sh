@@ -421,6 +421,8 @@ brk sky-side-of-no-texture-drawn-miraxel $GL/GLSky.cpp "CGLSkyTest.TheTopOfTheBo
     '|| !pTex || pTex == Rd.mpNoTexture)' '|| !pTex)'
 brk sky-flash-brightens-alpha-miraxel $GL/GLSky.cpp "CGLSkyTest.TheSideAheadShowsItsPictureUprightTintedByTheBorderAndTheFlash" \
     $'            for (int c = 0; c < 3; ++c)\n                Color[c] *= fFlash;' $'            for (int c = 0; c < 4; ++c)\n                Color[c] *= fFlash;'
+brk corona-row-from-top-miraxel $GL/GLFlares.cpp "CMiraxelFrameTest.ACoronaTestsTheDepthAtItsRowFromTheBottom" \
+    'pglReadPixels(Slot.mnScreenX, Slot.mnScreenY, 1, 1' 'pglReadPixels(Slot.mnScreenX, mnScreenHeight - Slot.mnScreenY, 1, 1'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

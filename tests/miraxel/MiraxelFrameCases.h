@@ -360,6 +360,41 @@ TEST_F(CMiraxelFrameTest, ACoronaIsSeenUnlessASurfaceLiesWellInFrontOfIt)
     });
 }
 
+// The corona's screen row counts from the bottom of the window, as GL's
+// rows do: a red wall 100 ahead over the lower half hides a corona 50
+// behind it a quarter up the window, not one a quarter down.
+TEST_F(CMiraxelFrameTest, ACoronaTestsTheDepthAtItsRowFromTheBottom)
+{
+    mfTwice([&] {
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        mfAddWall("Walls/red", 100, -200, 200, -200, 0);
+        SViewDef View = mfView();
+        mpRenderer->mfRenderFrame(&View);
+        const struct
+        {
+            int mnScreenY;
+            int mbVisible;
+        } kCases[] = {{H / 4, 0}, {3 * H / 4, 1}};
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mnScreenY);
+            CREFlare Flare;
+            SFlareViewSlot& Slot = Flare.mSlots[0];
+            Slot.mnScreenX = W / 2;
+            Slot.mnScreenY = Case.mnScreenY;
+            Slot.mfDepth = -150.0f;
+            CCObject Object;
+            std::memset(&Object, 0, sizeof(Object));
+            Object.mpOwner = &Flare;
+            float Color[4] = {-1, -1, -1, -1};
+            mpRenderer->mfUpdateCoronas(Color, &Object);
+            EXPECT_EQ(Slot.mnVisible, Case.mbVisible);
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
 TEST_F(CMiraxelFrameTest, SunFlaresShowWhenTheSunIsAheadOnly)
 {
     // A red flare added over the blue wall 100 ahead, when the sun is.
