@@ -423,6 +423,10 @@ brk sky-flash-brightens-alpha-miraxel $GL/GLSky.cpp "CGLSkyTest.TheSideAheadShow
     $'            for (int c = 0; c < 3; ++c)\n                Color[c] *= fFlash;' $'            for (int c = 0; c < 4; ++c)\n                Color[c] *= fFlash;'
 brk corona-row-from-top-miraxel $GL/GLFlares.cpp "CMiraxelFrameTest.ACoronaTestsTheDepthAtItsRowFromTheBottom" \
     'pglReadPixels(Slot.mnScreenX, Slot.mnScreenY, 1, 1' 'pglReadPixels(Slot.mnScreenX, mnScreenHeight - Slot.mnScreenY, 1, 1'
+brk particle-smoothing-kept-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ASprayLeavesPointsAndLinesOnePixelWide" \
+    $'    if (bSmooth)\n        pglDisable(nSmooth);\n' ''
+brk particle-line-width-ignored-miraxel $GL/GLParticles.cpp "CMiraxelFrameTest.SprayParticlesAreDrawnAsPointsOrLines" \
+    $'        pglLineWidth(fSize);\n    else' $'        pglLineWidth(1.0f);\n    else'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -1291,23 +1291,26 @@ TEST_F(CGLFrameCycleTest, SprayParticlesTakeTheTextureAndStateOfTheirBatchsLayer
     });
 }
 
-// A spray's point size or line width holds for its particles only: screen
-// points and line strips drawn next are one pixel wide again.
+// A spray's point size or line width, and its smoothing, hold for its
+// particles only: screen points and line strips drawn next are one pixel
+// wide again, and whole (a smoothed point of one pixel would cover part of
+// its pixel only).
 TEST_F(CGLFrameCycleTest, ASprayLeavesPointsAndLinesOnePixelWide)
 {
     const struct
     {
         int mnDrawType;
         float mfSize;
-    } kCases[] = {{EPDT_Points, 5.0f}, {EPDT_Lines, 5.0f}};
+        uint32_t mnSmooth;
+    } kCases[] = {{EPDT_Points, 5.0f, 0}, {EPDT_Lines, 5.0f, 0}, {EPDT_Points, 5.0f, 1}, {EPDT_Lines, 5.0f, 1}};
     mfTwice([&] {
         SEffector* pEf = mpRenderer->mfEffectorForName("Walls/green", -1, EFK_Screen, 0);
         ASSERT_NE(pEf, nullptr);
         for (const auto& Case : kCases)
         {
-            SCOPED_TRACE(Case.mnDrawType);
+            SCOPED_TRACE(::testing::Message() << Case.mnDrawType << " smooth " << Case.mnSmooth);
             const float Pos[3] = {100, -0.625f, -0.625f};
-            ASSERT_NO_FATAL_FAILURE(mfDrawGreenParticle(pEf, Pos, Pos, Case.mnDrawType, Case.mfSize, 0));
+            ASSERT_NO_FATAL_FAILURE(mfDrawGreenParticle(pEf, Pos, Pos, Case.mnDrawType, Case.mfSize, Case.mnSmooth));
             // A white point on the centre of pixel (20, 20) and a white line
             // along the middle of row 90, in 2D again.
             mpRenderer->mfSet2DState();

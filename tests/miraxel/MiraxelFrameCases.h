@@ -469,17 +469,19 @@ TEST_F(CMiraxelFrameTest, SprayParticlesAreDrawnAsPointsOrLines)
 {
     // One particle 100 ahead, on the centre of the pixel (W / 2, H / 2),
     // its trail 15 to the left: a point covers that pixel (and its
-    // neighbours when it is wider), a line the way from the trail to it.
+    // neighbours when it is wider), a line the way from the trail to it
+    // (and the rows next to it when it is wider).
     const struct
     {
         int mnDrawType;
         float mfSize;
         uint32_t mnSmooth;
         int mnProbeX[2];  // pixels of the row H / 2 the particle covers
-    } kCases[] = {{EPDT_Points, 5.0f, 0, {W / 2, W / 2 + 2}},
-                  {EPDT_Points, 0.0f, 1, {W / 2, W / 2}},
-                  {EPDT_Lines, 3.0f, 0, {W / 2 - 6, W / 2 - 10}},
-                  {EPDT_Lines, 0.0f, 1, {W / 2 - 6, W / 2 - 10}}};
+        int mnHalfSize;   // rows it covers above and below, at the first
+    } kCases[] = {{EPDT_Points, 5.0f, 0, {W / 2, W / 2 + 2}, 2},
+                  {EPDT_Points, 0.0f, 1, {W / 2, W / 2}, 0},
+                  {EPDT_Lines, 3.0f, 0, {W / 2 - 6, W / 2 - 10}, 1},
+                  {EPDT_Lines, 0.0f, 1, {W / 2 - 6, W / 2 - 10}, 0}};
     mfTwice([&] {
         SEffector* pEf = mpRenderer->mfEffectorForName("Walls/green", -1, EFK_Screen, 0);
         ASSERT_NE(pEf, nullptr);
@@ -492,6 +494,8 @@ TEST_F(CMiraxelFrameTest, SprayParticlesAreDrawnAsPointsOrLines)
             mpRenderer->mfUnlock();
             for (int x : Case.mnProbeX)
                 EXPECT_PRED2(fNear, fPixel(Screen, x, H / 2), GREEN) << x;
+            for (int y : {H / 2 - Case.mnHalfSize, H / 2 + Case.mnHalfSize})
+                EXPECT_PRED2(fNear, fPixel(Screen, Case.mnProbeX[0], y), GREEN) << y;
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2 + 12), 0xFF000000u);
         }
     });
