@@ -456,6 +456,10 @@ brk particle-white-unbound-corvane $D3D/D3DFlares.cpp "CD3DParticleTextureTest.P
     $'    if (mpWhiteTexture)\n        mfBindTexture(fD3DTex(mpWhiteTexture)->mnBind, 0);\n    const bool bLines' '    const bool bLines'
 brk particle-line-from-position-corvane $D3D/D3DFlares.cpp "CD3DFlaresTest.ParticlesArePointsOrLinesFromTheirTrail" \
     'fSetVertex(gParticleVerts[n++], p->mTrail[0],' 'fSetVertex(gParticleVerts[n++], p->mPos,'
+brk first-view-stencil-for-shadows-uncleared-corvane $D3D/D3DView.cpp "CD3DViewTest.FirstViewClearsTheStencilForOverdrawOrShadows" \
+    'if (r_MeasureOverdraw.mnValue || d3d_StencilShadows.mnValue)' 'if (r_MeasureOverdraw.mnValue)'
+brk view-diffuse-light-unset-corvane $D3D/D3DView.cpp "CD3DViewTest.WorldMatrixCarriesTheWorldsDiffuseLightDirection" \
+    $'    std::memcpy(T.mDiffuseLightDir, gDiffuseLightWorld, sizeof T.mDiffuseLightDir);\n' ''
 
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Corvane_dll/D3DVars.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 
 namespace
@@ -71,6 +72,23 @@ TEST_F(CD3DViewTest, ProjectionAndWorldMatrixFollowTheViewAndItsAxes)
     EXPECT_FLOAT_EQ(gViewOrigin[1], 2.0f);
 }
 
+// The world's sun direction becomes the light direction the per-vertex
+// lighting of the view's world batches reads.
+TEST_F(CD3DViewTest, WorldMatrixCarriesTheWorldsDiffuseLightDirection)
+{
+    float Saved[3];
+    std::memcpy(Saved, gDiffuseLightWorld, sizeof Saved);
+    const float Sun[3] = {0.0f, 0.6f, 0.8f};
+    std::memcpy(gDiffuseLightWorld, Sun, sizeof Sun);
+    mpRenderer->mfSetupWorldMatrix();
+    std::memcpy(gDiffuseLightWorld, Saved, sizeof Saved);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(gDiffuseLightDir[i], Sun[i]) << i;
+        EXPECT_FLOAT_EQ(gCurView.mTransform.mDiffuseLightDir[i], Sun[i]) << i;
+    }
+}
+
 TEST_F(CD3DViewTest, FirstViewClearsDepthOnceWithTheSkyColourWhenFlat)
 {
     r_SkyFlat.mnValue = 1;
@@ -93,6 +111,39 @@ TEST_F(CD3DViewTest, FirstViewClearsDepthOnceWithTheSkyColourWhenFlat)
     EXPECT_EQ(Log.mnRenderStates[D3DRENDERSTATE_ZWRITEENABLE], 1u);
     EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
     EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
+}
+
+// The first view also clears the stencil when overdraw is measured or
+// stencil shadows are on (here on a depth format with stencil bits).
+TEST_F(CD3DViewTest, FirstViewClearsTheStencilForOverdrawOrShadows)
+{
+    for (SStandinD3DDevice& Device : fStandinMachine().mAdapters[0].mDevices)
+        Device.mZBufferFormats.assign(1, fStandinZFormat(24, 8));
+    mpRenderer->mfClose(1);
+    mfOpenView(SViewRequest());
+    const struct
+    {
+        int mnOverdraw, mnShadows;
+        DWORD mnFlags;
+    } Cases[] = {
+        {0, 0, D3DCLEAR_ZBUFFER},
+        {1, 0, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL},
+        {0, 1, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL},
+    };
+    const int nOverdraw = r_MeasureOverdraw.mnValue, nShadows = d3d_StencilShadows.mnValue;
+    for (const auto& Case : Cases)
+    {
+        r_MeasureOverdraw.mnValue = Case.mnOverdraw;
+        d3d_StencilShadows.mnValue = Case.mnShadows;
+        mpRenderer->mbFirstViewDone = 0;
+        fStandinClearLog();
+        mpRenderer->mfSetupView(1);
+        std::vector<SStandinEvent> Clears = mfEvents(SEV_CLEAR);
+        ASSERT_EQ(Clears.size(), 1u) << Case.mnOverdraw << Case.mnShadows;
+        EXPECT_EQ(Clears[0].mnState, Case.mnFlags) << Case.mnOverdraw << Case.mnShadows;
+    }
+    r_MeasureOverdraw.mnValue = nOverdraw;
+    d3d_StencilShadows.mnValue = nShadows;
 }
 
 // A view's state does not depend on what the device was left with: its
