@@ -427,6 +427,15 @@ brk particle-smoothing-kept-miraxel $GL/GLParticles.cpp "CGLFrameCycleTest.ASpra
     $'    if (bSmooth)\n        pglDisable(nSmooth);\n' ''
 brk particle-line-width-ignored-miraxel $GL/GLParticles.cpp "CMiraxelFrameTest.SprayParticlesAreDrawnAsPointsOrLines" \
     $'        pglLineWidth(fSize);\n    else' $'        pglLineWidth(1.0f);\n    else'
+brk screen-points-flags-word-ignored-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.PointsAndLinesDrawUnderTheirFlagsStateWord" \
+    '(static_cast<unsigned int>(nState) | STATE_NO_DEPTH_TEST);' 'STATE_NO_DEPTH_TEST;'
+brk picture-texture-left-bound-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.APictureLeavesNoTextureForThePointsAfterIt" \
+    $'    pglEnd();\n    GL_Bind(0);\n    return 1;' $'    pglEnd();\n    return 1;'
+brk picture-part-texture-left-bound-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.APictureLeavesNoTextureForThePointsAfterIt" \
+    $'    if (mnBoundTexture[mnCurUnit])\n        GL_Bind(0);\n' ''
+brk effector-part-default-width-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.APartOfAnEffectorsPictureByTexelsOrByScales" \
+    $'            pSource[2] = pRecord->mnSrcWidth;\n        if (pSource[3] < 0)\n            pSource[3] = pRecord->mnSrcHeight;\n        ST[0]' \
+    $'            pSource[2] = pRecord->mnSrcHeight;\n        if (pSource[3] < 0)\n            pSource[3] = pRecord->mnSrcHeight;\n        ST[0]'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

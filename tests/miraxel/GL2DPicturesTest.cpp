@@ -1,8 +1,8 @@
 // Parts of pictures in 2D: the source rectangle of slot 38 in texels of the
 // picture, its colour and state by flags, and the parts of an effector's
-// picture of slot 36, by texels or by scales. The picture is 16 x 8, wider
-// than high: red top left, green top right, blue bottom left and a white of
-// half alpha bottom right.
+// picture of slot 36, by texels or by scales; points, lines and clears
+// around pictures. The picture is 16 x 8, wider than high: red top left,
+// green top right, blue bottom left and a white of half alpha bottom right.
 #include <cstring>
 #include <vector>
 
@@ -161,6 +161,7 @@ TEST_F(CGL2DPicturesTest, APartOfAnEffectorsPictureByTexelsOrByScales)
         {"texels: the whole picture", {0, 0, 16, 8}, 0, 0, {RED, GREEN, BLUE, WHITE}},
         {"texels: the bottom left quarter", {0, 4, 8, 4}, 0, 0, {BLUE, BLUE, BLUE, BLUE}},
         {"texels: the whole height by a negative size", {0, 0, 8, -1}, 0, 0, {RED, RED, BLUE, BLUE}},
+        {"texels: the whole width by a negative size", {0, 0, -1, 4}, 0, 0, {RED, GREEN, RED, GREEN}},
         {"scales: the right half", {1, 0, 1, 1}, 0.5f, 1.0f, {GREEN, GREEN, WHITE, WHITE}},
         {"scales: the bottom half", {0, 1, 1, 1}, 1.0f, 0.5f, {BLUE, WHITE, BLUE, WHITE}},
         {"scales: the whole picture by negative sizes", {0, 0, -1, -1}, 0.5f, 0.25f, {RED, GREEN, BLUE, WHITE}},
@@ -178,6 +179,64 @@ TEST_F(CGL2DPicturesTest, APartOfAnEffectorsPictureByTexelsOrByScales)
             mpRenderer->mfUnlock();
             fExpectNear(fQuarterColours(Screen), Case.mQuarters);
         }
+    });
+}
+
+// A picture leaves no texture bound: a white point drawn after it, where
+// the picture's last texture coordinate would show its blue quarter, is
+// white.
+TEST_F(CGL2DPicturesTest, APictureLeavesNoTextureForThePointsAfterIt)
+{
+    mfTwice([&] {
+        STexPic* pQuarters = mfQuarters();
+        ASSERT_NE(pQuarters, nullptr);
+        for (bool bPart : {false, true})
+        {
+            SCOPED_TRACE(bPart ? "a part" : "the whole picture");
+            mpRenderer->mfLock(0, 0.0f);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+            int Dest[4] = {0, 0, 20, 20}, Source[4] = {0, 0, 16, 8};
+            float White[4] = {1, 1, 1, 1};
+            if (bPart)
+                mpRenderer->mfDrawPartialPicForTex(pQuarters, Dest, Source, White, 0);
+            else
+                mpRenderer->mfDrawPicForTex(pQuarters, 0, 0, 20, 20, 0);
+            float Point[3] = {W / 2 + 0.5f, H / 2 + 0.5f, 0};
+            mpRenderer->mfDrawPoints(Point, 1, White, 0);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), WHITE);
+        }
+    });
+}
+
+// Points and line strips draw under their flags as pictures do: bit 0
+// blends by alpha, other flags are the state word. A green of half alpha
+// over red.
+TEST_F(CGL2DPicturesTest, PointsAndLinesDrawUnderTheirFlagsStateWord)
+{
+    const struct
+    {
+        int mnFlags;
+        uint32_t mnShown;
+    } kCases[] = {{0, GREEN}, {1, 0xFF808000u}, {0x22, RED | GREEN}};
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+            for (bool bLine : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << Case.mnFlags << (bLine ? " line" : " point"));
+                mpRenderer->mfLock(0, 0.0f);
+                mpRenderer->mfClearScreen(1, 0, 0, 1, 1);
+                float Green[4] = {0, 1, 0, 0.5f};
+                float Line[6] = {10, H / 2 + 0.5f, 0, 150, H / 2 + 0.5f, 0};
+                if (bLine)
+                    mpRenderer->mfDrawLineStrip(Line, 2, Green, Case.mnFlags);
+                else
+                    mpRenderer->mfDrawPoints(Line, 1, Green, Case.mnFlags);
+                const std::vector<uint8_t> Screen = mfScreen();
+                mpRenderer->mfUnlock();
+                EXPECT_PRED2(fNear, fPixel(Screen, 10, H / 2), Case.mnShown);
+            }
     });
 }
 }  // namespace
