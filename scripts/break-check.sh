@@ -436,6 +436,10 @@ brk picture-part-texture-left-bound-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.APic
 brk effector-part-default-width-miraxel $GL/GL2D.cpp "CGL2DPicturesTest.APartOfAnEffectorsPictureByTexelsOrByScales" \
     $'            pSource[2] = pRecord->mnSrcWidth;\n        if (pSource[3] < 0)\n            pSource[3] = pRecord->mnSrcHeight;\n        ST[0]' \
     $'            pSource[2] = pRecord->mnSrcHeight;\n        if (pSource[3] < 0)\n            pSource[3] = pRecord->mnSrcHeight;\n        ST[0]'
+brk clear-colour-clears-depth-miraxel $GL/GL2D.cpp "CGLFlushTest.AClearTakesTheColourOrTheDepthItsFlagsName" \
+    $'    if (nFlags & 2)\n        nMask |= GL_DEPTH_BUFFER_BIT;' $'    if (nFlags & 3)\n        nMask |= GL_DEPTH_BUFFER_BIT;'
+brk clear-alpha-ignored-miraxel $GL/GL2D.cpp "CGLFlushTest.AClearTakesTheColourOrTheDepthItsFlagsName" \
+    'pglClearColor(fRed, fGreen, fBlue, fAlpha);' 'pglClearColor(fRed, fGreen, fBlue, 1.0f);'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -810,6 +810,49 @@ TEST_F(CGLFlushTest, APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly)
     });
 }
 
+// A clear takes the colour (with its alpha) for flag 1 and the depth for
+// flag 2. Over a red wall at z = 0, cleared to black of a quarter alpha,
+// a green wall 5 behind on the left half shows only where the depth was
+// cleared; the red stays where the colour was not.
+TEST_F(CGLFlushTest, AClearTakesTheColourOrTheDepthItsFlagsName)
+{
+    const struct
+    {
+        int mnFlags;
+        uint32_t mnLeft, mnRight;
+        int mnRightAlpha;
+    } kCases[] = {{1, 0xFF000000u, 0xFF000000u, 64}, {2, GREEN, RED, 255}, {3, GREEN, 0xFF000000u, 64}};
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        auto fDraw = [&](const char* szEffector, float x1, float z) {
+            SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
+            float Verts[4][6] = {{0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {0, H, z, 0, 0, 1}};
+            CREClientPoly Poly;
+            Poly.mfSet(pEf, 4, &Verts[0][0]);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            Poly.mfDraw();
+            mpRenderer->mfRB_End();
+        };
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mnFlags);
+            mpRenderer->mfState(0x100);  // depth writes on, so that a clear reaches the depth buffer
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            fDraw("Walls/red", W, 0);
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 0.25f, Case.mnFlags);
+            fDraw("Walls/green", W / 2, -5);
+            const std::vector<uint8_t> Screen = mfScreen();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 4, H / 2), Case.mnLeft);
+            EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, H / 2), Case.mnRight);
+            uint8_t Pixel[4] = {};
+            pglReadPixels(3 * W / 4, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, Pixel);
+            EXPECT_NEAR(Pixel[3], Case.mnRightAlpha, 1);
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
 // A client effect's batch at an object its effect has finished with draws
 // nothing; at one still running it draws.
 TEST_F(CGLFlushTest, AClientEffectOfAFinishedObjectDrawsNothing)
