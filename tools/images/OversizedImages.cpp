@@ -36,6 +36,27 @@ void fAppendJpegTable(TImageBytes& Bytes, int nClass)
     Bytes.insert(Bytes.end(), 15, 0x00);
     Bytes.push_back(0x00);
 }
+
+// Start of image, quantisation table 0 and a one-component frame (1 x 1
+// sampling) of the given frame marker: 84 bytes.
+TImageBytes fJpegFrame(uint8_t nFrameMarker, int nWidth, int nHeight)
+{
+    TImageBytes Bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    Bytes.insert(Bytes.end(), 64, 0x01);
+    fAppend(Bytes, {0xFF, nFrameMarker, 0x00, 0x0B, 0x08});
+    fAppendBE16(Bytes, nHeight);
+    fAppendBE16(Bytes, nWidth);
+    fAppend(Bytes, {0x01, 0x01, 0x11, 0x00});
+    return Bytes;
+}
+
+// The scan header of the one component: the DC scan of a progressive
+// image, or all 64 coefficients.
+void fAppendJpegScan(TImageBytes& Bytes, bool bProgressive)
+{
+    fAppend(Bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, static_cast<uint8_t>(bProgressive ? 0x00 : 0x3F),
+                    0x00});
+}
 }  // namespace
 
 TImageBytes fOversizedTga(int nWidth, int nHeight, int nPixelBits)
@@ -77,30 +98,18 @@ TImageBytes fOversizedPng(int nWidth, int nHeight, int nColorType, int nBitDepth
 
 TImageBytes fOversizedJpeg(int nWidth, int nHeight, bool bProgressive)
 {
-    TImageBytes Bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    Bytes.insert(Bytes.end(), 64, 0x01);  // 7: quantisation table 0
-    fAppend(Bytes, {0xFF, static_cast<uint8_t>(bProgressive ? 0xC2 : 0xC0), 0x00, 0x0B, 0x08});
-    fAppendBE16(Bytes, nHeight);
-    fAppendBE16(Bytes, nWidth);
-    fAppend(Bytes, {0x01, 0x01, 0x11, 0x00});  // one component, 1 x 1 sampling
+    TImageBytes Bytes = fJpegFrame(bProgressive ? 0xC2 : 0xC0, nWidth, nHeight);
     fAppendJpegTable(Bytes, 0);
     fAppendJpegTable(Bytes, 1);
-    fAppend(Bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, static_cast<uint8_t>(bProgressive ? 0x00 : 0x3F),
-                    0x00});
+    fAppendJpegScan(Bytes, bProgressive);
     fAppend(Bytes, {0x00, 0xFF, 0xD9});  // coded data, end of image
     return Bytes;
 }
 
 TImageBytes fArithmeticJpeg(int nWidth, int nHeight, bool bProgressive)
 {
-    TImageBytes Bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    Bytes.insert(Bytes.end(), 64, 0x01);  // 7: quantisation table 0
-    fAppend(Bytes, {0xFF, static_cast<uint8_t>(bProgressive ? 0xCA : 0xC9), 0x00, 0x0B, 0x08});
-    fAppendBE16(Bytes, nHeight);
-    fAppendBE16(Bytes, nWidth);
-    fAppend(Bytes, {0x01, 0x01, 0x11, 0x00});  // one component, 1 x 1 sampling
-    fAppend(Bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, static_cast<uint8_t>(bProgressive ? 0x00 : 0x3F),
-                    0x00});
+    TImageBytes Bytes = fJpegFrame(bProgressive ? 0xCA : 0xC9, nWidth, nHeight);
+    fAppendJpegScan(Bytes, bProgressive);
     Bytes.insert(Bytes.end(), 16, 0x00);  // coded data
     fAppend(Bytes, {0xFF, 0xD9});
     return Bytes;
