@@ -473,6 +473,12 @@ brk first-view-stencil-for-shadows-uncleared-corvane $D3D/D3DView.cpp "CD3DViewT
     'if (r_MeasureOverdraw.mnValue || d3d_StencilShadows.mnValue)' 'if (r_MeasureOverdraw.mnValue)'
 brk view-diffuse-light-unset-corvane $D3D/D3DView.cpp "CD3DViewTest.WorldMatrixCarriesTheWorldsDiffuseLightDirection" \
     $'    std::memcpy(T.mDiffuseLightDir, gDiffuseLightWorld, sizeof T.mDiffuseLightDir);\n' ''
+brk whole-picture-state-kept-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.WholePicturesAreOpaqueWhiteOverTheUnitSquare" \
+    $'    mfState(STATE_WORD_2D_OPAQUE);\n    fDrawPicture(' '    fDrawPicture('
+brk effector-picture-lightmap-fallback-dropped-corvane $D3D/D3DDraw2D.cpp "CD3DDraw2DTest.PartialEffectorMeasuresTheFirstUsedPicture" \
+    $'    return pEffector->mLayers[0].mStages[0].mpTexture;\n}' $'    return nullptr;\n}'
+brk lock-2d-depth-range-kept-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
+    'static_cast<DWORD>(mnScreenHeight), 0.0f, 1.0f};' 'static_cast<DWORD>(mnScreenHeight), 0.0f, 0.5f};'
 
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Elements/REClientPoly.h"
+#include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
@@ -170,10 +171,14 @@ TEST_F(CD3DDraw2DTest, WholePicturesAreOpaqueWhiteOverTheUnitSquare)
     EXPECT_EQ(mfState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(mfState(D3DRENDERSTATE_ZENABLE), DWORD(D3DZB_FALSE));
 
-    // Slot 30 binds nothing itself; slot 28 finds the picture by its index.
+    // Slot 30 binds nothing itself, and is opaque after a blended draw;
+    // slot 28 finds the picture by its index.
+    mpRenderer->mfState(STATE_WORD_2D);
+    ASSERT_EQ(mfState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
     fStandinClearLog();
     ASSERT_EQ(mpRenderer->mfDrawPic(0, 0, 4, 4, 0), 1);
     EXPECT_EQ(fStandinLog().mfCount(SEV_TEXTURE), 0);
+    EXPECT_EQ(mfState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(mfLastDraw().mnVertices, 4u);
     EXPECT_EQ(mpRenderer->mfDrawPicForTexNum(pTex->mnSlot, 1, 2, 3, 4, 0), 1);
     EXPECT_FLOAT_EQ(mfPicVertex(mfLastDraw(), 2).mfX, 4.0f);
@@ -263,12 +268,15 @@ TEST_F(CD3DDraw2DTest, PartialEffectorMeasuresTheFirstUsedPicture)
         const char* mszName;
         bool mbFirstUsed;        // layer 0 in use, else only layer 1
         bool mbFirstIsLightmap;  // the first stage of the used layer a lightmap stage
+        bool mbPictureElsewhere; // this picture also on layer 0's second stage and layer 1
         int mnWidth, mnHeight;
     };
     const SCase Cases[] = {
-        {"first layer", true, false, 12, 6},
-        {"first layer unused", false, false, 50, 40},
-        {"lightmap stage first", true, true, 50, 40},
+        {"first layer", true, false, true, 12, 6},
+        {"first layer unused", false, false, true, 50, 40},
+        {"lightmap stage first", true, true, true, 50, 40},
+        // With no other picture, the lightmap stage's is measured.
+        {"only a lightmap stage", true, true, false, 12, 6},
     };
     float Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (const SCase& Case : Cases)
@@ -288,9 +296,9 @@ TEST_F(CD3DDraw2DTest, PartialEffectorMeasuresTheFirstUsedPicture)
         First.mnInUse = Case.mbFirstUsed;
         First.mStages[0].mpTexture = pOther;
         First.mStages[0].mnLightmapStage = Case.mbFirstIsLightmap;
-        First.mStages[1].mpTexture = pPicture;
+        First.mStages[1].mpTexture = Case.mbPictureElsewhere ? pPicture : nullptr;
         pWall->mLayers[1].mnInUse = !Case.mbFirstUsed;
-        pWall->mLayers[1].mStages[0].mpTexture = pPicture;
+        pWall->mLayers[1].mStages[0].mpTexture = Case.mbPictureElsewhere ? pPicture : nullptr;
         gNumClientPolys = 0;
         int Dest[4] = {0, 0, 10, 10};
         int Source[4] = {0, 0, -1, -1};

@@ -88,7 +88,7 @@ TEST_F(CD3DFrameTest, LockSetsThe2DStateOverAViewsState)
 {
     mfOpenDevice();
     IDirect3DDevice7* pDevice = mpRenderer->mDirect3DDevice7;
-    D3DVIEWPORT7 Small = {10, 20, 100, 50, 0.0f, 1.0f};
+    D3DVIEWPORT7 Small = {10, 20, 100, 50, 0.25f, 0.5f};
     pDevice->SetViewport(&Small);
     D3DMATRIX Moved = {};
     Moved._11 = Moved._22 = Moved._33 = Moved._44 = 2.0f;
@@ -105,6 +105,8 @@ TEST_F(CD3DFrameTest, LockSetsThe2DStateOverAViewsState)
     EXPECT_EQ(Log.mViewport.dwY, 0u);
     EXPECT_EQ(Log.mViewport.dwWidth, 640u);
     EXPECT_EQ(Log.mViewport.dwHeight, 480u);
+    EXPECT_EQ(Log.mViewport.dvMinZ, 0.0f);
+    EXPECT_EQ(Log.mViewport.dvMaxZ, 1.0f);
     EXPECT_EQ(Log.mClipStatus.maxx, 640.0f);
     EXPECT_EQ(Log.mClipStatus.maxy, 480.0f);
     const D3DMATRIX& World = Log.mTransforms[D3DTRANSFORMSTATE_WORLD];
