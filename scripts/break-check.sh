@@ -440,6 +440,10 @@ brk clear-colour-clears-depth-miraxel $GL/GL2D.cpp "CGLFlushTest.AClearTakesTheC
     $'    if (nFlags & 2)\n        nMask |= GL_DEPTH_BUFFER_BIT;' $'    if (nFlags & 3)\n        nMask |= GL_DEPTH_BUFFER_BIT;'
 brk clear-alpha-ignored-miraxel $GL/GL2D.cpp "CGLFlushTest.AClearTakesTheColourOrTheDepthItsFlagsName" \
     'pglClearColor(fRed, fGreen, fBlue, fAlpha);' 'pglClearColor(fRed, fGreen, fBlue, 1.0f);'
+brk light-glow-centre-at-the-light-miraxel $GL/GLView.cpp "CGLFrameCycleTest.SmoothLightsGlowAddedOverTheFrame" \
+    'pglVertex3f(O[0] - r * F[0], O[1] - r * F[1], O[2] - r * F[2]);' 'pglVertex3f(O[0], O[1], O[2]);'
+brk view-viewport-at-the-corner-miraxel $GL/GLView.cpp "CGLFrameCycleTest.AViewDrawsInItsRectangleOfTheWindow" \
+    'pglViewport(pRect[0], pRect[1], pRect[2], pRect[3]);' 'pglViewport(0, 0, pRect[2], pRect[3]);'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -248,6 +248,29 @@ TEST_F(CGLFrameCycleTest, NoHardwareFogLeavesTheContextsFogOff)
     gl_NoHWfog.mnValue = 0;
 }
 
+// A view draws within its rectangle of the window (from its top left): a
+// wall filling a view of the bottom right quarter shows nowhere else.
+TEST_F(CGLFrameCycleTest, AViewDrawsInItsRectangleOfTheWindow)
+{
+    mfTwice([&] {
+        ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+        mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
+        mfAddWall("Walls/red", 100, -200, 200, -200, 200);
+        SViewDef View = mfView();
+        View.mnX = W / 2;
+        View.mnY = H / 2;
+        View.mnWidth = W / 2;
+        View.mnHeight = H / 2;
+        mpRenderer->mfRenderFrame(&View);
+        const std::vector<uint8_t> Screen = mfScreen();
+        mpRenderer->mfUnlock();
+        EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, 3 * H / 4), RED);
+        for (const auto& P : {std::make_pair(W / 4, 3 * H / 4), std::make_pair(3 * W / 4, H / 4),
+                              std::make_pair(W / 4, H / 4)})
+            EXPECT_FALSE(fNear(fPixel(Screen, P.first, P.second), RED)) << P.first << ", " << P.second;
+    });
+}
+
 // A view's set-up gives GL the whole depth range again, whatever a draw
 // before it left.
 TEST_F(CGLFrameCycleTest, AViewsSetUpRestoresTheWholeDepthRange)
@@ -1176,18 +1199,22 @@ TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
 // at 0.35 of its radius around it; the frame's pictures are textured again
 // after. In the mirror room from (-40, 0, 128) facing the red wall at -x, a
 // light 50 ahead: the glow's ring 0.35 r / 50 x 80 pixels from the centre.
+// The fan's centre stands 0.35 r nearer the eye than the light: a light
+// just behind the red wall still glows over it there.
 TEST_F(CGLFrameCycleTest, SmoothLightsGlowAddedOverTheFrame)
 {
     const struct
     {
         const char* mszName;
+        float mfX;
         float mfRadius;
         float mColor[3];
         uint32_t mnCentre;
         int mnBeyond;  // pixels left and right of the centre beyond the ring
     } kCases[] = {
-        {"a fifth of its colour added at the centre", 100, {1, 0.5f, 0.25f}, 0xFFFF190Du, 60},
-        {"none beyond 0.35 of its radius", 60, {5, 5, 5}, WHITE, 40},
+        {"a fifth of its colour added at the centre", -90, 100, {1, 0.5f, 0.25f}, 0xFFFF190Du, 60},
+        {"none beyond 0.35 of its radius", -90, 60, {5, 5, 5}, WHITE, 40},
+        {"the centre nearer the eye, over the wall", -150, 100, {1, 0.5f, 0.25f}, 0xFFFF190Du, 60},
     };
     mfTwice([&] {
         mfLoadMirrorRoom();
@@ -1197,7 +1224,7 @@ TEST_F(CGLFrameCycleTest, SmoothLightsGlowAddedOverTheFrame)
         {
             SCOPED_TRACE(Case.mszName);
             SDynLight Light = {};
-            const float Origin[3] = {-90, 0, 128};
+            const float Origin[3] = {Case.mfX, 0, 128};
             std::memcpy(Light.mOrigin, Origin, sizeof(Origin));
             std::memcpy(Light.mColor, Case.mColor, sizeof(Light.mColor));
             Light.mfRadius = Case.mfRadius;
