@@ -444,6 +444,10 @@ brk light-glow-centre-at-the-light-miraxel $GL/GLView.cpp "CGLFrameCycleTest.Smo
     'pglVertex3f(O[0] - r * F[0], O[1] - r * F[1], O[2] - r * F[2]);' 'pglVertex3f(O[0], O[1], O[2]);'
 brk view-viewport-at-the-corner-miraxel $GL/GLView.cpp "CGLFrameCycleTest.AViewDrawsInItsRectangleOfTheWindow" \
     'pglViewport(pRect[0], pRect[1], pRect[2], pRect[3]);' 'pglViewport(0, 0, pRect[2], pRect[3]);'
+brk screen-scissor-kept-from-the-view-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.AViewDrawsInItsRectangleOfTheWindow" \
+    $'    pglScissor(0, 0, mnScreenWidth, mnScreenHeight);\n    pglMatrixMode(GL_PROJECTION);' '    pglMatrixMode(GL_PROJECTION);'
+brk screen-viewport-kept-from-the-view-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.AViewDrawsInItsRectangleOfTheWindow" \
+    $'    pglViewport(0, 0, mnScreenWidth, mnScreenHeight);\n    pglScissor(0, 0' '    pglScissor(0, 0'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

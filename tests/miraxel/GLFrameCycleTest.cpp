@@ -249,7 +249,9 @@ TEST_F(CGLFrameCycleTest, NoHardwareFogLeavesTheContextsFogOff)
 }
 
 // A view draws within its rectangle of the window (from its top left): a
-// wall filling a view of the bottom right quarter shows nowhere else.
+// wall filling a view of the bottom right quarter shows nowhere else. The
+// 2D state after it is the whole window's again, untinted: a white picture
+// in the top left corner shows white.
 TEST_F(CGLFrameCycleTest, AViewDrawsInItsRectangleOfTheWindow)
 {
     mfTwice([&] {
@@ -262,7 +264,9 @@ TEST_F(CGLFrameCycleTest, AViewDrawsInItsRectangleOfTheWindow)
         View.mnWidth = W / 2;
         View.mnHeight = H / 2;
         mpRenderer->mfRenderFrame(&View);
+        EXPECT_EQ(mpRenderer->mfDrawPicForTexName("white", 0, 0, 16, 16, 0), 1);
         const std::vector<uint8_t> Screen = mfScreen();
+        EXPECT_PRED2(fNear, fPixel(Screen, 8, 8), WHITE) << "the picture after the frame";
         mpRenderer->mfUnlock();
         EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, 3 * H / 4), RED);
         for (const auto& P : {std::make_pair(W / 4, 3 * H / 4), std::make_pair(3 * W / 4, H / 4),
