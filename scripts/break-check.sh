@@ -487,6 +487,18 @@ brk effector-picture-lightmap-fallback-dropped-corvane $D3D/D3DDraw2D.cpp "CD3DD
     $'    return pEffector->mLayers[0].mStages[0].mpTexture;\n}' $'    return nullptr;\n}'
 brk lock-2d-depth-range-kept-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.LockSetsThe2DStateOverAViewsState" \
     'static_cast<DWORD>(mnScreenHeight), 0.0f, 1.0f};' 'static_cast<DWORD>(mnScreenHeight), 0.0f, 0.5f};'
+ZONES=CD3DSkyTest.SmoothCloudZonesTileTheLayerAroundTheTessPoint
+brk cloud-zone-radii-swapped-corvane $D3D/D3DSky.cpp "$ZONES" \
+    'const float Radii[2] = {R1, R2};' 'const float Radii[2] = {R2, R1};'
+brk cloud-zone-unclamped-corvane $D3D/D3DSky.cpp "$ZONES" \
+    'gZones[1 + r][1] = fZone(fMin(P[0] + Radii[r], CLOUD_HALF));' 'gZones[1 + r][1] = fZone(P[0] + Radii[r]);'
+brk cloud-zone-t-of-s-corvane $D3D/D3DSky.cpp "$ZONES" \
+    'gZones[1 + r][2] = fZone(fMax(P[1] - Radii[r], -CLOUD_HALF));' 'gZones[1 + r][2] = fZone(fMax(P[0] - Radii[r], -CLOUD_HALF));'
+brk cloud-zone-centre-t-of-s-corvane $D3D/D3DSky.cpp "$ZONES" \
+    'gZones[3][1] = fZone(P[1]);' 'gZones[3][1] = fZone(P[0]);'
+brk cloud-fan-corner-flipped-corvane $D3D/D3DSky.cpp "$ZONES" \
+    '{4, {{1, 0, 1, 2, 1}, {1, 0, 0, 2, 0}, {0, 0, 0, 2, 0}, {1, 0, 1, 3, 1}}},' \
+    '{4, {{1, 0, 1, 2, 1}, {1, 0, 0, 2, 0}, {0, 0, 0, 3, 0}, {1, 0, 1, 3, 1}}},'
 
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done

@@ -1,5 +1,8 @@
 // The sky of a view on the stand-in device: the sides of the sky box around
 // the eye, a cloud layer's plane above it, and the states they draw with.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -269,6 +272,103 @@ TEST_F(CD3DSkyTest, CloudLayerIsOneScrolledQuadAboveTheEye)
         SCOPED_TRACE(Side.mszName);
         fExpectCorner(Draws[n].mVerts[0], Side.mFirst);
     }
+}
+
+// A smooth cloud layer is 13 fans over its square: the point colour at the
+// tess point, the zone colours on the squares of the two smooth zones around
+// it (cut at the layer's edge), the corner colour on the layer's edge. The
+// fans cover the square once: their triangles add up to its area, and each
+// point of a grid over it lies in exactly one of them.
+TEST_F(CD3DSkyTest, SmoothCloudZonesTileTheLayerAroundTheTessPoint)
+{
+    CEffector& M = gEfManager;
+    float SavedPoint[3];
+    std::memcpy(SavedPoint, M.mSkyTessPoint, sizeof SavedPoint);
+    const float fSavedZone0 = M.mfSkySmoothZone0, fSavedZone1 = M.mfSkySmoothZone1;
+    mfCloudLayer();
+    M.mnSkySmoothLayersMask = 1;
+    M.mfSkySmoothZone0 = 1000.0f;
+    M.mfSkySmoothZone1 = 2000.0f;
+    // Greys by zone: the point, zone 0, zone 1, the corners.
+    const float Greys[4] = {1.0f, 0.8f, 0.6f, 0.4f};
+    float (*const Colours[4])[4] = {M.mSkyPointColors, M.mSkySmoothCornerColors0, M.mSkySmoothCornerColors1,
+                                     M.mSkyCornerColors};
+    float SavedColours[4][4];
+    for (int z = 0; z < 4; ++z)
+    {
+        std::memcpy(SavedColours[z], Colours[z][0], sizeof SavedColours[z]);
+        for (int c = 0; c < 4; ++c)
+            Colours[z][0][c] = c == 3 ? 1.0f : Greys[z];
+    }
+    const float HALF = 32768.0f;
+    const float Points[][2] = {{3000.0f, -5000.0f}, {32000.0f, -32200.0f}, {-31500.0f, 32500.0f}};
+    for (const auto& P : Points)
+    {
+        SCOPED_TRACE(P[0]);
+        M.mSkyTessPoint[0] = P[0];
+        M.mSkyTessPoint[1] = P[1];
+        const std::vector<SSkyDraw> Draws = mfDrawSky(mpRenderer);
+        ASSERT_GE(Draws.size(), 13u);
+        double fArea = 0.0;
+        std::vector<std::array<double, 6>> Triangles;
+        for (size_t n = 0; n < 13; ++n)
+        {
+            const std::vector<SSkyVertex>& V = Draws[n].mVerts;
+            ASSERT_GE(V.size(), 3u);
+            for (size_t i = 1; i + 1 < V.size(); ++i)
+            {
+                const double ax = V[i].mfX - V[0].mfX, ay = V[i].mfY - V[0].mfY;
+                const double bx = V[i + 1].mfX - V[0].mfX, by = V[i + 1].mfY - V[0].mfY;
+                fArea += std::fabs(ax * by - ay * bx) / 2.0;
+                Triangles.push_back({V[0].mfX - EYE[0], V[0].mfY - EYE[1], V[i].mfX - EYE[0], V[i].mfY - EYE[1],
+                                     V[i + 1].mfX - EYE[0], V[i + 1].mfY - EYE[1]});
+            }
+            for (const SSkyVertex& Vertex : V)
+            {
+                const float x = Vertex.mfX - EYE[0], y = Vertex.mfY - EYE[1];
+                EXPECT_EQ(Vertex.mfZ, EYE[2] + 500.0f);
+                EXPECT_LE(std::fabs(x), HALF + 0.01f);
+                EXPECT_LE(std::fabs(y), HALF + 0.01f);
+                const int nZone = 3 - static_cast<int>((Vertex.mnColor & 0xFF) - 102 + 25) / 51;
+                ASSERT_TRUE(nZone >= 0 && nZone < 4) << std::hex << Vertex.mnColor;
+                const float fFromPoint = std::max(std::fabs(x - P[0]), std::fabs(y - P[1]));
+                const bool bOnEdge = std::max(std::fabs(x), std::fabs(y)) > HALF - 0.01f;
+                if (nZone == 0)
+                {
+                    EXPECT_NEAR(x, P[0], 0.01f);
+                    EXPECT_NEAR(y, P[1], 0.01f);
+                }
+                else if (nZone == 3)
+                    EXPECT_TRUE(bOnEdge) << x << " " << y;
+                else
+                    EXPECT_TRUE(std::fabs(fFromPoint - 1000.0f * nZone) < 0.01f ||
+                                (bOnEdge && fFromPoint < 1000.0f * nZone))
+                        << "zone " << nZone << " at " << x << " " << y;
+            }
+        }
+        EXPECT_NEAR(fArea, 4.0 * HALF * HALF, 1e-4 * HALF * HALF);
+        auto fSide = [](double x0, double y0, double x1, double y1, double x, double y) {
+            return (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
+        };
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+            {
+                const double x = -HALF + (i + 0.37) * HALF / 8.0, y = -HALF + (j + 0.61) * HALF / 8.0;
+                int nCovering = 0;
+                for (const auto& T : Triangles)
+                {
+                    const double a = fSide(T[0], T[1], T[2], T[3], x, y), b = fSide(T[2], T[3], T[4], T[5], x, y),
+                                 c = fSide(T[4], T[5], T[0], T[1], x, y);
+                    nCovering += (a > 0 && b > 0 && c > 0) || (a < 0 && b < 0 && c < 0);
+                }
+                EXPECT_EQ(nCovering, 1) << x << " " << y;
+            }
+    }
+    std::memcpy(M.mSkyTessPoint, SavedPoint, sizeof SavedPoint);
+    M.mfSkySmoothZone0 = fSavedZone0;
+    M.mfSkySmoothZone1 = fSavedZone1;
+    for (int z = 0; z < 4; ++z)
+        std::memcpy(Colours[z][0], SavedColours[z], sizeof SavedColours[z]);
 }
 
 // A sky with lightning strikes once its time comes: the view is marked as
