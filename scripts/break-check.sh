@@ -448,6 +448,8 @@ brk screen-scissor-kept-from-the-view-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest
     $'    pglScissor(0, 0, mnScreenWidth, mnScreenHeight);\n    pglMatrixMode(GL_PROJECTION);' '    pglMatrixMode(GL_PROJECTION);'
 brk screen-viewport-kept-from-the-view-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.AViewDrawsInItsRectangleOfTheWindow" \
     $'    pglViewport(0, 0, mnScreenWidth, mnScreenHeight);\n    pglScissor(0, 0' '    pglScissor(0, 0'
+brk lock-clear-switch-ignored-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.GLClearClearsTheColourAtTheLock" \
+    $'    if (gl_Clear.mnValue)\n        pglClear(GL_COLOR_BUFFER_BIT);\n' ''
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

@@ -275,6 +275,34 @@ TEST_F(CGLFrameCycleTest, AViewDrawsInItsRectangleOfTheWindow)
     });
 }
 
+// gl_Clear clears the colour at the lock, to the clear colour last given;
+// without it the last frame's colours stay.
+TEST_F(CGLFrameCycleTest, GLClearClearsTheColourAtTheLock)
+{
+    const struct
+    {
+        int mnClear;
+        uint32_t mnShown;
+    } kCases[] = {{0, RED}, {1, 0xFF000000u}};
+    const int nSaved = gl_Clear.mnValue;
+    mfTwice([&] {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Case.mnClear);
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            mpRenderer->mfClearScreen(1, 0, 0, 1, 1);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 0);  // the clear colour alone
+            mpRenderer->mfUnlock();
+            gl_Clear.mnValue = Case.mnClear;
+            ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
+            const std::vector<uint8_t> Screen = mfScreen();
+            mpRenderer->mfUnlock();
+            gl_Clear.mnValue = nSaved;
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnShown);
+        }
+    });
+}
+
 // A view's set-up gives GL the whole depth range again, whatever a draw
 // before it left.
 TEST_F(CGLFrameCycleTest, AViewsSetUpRestoresTheWholeDepthRange)
