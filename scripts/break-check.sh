@@ -501,6 +501,16 @@ brk cloud-zone-centre-t-of-s-corvane $D3D/D3DSky.cpp "$ZONES" \
 brk cloud-fan-corner-flipped-corvane $D3D/D3DSky.cpp "$ZONES" \
     '{4, {{1, 0, 1, 2, 1}, {1, 0, 0, 2, 0}, {0, 0, 0, 2, 0}, {1, 0, 1, 3, 1}}},' \
     '{4, {{1, 0, 1, 2, 1}, {1, 0, 0, 2, 0}, {0, 0, 0, 3, 0}, {1, 0, 1, 3, 1}}},'
+brk portal-piece-from-surface-start-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.SurfacesLongerThanTheVertexBufferAreMeasuredInPieces" \
+    'pOut[i].y = pPoly->mpVerts[nDone + i].mXYZ[1];' 'pOut[i].y = pPoly->mpVerts[i].mXYZ[1];'
+brk portal-piece-whole-buffer-corvane $D3D/D3DPortals.cpp "CD3DPortalsTest.SurfacesLongerThanTheVertexBufferAreMeasuredInPieces" \
+    'const int n = pPoly->mnNumVerts - nDone < VB_NUM_VERTS ? pPoly->mnNumVerts - nDone : VB_NUM_VERTS;' \
+    'const int n = pPoly->mnNumVerts < VB_NUM_VERTS ? pPoly->mnNumVerts : VB_NUM_VERTS;'
+brk portal-viewport-right-unclipped-corvane $D3D/D3DPortals.cpp "D3DPortalViewportTest.NarrowingKeepsTheOverlapWithTheRectangle" \
+    'const int nRight = std::min<int>(pRect[0] + pRect[2], static_cast<int>(Viewport.dwX + Viewport.dwWidth));' \
+    'const int nRight = pRect[0] + pRect[2];'
+brk portal-viewport-empty-kept-corvane $D3D/D3DPortals.cpp "D3DPortalViewportTest.NarrowingKeepsTheOverlapWithTheRectangle" \
+    'if (nRight <= nLeft || nBottom <= nTop)' 'if (nRight < nLeft || nBottom < nTop)'
 
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done

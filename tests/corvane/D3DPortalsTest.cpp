@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 
 namespace
@@ -135,6 +136,72 @@ TEST_F(CD3DPortalsTest, ScreenRectangleTakesEveryVertexAndTheLowestY)
             EXPECT_EQ(Rect[2], Case.mRect[2]);
             EXPECT_EQ(Rect[3], Case.mRect[3]);
         }
+    }
+}
+
+// A surface of more vertices than the vertex buffer holds (256) is measured
+// in pieces, each piece its own vertices: here the centre square's corners
+// in turn, vertex 290 of the second piece 100 to the right (x 640). The
+// vertices stored past the surface's count lie high above the screen.
+TEST_F(CD3DPortalsTest, SurfacesLongerThanTheVertexBufferAreMeasuredInPieces)
+{
+    constexpr int VERTS = 300;
+    std::vector<SWorldVertex> Verts(512);
+    std::memset(Verts.data(), 0, Verts.size() * sizeof(SWorldVertex));
+    const float Corners[4][2] = {{50, -50}, {50, 50}, {-50, 50}, {-50, -50}};
+    for (size_t i = 0; i < Verts.size(); ++i)
+    {
+        Verts[i].mXYZ[0] = 100.0f;
+        Verts[i].mXYZ[1] = Corners[i % 4][0];
+        Verts[i].mXYZ[2] = i < VERTS ? Corners[i % 4][1] : 2000.0f;
+    }
+    Verts[290].mXYZ[1] = -100.0f;
+    CREPoly Poly;
+    Poly.mnNumVerts = VERTS;
+    Poly.mpVerts = Verts.data();
+    SWorldSurface Surface;
+    std::memset(&Surface, 0, sizeof Surface);
+    Surface.mpElement = &Poly;
+    SPortal Portal = mfPortal({&Surface});
+    int Rect[4] = {};
+    EXPECT_EQ(mfMeasure(Portal, Rect), 1);
+    Poly.mpVerts = nullptr;
+    EXPECT_EQ(Rect[0], 0);
+    EXPECT_EQ(Rect[1], 0);
+    EXPECT_EQ(Rect[2], 640);
+    EXPECT_EQ(Rect[3], 360);
+}
+
+// A viewport narrowed to a rectangle keeps their overlap; without one it is
+// left as it was.
+TEST(D3DPortalViewportTest, NarrowingKeepsTheOverlapWithTheRectangle)
+{
+    struct SCase
+    {
+        const char* mszName;
+        int16_t mRect[4];
+        bool mbOverlap;
+        DWORD mExpected[4];
+    };
+    const SCase Cases[] = {
+        {"inside", {20, 30, 40, 50}, true, {20, 30, 40, 50}},
+        {"past the right and bottom", {500, 400, 300, 200}, true, {500, 400, 140, 80}},
+        {"before the left and top", {-20, -10, 50, 40}, true, {0, 0, 30, 30}},
+        {"touching the right edge", {640, 10, 20, 20}, false, {}},
+        {"touching the bottom edge", {10, 480, 20, 20}, false, {}},
+        {"empty", {10, 10, 0, 20}, false, {}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        D3DVIEWPORT7 Viewport = {0, 0, 640, 480, 0.0f, 1.0f};
+        EXPECT_EQ(fNarrowViewportToRect(Viewport, Case.mRect), Case.mbOverlap);
+        const DWORD Whole[4] = {0, 0, 640, 480};
+        const DWORD* pExpected = Case.mbOverlap ? Case.mExpected : Whole;
+        EXPECT_EQ(Viewport.dwX, pExpected[0]);
+        EXPECT_EQ(Viewport.dwY, pExpected[1]);
+        EXPECT_EQ(Viewport.dwWidth, pExpected[2]);
+        EXPECT_EQ(Viewport.dwHeight, pExpected[3]);
     }
 }
 
