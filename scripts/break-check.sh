@@ -450,6 +450,10 @@ brk screen-viewport-kept-from-the-view-miraxel $GL/GLFrame.cpp "CGLFrameCycleTes
     $'    pglViewport(0, 0, mnScreenWidth, mnScreenHeight);\n    pglScissor(0, 0' '    pglScissor(0, 0'
 brk lock-clear-switch-ignored-miraxel $GL/GLFrame.cpp "CGLFrameCycleTest.GLClearClearsTheColourAtTheLock" \
     $'    if (gl_Clear.mnValue)\n        pglClear(GL_COLOR_BUFFER_BIT);\n' ''
+brk light-pass-first-light-only-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
+    'for (int i = 0; i < gNumViewLights && i < 32; ++i)' 'for (int i = 0; i < gNumViewLights && i < 1; ++i)'
+brk detail-light-by-any-detail-bit-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
+    'if (Light.mnDetail & 1)' 'if (Light.mnDetail)'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

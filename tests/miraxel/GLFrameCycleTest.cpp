@@ -1205,22 +1205,27 @@ TEST_F(CGLLightPassTest, DetailLevelsAddTheDetailTextureInShrinkingSquares)
 }
 
 // Only the lights of the batch's mask light it: a light over the wall whose
-// bit is clear adds nothing.
+// bit is clear adds nothing, the second light adds by its own bit. Only bit
+// 0 of a light's detail word makes it a detail light.
 TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
 {
     const struct
     {
         uint32_t mnMask;
+        float mfSecondX;  // 1000: far beside the wall, its falloff square misses it
+        int mnFirstDetail;
         uint32_t mnColor;
-    } kCases[] = {{1, 0xFFC0C0C0u}, {2, GREY}, {3, 0xFFC0C0C0u}};
+    } kCases[] = {{1, 1000, 0, 0xFFC0C0C0u}, {2, 1000, 0, GREY}, {3, 1000, 0, 0xFFC0C0C0u},
+                  {2, 30, 0, 0xFFC0C0C0u},   {1, 1000, 2, 0xFFC0C0C0u}};
     mfTwice([&] {
         mpRenderer->mfLock(0, 0.0f);
         for (const auto& Case : kCases)
         {
-            // The second light stands far beside the wall: its falloff square misses it.
             std::vector<SDynLight> Lights = {fLight(0, 1, 1, 1), fLight(0, 1, 1, 1)};
-            Lights[1].mObjOrigin[0] = 1000.0f;
-            EXPECT_PRED2(fNear, mfLitWall(Lights, Case.mnMask), Case.mnColor) << "mask " << Case.mnMask;
+            Lights[1].mObjOrigin[0] = Case.mfSecondX;
+            Lights[0].mnDetail = Case.mnFirstDetail;
+            EXPECT_PRED2(fNear, mfLitWall(Lights, Case.mnMask), Case.mnColor)
+                << "mask " << Case.mnMask << ", second at " << Case.mfSecondX << ", detail " << Case.mnFirstDetail;
         }
         mpRenderer->mfUnlock();
     });
