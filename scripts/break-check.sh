@@ -454,6 +454,10 @@ brk light-pass-first-light-only-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.Onl
     'for (int i = 0; i < gNumViewLights && i < 32; ++i)' 'for (int i = 0; i < gNumViewLights && i < 1; ++i)'
 brk detail-light-by-any-detail-bit-miraxel $GL/GLDynLight.cpp "CGLLightPassTest.OnlyTheLightsOfTheBatchsMaskAdd" \
     'if (Light.mnDetail & 1)' 'if (Light.mnDetail)'
+brk two-stage-layer-state-kept-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.ALayerOfTwoStagesDrawsOpaque" \
+    $'    Renderer.mfState(STATE_OPAQUE);\n    Renderer.mfEnableMultitexture(1);' '    Renderer.mfEnableMultitexture(1);'
+brk combination-without-combiner-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.WithoutTheCombinerExtensionCombinationsModulate" \
+    '|| !gbSupportTexEnvCombine4)' ')'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

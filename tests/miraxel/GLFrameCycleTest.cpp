@@ -607,6 +607,54 @@ TEST_F(CGLFlushTest, EachKindAppliesItsLayersStateWord)
     });
 }
 
+// A layer of two stages draws both units in one opaque pass, whatever its
+// own state word, by its triangles or its command arrays.
+TEST_F(CGLFlushTest, ALayerOfTwoStagesDrawsOpaque)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        uint16_t Commands[] = {0};
+        for (int nKind : {0, 2})
+        {
+            SCOPED_TRACE(nKind);
+            SEfLayer Layer = pEf->mLayers[0];
+            Layer.mStages[1].mpTexture = mpRenderer->mpWhiteTexture;
+            Layer.mnState = 0x102023;
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            gRBExtIndices = Commands;
+            mpRenderer->mfState(0x10022);
+            mpRenderer->mfGetDrawFunc(nKind)(&Layer);
+            gRBExtIndices = nullptr;
+            EXPECT_EQ(mpRenderer->mnStateWord, 0x100u);
+            mpRenderer->mfRB_End();
+        }
+        mpRenderer->mfUnlock();
+    });
+}
+
+// Without the combiner extension the combinations modulate.
+TEST_F(CGLFlushTest, WithoutTheCombinerExtensionCombinationsModulate)
+{
+    const int bSaved = gbSupportTexEnvCombine4;
+    mfTwice([&] {
+        gbSupportTexEnvCombine4 = 0;
+        for (int nCode : {int(ECO_BlendDiffuseAlpha), 5})
+        {
+            SCOPED_TRACE(nCode);
+            mpRenderer->mfSetTexEnv(ECO_Modulate);
+            pglTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);  // what the combination must change
+            mpRenderer->mfSetTexEnv(nCode);
+            GLint nMode = 0;
+            pglGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &nMode);
+            EXPECT_EQ(nMode, GL_MODULATE);
+        }
+        mpRenderer->mfSetTexEnv(ECO_Modulate);
+        gbSupportTexEnvCombine4 = bSaved;
+    });
+}
+
 TEST_F(CGLFlushTest, EverySubmissionDrawsTheBatchButAnUnknownOne)
 {
     mfTwice([&] {
