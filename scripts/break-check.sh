@@ -519,6 +519,8 @@ brk portal-viewport-right-unclipped-corvane $D3D/D3DPortals.cpp "D3DPortalViewpo
     'const int nRight = pRect[0] + pRect[2];'
 brk portal-viewport-empty-kept-corvane $D3D/D3DPortals.cpp "D3DPortalViewportTest.NarrowingKeepsTheOverlapWithTheRectangle" \
     'if (nRight <= nLeft || nBottom <= nTop)' 'if (nRight < nLeft || nBottom < nTop)'
+brk fog-change-keeps-textures-corvane $D3D/D3DFrameState.cpp "CD3DFrameTest.FogModeNamesSelectTableModes" \
+    $'    mfFlush();\n    GUARDED_END("CRender3DD3D::mfSetFog")' '    GUARDED_END("CRender3DD3D::mfSetFog")'
 
 if [ "${1:-}" = --list ]; then
     for i in "${!NAMES[@]}"; do printf '%-40s %s\n' "${NAMES[$i]}" "${FILES[$i]}"; done

@@ -193,7 +193,13 @@ TEST_F(CD3DFrameTest, FogModeNamesSelectTableModes)
         SCOPED_TRACE(Case.mszMode ? Case.mszMode : "(null)");
         SFogDef Fog = {Case.mszMode, {1.0f, 0.5f, 0.0f}, 2.0f};
         mpRenderer->mnViewCluster = 7;
+        fStandinClearLog();
         mpRenderer->mfSetFog(&Fog);
+        // A fog change lets go of every stage's texture.
+        EXPECT_EQ(fStandinLog().mfCount(SEV_TEXTURE), int(mpRenderer->mDevDesc.wMaxSimultaneousTextures));
+        EXPECT_GT(mpRenderer->mDevDesc.wMaxSimultaneousTextures, 0);
+        for (int nStage = 0; nStage < mpRenderer->mDevDesc.wMaxSimultaneousTextures; ++nStage)
+            EXPECT_EQ(fStandinLog().mpTextures[nStage], nullptr) << nStage;
         EXPECT_EQ(mpRenderer->mnFogMode, Case.mnFogMode);
         EXPECT_EQ(mpRenderer->mnViewCluster, -1);
         EXPECT_FLOAT_EQ(mpRenderer->mFogDensity, 2.0f);
