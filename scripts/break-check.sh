@@ -458,6 +458,18 @@ brk two-stage-layer-state-kept-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.ALaye
     $'    Renderer.mfState(STATE_OPAQUE);\n    Renderer.mfEnableMultitexture(1);' '    Renderer.mfEnableMultitexture(1);'
 brk combination-without-combiner-miraxel $GL/GLRenderFuncs.cpp "CGLFlushTest.WithoutTheCombinerExtensionCombinationsModulate" \
     '|| !gbSupportTexEnvCombine4)' ')'
+NOTEX=CGLFlushTest.ALayerWithoutATextureDrawsNothing
+brk untextured-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$NOTEX" \
+    $'    if (!Stage.mfBindTexture(0, -1))\n        return;\n    Rd.mfState' $'    Stage.mfBindTexture(0, -1);\n    Rd.mfState'
+brk untextured-portal-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$NOTEX" \
+    $'    if (!pLayer->mStages[0].mfBindTexture(0, -1))\n        return;\n    gRenderOGL->mfState(pLayer->mnPortalState);' \
+    $'    pLayer->mStages[0].mfBindTexture(0, -1);\n    gRenderOGL->mfState(pLayer->mnPortalState);'
+brk untextured-command-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$NOTEX" \
+    $'    if (!pLayer->mStages[0].mfBindTexture(0, -1))\n        return;\n    gRenderOGL->mfState(pLayer->mnState);\n    GL_DrawCommands' \
+    $'    pLayer->mStages[0].mfBindTexture(0, -1);\n    gRenderOGL->mfState(pLayer->mnState);\n    GL_DrawCommands'
+brk untextured-anim-layer-drawn-miraxel $GL/GLRenderFuncs.cpp "$NOTEX" \
+    $'    if (!pLayer->mStages[0].mfBindTexture(0, -1))\n        return;\n    gRenderOGL->mfState(pLayer->mnState);\n    fDrawBatch();' \
+    $'    pLayer->mStages[0].mfBindTexture(0, -1);\n    gRenderOGL->mfState(pLayer->mnState);\n    fDrawBatch();'
 brk screen-triangle-middle-corner-kept-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.ScreenBatchesDrawAtMost1024PretransformedVertices" \
     'if (pTri[0] >= nVerts || pTri[1] >= nVerts || pTri[2] >= nVerts)' 'if (pTri[0] >= nVerts || pTri[2] >= nVerts)'
 brk anim-coordinates-stale-corvane $D3D/D3DRenderFuncs.cpp "D3DRenderFuncsTest.LayersAfterATwoStagePassDrawTheirBaseCoordinates" \

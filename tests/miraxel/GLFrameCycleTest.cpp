@@ -995,6 +995,7 @@ struct SLayerChange
 {
     TfRenderRoutine mpfRoutine;
     bool mbFogLayer, mbFogModulated, mbLightmapStage;
+    bool mbNoTexture = false;
 };
 SLayerChange gLayerChange;
 
@@ -1004,6 +1005,8 @@ void fChangedLayerRoutine(SEfLayer* pLayer)
     Layer.mnFogLayer = gLayerChange.mbFogLayer;
     Layer.mStages[0].mnLightmapStage = gLayerChange.mbLightmapStage;
     gRBFogModulated = gLayerChange.mbFogModulated;
+    if (gLayerChange.mbNoTexture)
+        Layer.mStages[0].mpTexture = nullptr;
     gLayerChange.mpfRoutine(&Layer);
 }
 
@@ -1041,6 +1044,31 @@ TEST_F(CGLFlushTest, LayersOfFogAlreadyAppliedOrOfALightmapInAPortalDrawNothing)
             mfFlushCommandArrays(pEf, Commands);
             EXPECT_PRED2(fNear, fPixel(mfScreen(), W / 2, H / 2), Case.mbDrawn ? RED : 0xFF000000u);
         }
+        pEf->mpfRender = pfOwn;
+        mpRenderer->mfUnlock();
+    });
+}
+
+// A layer whose stage has no texture to bind draws nothing, in each kind.
+TEST_F(CGLFlushTest, ALayerWithoutATextureDrawsNothing)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        const TfRenderRoutine pfOwn = pEf->mpfRender;
+        pEf->mpfRender = &fChangedLayerRoutine;
+        for (int nKind : {0, 1, 2, 5})
+        {
+            SCOPED_TRACE(nKind);
+            gLayerChange = {mpRenderer->mfGetDrawFunc(nKind), false, false, false, true};
+            mpRenderer->mfState(0x100);
+            mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
+            int16_t Commands[] = {-6, 0, 1, 2, 3, 4, 5, 0};
+            mfFlushCommandArrays(pEf, Commands);
+            EXPECT_PRED2(fNear, fPixel(mfScreen(), W / 2, H / 2), 0xFF000000u);
+        }
+        gLayerChange = {};
         pEf->mpfRender = pfOwn;
         mpRenderer->mfUnlock();
     });
