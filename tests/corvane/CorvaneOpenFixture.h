@@ -12,6 +12,7 @@
 #include "tests/corvane/CorvaneDeviceFixture.h"
 #include "tools/effectors/EffectorScriptWriter.h"
 #include "tools/fonts/FontMetricsWriter.h"
+#include "tools/images/TgaWriter.h"
 #include "tools/packs/PackFolder.h"
 
 inline const char* const kFontNames[] = {"Font_medium", "Font_large", "Font_Menu"};
@@ -63,6 +64,15 @@ protected:
     {
         for (const char* szName : kFontNames)
             std::remove((mFolder.mfRoot() + "/system/" + szName + ".ofs").c_str());
+    }
+
+    // The 2 x 2 white picture the open loads as the renderer's white texture.
+    void mfWriteWhiteTexture()
+    {
+        STgaWriteSpec White;
+        White.mnWidth = White.mnHeight = 2;
+        White.mPixels.assign(4, 0xFFFFFFFFu);
+        mFolder.mfWrite("textures/T00/white.tga", fWriteTga(White));
     }
 
     int mfOpenDriver(const char* szTitle = "Corvane") { return mpRenderer->mfOpen(szTitle); }

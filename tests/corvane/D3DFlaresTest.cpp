@@ -10,7 +10,6 @@
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/CorvaneViewFixture.h"
-#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -298,10 +297,7 @@ protected:
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
-        STgaWriteSpec White;
-        White.mnWidth = White.mnHeight = 2;
-        White.mPixels.assign(4, 0xFFFFFFFFu);
-        mFolder.mfWrite("textures/T00/white.tga", fWriteTga(White));
+        mfWriteWhiteTexture();
         ASSERT_EQ(mfOpenDriver(), 1);
         ASSERT_NE(mpRenderer->mpWhiteTexture, nullptr);
         mpRenderer->mDirect3DDevice7->BeginScene();

@@ -12,7 +12,6 @@
 #include "tests/corvane/CorvaneOneRoom.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/D3DRenderBufferTestFixture.h"
-#include "tools/images/TgaWriter.h"
 
 namespace
 {
@@ -38,10 +37,7 @@ protected:
     void SetUp() override
     {
         CCorvaneOpenTest::SetUp();
-        STgaWriteSpec White;
-        White.mnWidth = White.mnHeight = 2;
-        White.mPixels.assign(4, 0xFFFFFFFFu);
-        mFolder.mfWrite("textures/T00/white.tga", fWriteTga(White));
+        mfWriteWhiteTexture();
         ASSERT_TRUE(fWriteRoomLevel(mFolder, "room.zlv", SRoomLevelSpec(), mCentre));
         ASSERT_EQ(mfOpenDriver(), 1);
         ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -566,6 +568,45 @@ protected:
     // A batch of pEf over the screen's corners and edge middles (0 to 2
     // along the top, 3 to 5 back along the bottom) flushed as the command
     // arrays pCommands.
+    // The first layer of the red wall's effector, as fSetUp changes it,
+    // drawn by each kind's routine over state word nBefore in a batch of
+    // one empty command array; the state word each leaves is nAfter.
+    void mfDrawLayerKinds(std::initializer_list<int> Kinds, uint32_t nBefore, uint32_t nAfter,
+                          const std::function<void(SEfLayer&, int)>& fSetUp)
+    {
+        mpRenderer->mfLock(0, 0.0f);
+        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        ASSERT_NE(pEf, nullptr);
+        uint16_t Commands[] = {0};
+        for (int nKind : Kinds)
+        {
+            SCOPED_TRACE(nKind);
+            SEfLayer Layer = pEf->mLayers[0];
+            fSetUp(Layer, nKind);
+            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+            gRBExtIndices = Commands;
+            mpRenderer->mfState(nBefore);
+            mpRenderer->mfGetDrawFunc(nKind)(&Layer);
+            gRBExtIndices = nullptr;
+            EXPECT_EQ(mpRenderer->mnStateWord, nAfter);
+            mpRenderer->mfRB_End();
+        }
+        mpRenderer->mfUnlock();
+    }
+
+    // A wall of the named effector across the window's height, from x0 to
+    // x1 at depth z, flushed in a batch of its own.
+    void mfDrawWall(const char* szEffector, float x0, float x1, float z)
+    {
+        SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
+        float Verts[4][6] = {{x0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {x0, H, z, 0, 0, 1}};
+        CREClientPoly Poly;
+        Poly.mfSet(pEf, 4, &Verts[0][0]);
+        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
+        Poly.mfDraw();
+        mpRenderer->mfRB_End();
+    }
+
     void mfFlushCommandArrays(SEffector* pEf, int16_t* pCommands)
     {
         float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
@@ -585,25 +626,10 @@ protected:
 TEST_F(CGLFlushTest, EachKindAppliesItsLayersStateWord)
 {
     mfTwice([&] {
-        mpRenderer->mfLock(0, 0.0f);
-        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
-        ASSERT_NE(pEf, nullptr);
-        uint16_t Commands[] = {0};
-        for (int nKind : {0, 1, 2, 5})
-        {
-            SCOPED_TRACE(nKind);
-            SEfLayer Layer = pEf->mLayers[0];
+        mfDrawLayerKinds({0, 1, 2, 5}, 0x100, 0x102023, [](SEfLayer& Layer, int nKind) {
             Layer.mnState = nKind == 1 ? 0x100 : 0x102023;
             Layer.mnPortalState = nKind == 1 ? 0x102023 : 0x100;
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            gRBExtIndices = Commands;
-            mpRenderer->mfState(0x100);
-            mpRenderer->mfGetDrawFunc(nKind)(&Layer);
-            gRBExtIndices = nullptr;
-            EXPECT_EQ(mpRenderer->mnStateWord, 0x102023u);
-            mpRenderer->mfRB_End();
-        }
-        mpRenderer->mfUnlock();
+        });
     });
 }
 
@@ -612,25 +638,10 @@ TEST_F(CGLFlushTest, EachKindAppliesItsLayersStateWord)
 TEST_F(CGLFlushTest, ALayerOfTwoStagesDrawsOpaque)
 {
     mfTwice([&] {
-        mpRenderer->mfLock(0, 0.0f);
-        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
-        ASSERT_NE(pEf, nullptr);
-        uint16_t Commands[] = {0};
-        for (int nKind : {0, 2})
-        {
-            SCOPED_TRACE(nKind);
-            SEfLayer Layer = pEf->mLayers[0];
+        mfDrawLayerKinds({0, 2}, 0x10022, 0x100, [&](SEfLayer& Layer, int) {
             Layer.mStages[1].mpTexture = mpRenderer->mpWhiteTexture;
             Layer.mnState = 0x102023;
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            gRBExtIndices = Commands;
-            mpRenderer->mfState(0x10022);
-            mpRenderer->mfGetDrawFunc(nKind)(&Layer);
-            gRBExtIndices = nullptr;
-            EXPECT_EQ(mpRenderer->mnStateWord, 0x100u);
-            mpRenderer->mfRB_End();
-        }
-        mpRenderer->mfUnlock();
+        });
     });
 }
 
@@ -883,15 +894,6 @@ TEST_F(CGLFlushTest, APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly)
         ASSERT_NE(pDecal, nullptr);
         const uint32_t nFlags = pDecal->mnFlags;
         pDecal->mnFlags |= EF_POLYGONOFFSET;
-        auto fDraw = [&](const char* szEffector, float x0, float x1, float z) {
-            SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
-            float Verts[4][6] = {{x0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {x0, H, z, 0, 0, 1}};
-            CREClientPoly Poly;
-            Poly.mfSet(pEf, 4, &Verts[0][0]);
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            Poly.mfDraw();
-            mpRenderer->mfRB_End();
-        };
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(Case.mszName);
@@ -899,9 +901,9 @@ TEST_F(CGLFlushTest, APolygonOffsetBatchIsPulledNearerDuringItsFlushOnly)
             gl_OffsetUnits.mfValue = Case.mfUnits;
             mpRenderer->mfState(0x100);
             mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-            fDraw("Walls/red", 0, W, 0);
-            fDraw("Walls/green", 0, W / 2, -5);
-            fDraw("Walls/blue", W / 2, W, -5);
+            mfDrawWall("Walls/red", 0, W, 0);
+            mfDrawWall("Walls/green", 0, W / 2, -5);
+            mfDrawWall("Walls/blue", W / 2, W, -5);
             const std::vector<uint8_t> Screen = mfScreen();
             EXPECT_PRED2(fNear, fPixel(Screen, W / 4, H / 2), Case.mnLeft);
             EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, H / 2), RED);
@@ -927,24 +929,15 @@ TEST_F(CGLFlushTest, AClearTakesTheColourOrTheDepthItsFlagsName)
     } kCases[] = {{1, 0xFF000000u, 0xFF000000u, 64}, {2, GREEN, RED, 255}, {3, GREEN, 0xFF000000u, 64}};
     mfTwice([&] {
         mpRenderer->mfLock(0, 0.0f);
-        auto fDraw = [&](const char* szEffector, float x1, float z) {
-            SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
-            float Verts[4][6] = {{0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {0, H, z, 0, 0, 1}};
-            CREClientPoly Poly;
-            Poly.mfSet(pEf, 4, &Verts[0][0]);
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            Poly.mfDraw();
-            mpRenderer->mfRB_End();
-        };
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(Case.mnFlags);
             mpRenderer->mfState(0x100);  // depth writes on, so that a clear reaches the depth buffer
             mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-            fDraw("Walls/red", W, 0);
+            mfDrawWall("Walls/red", 0, W, 0);
             mpRenderer->mfState(0x100);
             mpRenderer->mfClearScreen(0, 0, 0, 0.25f, Case.mnFlags);
-            fDraw("Walls/green", W / 2, -5);
+            mfDrawWall("Walls/green", 0, W / 2, -5);
             const std::vector<uint8_t> Screen = mfScreen();
             EXPECT_PRED2(fNear, fPixel(Screen, W / 4, H / 2), Case.mnLeft);
             EXPECT_PRED2(fNear, fPixel(Screen, 3 * W / 4, H / 2), Case.mnRight);
