@@ -521,12 +521,7 @@ protected:
         gl_Primitives.mnValue = nPrimitives;
         mpRenderer->mfState(0x100);  // depth writes on, so that the clear reaches the depth buffer
         mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-        float Verts[4][6] = {{0, 0, 0, 0, 0, 0}, {W, 0, 0, 0, 1, 0}, {W, H, 0, 0, 1, 1}, {0, H, 0, 0, 0, 1}};
-        CREClientPoly Poly;
-        Poly.mfSet(pEf, 4, &Verts[0][0]);
-        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-        Poly.mfDraw();
-        mpRenderer->mfRB_End();
+        mfFlushRect(pEf, 0, 0, W, H);
         gl_Primitives.mnValue = 0;
         pEf->mpfRender = pfOwn;
         return fPixel(mfScreen(), W / 2, H / 2);
@@ -539,13 +534,7 @@ protected:
         for (size_t i = 0; i < Lights.size(); ++i)
             gViewLights[i] = &Lights[i];
         gNumViewLights = static_cast<int>(Lights.size());
-        float Verts[4][6] = {{0, 30, 0, 0, 0, 0}, {60, 30, 0, 0, 1, 0}, {60, 90, 0, 0, 1, 1}, {0, 90, 0, 0, 0, 1}};
-        CREClientPoly Poly;
-        Poly.mfSet(pEf, 4, &Verts[0][0]);
-        mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-        Poly.mfDraw();
-        gRBLightMask = nMask;
-        mpRenderer->mfRB_End();
+        mfFlushRect(pEf, 0, 30, 60, 90, 0, nMask);
         for (size_t i = 0; i < Lights.size(); ++i)
             gViewLights[i] = nullptr;
         gNumViewLights = 0;
@@ -565,9 +554,6 @@ protected:
         return Light;
     }
 
-    // A batch of pEf over the screen's corners and edge middles (0 to 2
-    // along the top, 3 to 5 back along the bottom) flushed as the command
-    // arrays pCommands.
     // The first layer of the red wall's effector, as fSetUp changes it,
     // drawn by each kind's routine over state word nBefore in a batch of
     // one empty command array; the state word each leaves is nAfter.
@@ -594,19 +580,33 @@ protected:
         mpRenderer->mfUnlock();
     }
 
-    // A wall of the named effector across the window's height, from x0 to
-    // x1 at depth z, flushed in a batch of its own.
-    void mfDrawWall(const char* szEffector, float x0, float x1, float z)
+    // A rectangle of pEf from (x0, y0) to (x1, y1) at depth z, texture
+    // corners 0 to 1 and every vertex of colour nColour, flushed in a batch
+    // of its own under the light mask nLightMask.
+    void mfFlushRect(SEffector* pEf, float x0, float y0, float x1, float y1, float z = 0, uint32_t nLightMask = 0,
+                     uint32_t nColour = 0)
     {
-        SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
-        float Verts[4][6] = {{x0, 0, z, 0, 0, 0}, {x1, 0, z, 0, 1, 0}, {x1, H, z, 0, 1, 1}, {x0, H, z, 0, 0, 1}};
+        float Verts[4][6] = {{x0, y0, z, 0, 0, 0}, {x1, y0, z, 0, 1, 0}, {x1, y1, z, 0, 1, 1}, {x0, y1, z, 0, 0, 1}};
+        for (auto& V : Verts)
+            std::memcpy(&V[3], &nColour, 4);
         CREClientPoly Poly;
         Poly.mfSet(pEf, 4, &Verts[0][0]);
         mpRenderer->mfRB_BeginEffector(pEf, nullptr);
         Poly.mfDraw();
+        gRBLightMask = nLightMask;
         mpRenderer->mfRB_End();
     }
 
+    // A wall of the named effector across the window's height, from x0 to
+    // x1 at depth z.
+    void mfDrawWall(const char* szEffector, float x0, float x1, float z)
+    {
+        mfFlushRect(mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0), x0, 0, x1, H, z);
+    }
+
+    // A batch of pEf over the screen's corners and edge middles (0 to 2
+    // along the top, 3 to 5 back along the bottom) flushed as the command
+    // arrays pCommands.
     void mfFlushCommandArrays(SEffector* pEf, int16_t* pCommands)
     {
         float Verts[6][6] = {{0, 0, 0, 0, 0, 0},     {W / 2, 0, 0, 0, 0.5f, 0}, {W, 0, 0, 0, 1, 0},
@@ -1101,14 +1101,8 @@ TEST_F(CGLFlushTest, ADynamicLightBrightensTheWallItTouchesOnly)
         mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
         for (int nWall = 0; nWall < 2; ++nWall)
         {
-            const float x0 = nWall ? 100.0f : 0.0f, x1 = x0 + 60.0f;
-            float Verts[4][6] = {{x0, 30, 0, 0, 0, 0}, {x1, 30, 0, 0, 1, 0}, {x1, 90, 0, 0, 1, 1}, {x0, 90, 0, 0, 0, 1}};
-            CREClientPoly Poly;
-            Poly.mfSet(pEf, 4, &Verts[0][0]);
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            Poly.mfDraw();
-            gRBLightMask = 1;
-            mpRenderer->mfRB_End();
+            const float x0 = nWall ? 100.0f : 0.0f;
+            mfFlushRect(pEf, x0, 30, x0 + 60.0f, 90, 0, 1);
         }
         gViewLights[0] = nullptr;
         gNumViewLights = 0;
@@ -1244,27 +1238,11 @@ TEST_F(CGLLightPassTest, DetailLevelsAddTheDetailTextureInShrinkingSquares)
             gNumViewLights = 1;
             mpRenderer->mfState(0x100);
             mpRenderer->mfClearScreen(0, 0, 0, 1, 3);
-            const float x0 = 30 - Case.mfHalf, x1 = 30 + Case.mfHalf, y0 = 60 - Case.mfHalf, y1 = 60 + Case.mfHalf;
-            float Verts[4][6] = {{x0, y0, 0, 0, 0, 0}, {x1, y0, 0, 0, 1, 0}, {x1, y1, 0, 0, 1, 1}, {x0, y1, 0, 0, 0, 1}};
-            const uint32_t nWhite = 0xFFFFFFFF;
-            for (auto& V : Verts)
-                std::memcpy(&V[3], &nWhite, 4);
-            CREClientPoly Poly;
-            Poly.mfSet(pEf, 4, &Verts[0][0]);
-            mpRenderer->mfRB_BeginEffector(pEf, nullptr);
-            Poly.mfDraw();
-            gRBLightMask = 1;
-            mpRenderer->mfRB_End();
+            mfFlushRect(pEf, 30 - Case.mfHalf, 60 - Case.mfHalf, 30 + Case.mfHalf, 60 + Case.mfHalf, 0, 1, 0xFFFFFFFFu);
             gViewLights[0] = nullptr;
             gNumViewLights = 0;
             // A grey wall on the right, no light.
-            SEffector* pGrey = mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0);
-            float Right[4][6] = {{100, 30, 0, 0, 0, 0}, {150, 30, 0, 0, 1, 0}, {150, 90, 0, 0, 1, 1}, {100, 90, 0, 0, 0, 1}};
-            CREClientPoly After;
-            After.mfSet(pGrey, 4, &Right[0][0]);
-            mpRenderer->mfRB_BeginEffector(pGrey, nullptr);
-            After.mfDraw();
-            mpRenderer->mfRB_End();
+            mfFlushRect(mpRenderer->mfEffectorForName("Walls/grey", -1, EFK_Screen, 0), 100, 30, 150, 90);
             const std::vector<uint8_t> Screen = mfScreen();
             EXPECT_PRED2(fNear, fPixel(Screen, 30, 60), Case.mnColor);
             EXPECT_PRED2(fNear, fPixel(Screen, 125, 60), GREY) << "the wall after";
