@@ -146,9 +146,9 @@ STexPic* GL_LoadProcTexture(const char* szName, unsigned int nFlags, unsigned in
         Pack.Close();
         return nullptr;
     }
-    pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+    GL_Bind(pTex->mnBind);
     fUpload(pTex, bAlpha);
-    pglBindTexture(GL_TEXTURE_2D, 0);
+    GL_Bind(0);
     fGLCountSlot(pTex->mnSlot);
     Pack.Close();
     return pTex;

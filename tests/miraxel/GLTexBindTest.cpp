@@ -1,5 +1,6 @@
 // Texture units, the bind cache, filter modes, default textures, the stage
 // binding and the texture reload, on a real GL context of the stand-in.
+#include <functional>
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
@@ -127,13 +128,30 @@ TEST_F(CGLTexBindTest, WithoutMultitextureUnitsStayAtZero)
 // or the next bind of the name bound before the load is skipped.
 TEST_F(CGLTexBindTest, CacheFollowsTheLoadersBinds)
 {
-    mfWritePack("T00.ztx", {"a", "b"});
+    mfWritePack("T00.ztx", {"a", "b", "c"});
+    const struct
+    {
+        const char* mszLoader;
+        std::function<STexPic*()> mfLoad;
+    } kCases[] = {
+        {"by name", [] { return GL_LoadTexture("T00/b", 0, 0, -1); }},
+        {"procedure", [] { return GL_LoadProcTexture("T00/c", 0, 0, -1); }},
+        {"image",
+         [] {
+             char szName[] = "green.tga";
+             return fUploadPicture(szName, 0xFF00FF00u);
+         }},
+    };
     STexPicGL* pA = fGLTex(GL_LoadTexture("T00/a", 0, 0, -1));
     ASSERT_NE(pA, nullptr);
-    GL_Bind(pA->mnBind);
-    ASSERT_NE(GL_LoadTexture("T00/b", 0, 0, -1), nullptr);
-    GL_Bind(pA->mnBind);
-    EXPECT_EQ(fBoundName(), static_cast<GLint>(pA->mnBind));
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszLoader);
+        GL_Bind(pA->mnBind);
+        ASSERT_NE(Case.mfLoad(), nullptr);
+        GL_Bind(pA->mnBind);
+        EXPECT_EQ(fBoundName(), static_cast<GLint>(pA->mnBind));
+    }
 }
 
 TEST_F(CGLTexBindTest, TextureModeSetsFiltersByRow)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "Core/ImageFile.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
@@ -14,6 +15,7 @@
 #include "StandinGL.h"
 #include "StandinWin32.h"
 #include "tests/miraxel/MiraxelTestSupport.h"
+#include "tools/images/TgaWriter.h"
 #include "tools/packs/PackFolder.h"
 
 class CGLTexFixture : public CHostTest
@@ -45,6 +47,20 @@ protected:
         mpRenderer.reset();
         fStandinGLReset();
         CHostTest::TearDown();
+    }
+
+    // A 2 x 2 picture of one colour, decoded from a TGA and uploaded under
+    // the name, which the upload cuts at its extension.
+    static STexPic* fUploadPicture(char* szName, uint32_t nPixel)
+    {
+        STgaWriteSpec Spec;
+        Spec.mnWidth = Spec.mnHeight = 2;
+        Spec.mPixels.assign(4, nPixel);
+        const TImageBytes Tga = fWriteTga(Spec);
+        CImageFile* pImage = fLoadImage(Tga.data(), static_cast<int>(Tga.size()));
+        STexPic* pTex = pImage ? UploadImage(pImage, szName, "AllImages", 0, 0) : nullptr;
+        fDeleteImage(pImage);
+        return pTex;
     }
 
     CPackFolder mFolder;
