@@ -75,11 +75,14 @@ STexPic* UploadImage(CImageFile* pImage, char* szName, const char* szGroup, unsi
     gpImageTarget = nullptr;
     if (!pTex)
     {
+        // Names are compared as the record keeps them: cut to its field.
+        char szKey[sizeof(STexPicGL::msFullName)];
+        fGLCopyName(szKey, sizeof(szKey), szName);
         int nSlot = gNumTextures;
         for (int i = 0; i < gNumTextures; ++i)
         {
             STexPicGL* pOld = fGLTex(gTextures[i]);
-            if (!pOld || std::strcmp(pOld->msFullName, szName))
+            if (!pOld || std::strcmp(pOld->msFullName, szKey))
                 continue;
             if (pOld->mbUsed)
                 return pOld;

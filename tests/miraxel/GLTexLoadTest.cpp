@@ -1,5 +1,6 @@
 // Texture records, loads from .ztx packs with their mip chains, and the
 // lightmap manager, on a real GL context of the stand-in.
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -238,7 +239,8 @@ TEST_F(CGLTexTest, TheMaximumBlockIsStoredThenReportedAndTheNextRefused)
 }
 
 // The record keeps 63 characters of the name asked for; a longer name finds
-// it again instead of taking a new slot on every load.
+// it again instead of taking a new slot on every load, by name or as an
+// uploaded image.
 TEST_F(CGLTexTest, LongNamesFindTheirRecordAgain)
 {
     CZtxWriter Writer;
@@ -247,21 +249,36 @@ TEST_F(CGLTexTest, LongNamesFindTheirRecordAgain)
     ASSERT_NE(mpRenderer->mfLoadTexture("T00/notex", 0x4000, 0), nullptr);
     const struct
     {
+        const char* mszPrefix;
+        std::function<STexPic*(const std::string&)> mfLoad;
+    } kLoaders[] = {
+        {"T00/", [this](const std::string& Name) { return mpRenderer->mfLoadTexture(Name.c_str(), 0, 0); }},
+        {"AllImages/",
+         [](const std::string& Name) {
+             std::vector<char> Text(Name.begin(), Name.end());
+             Text.push_back(0);
+             return fUploadPicture(Text.data(), 0xFF0000FFu);
+         }},
+    };
+    const struct
+    {
         size_t mnLength;
         char mcFill;
     } kCases[] = {{63, 'p'}, {64, 'q'}, {100, 'r'}};
-    for (const auto& Case : kCases)
-    {
-        SCOPED_TRACE(Case.mnLength);
-        const std::string Name = "T00/" + std::string(Case.mnLength - 4, Case.mcFill);
-        const int nCount = gNumTextures;
-        STexPic* pTex = mpRenderer->mfLoadTexture(Name.c_str(), 0, 0);
-        ASSERT_NE(pTex, nullptr);
-        EXPECT_EQ(std::string(fGLTex(pTex)->msFullName), Name.substr(0, 63));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(mpRenderer->mfLoadTexture(Name.c_str(), 0, 0), pTex);
-        EXPECT_EQ(gNumTextures, nCount + 1);
-    }
+    for (const auto& Loader : kLoaders)
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(Loader.mszPrefix + std::to_string(Case.mnLength));
+            const std::string Prefix = Loader.mszPrefix;
+            const std::string Name = Prefix + std::string(Case.mnLength - Prefix.size(), Case.mcFill);
+            const int nCount = gNumTextures;
+            STexPic* pTex = Loader.mfLoad(Name);
+            ASSERT_NE(pTex, nullptr);
+            EXPECT_EQ(std::string(fGLTex(pTex)->msFullName), Name.substr(0, 63));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Loader.mfLoad(Name), pTex);
+            EXPECT_EQ(gNumTextures, nCount + 1);
+        }
 }
 
 TEST_F(CGLTexTest, LightmapsUploadAndTakeStyleChanges)
