@@ -198,6 +198,45 @@ TEST_F(CGLTexTest, OneLevelTexturesMinifyWithinTheirLevel)
     }
 }
 
+// The colour tables change red, green and blue of a loaded texture: the
+// intensity table alone with hardware gamma (20 added), then the gamma
+// table without it (255 - v). Alpha keeps the value of the definition.
+TEST_F(CGLTexTest, GammaAndIntensityTablesLeaveAlphaAlone)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        mpRenderer->mIntensityTable[i] = static_cast<unsigned char>(i < 235 ? i + 20 : 255);
+        mpRenderer->mGammaTable[i] = static_cast<unsigned char>(255 - i);
+    }
+    const struct
+    {
+        int mbHWGamma;
+        int mTexel[4];
+    } kCases[] = {
+        {1, {84, 148, 220, 100}},
+        {0, {171, 107, 35, 100}},
+    };
+    CZtxWriter Writer;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        Writer.mfAddRGBA("pic" + std::to_string(i), 2, 2, {64, 128, 200, 100, 64, 128, 200, 100,
+                                                           64, 128, 200, 100, 64, 128, 200, 100});
+    mfWrite("T00.ztx", Writer.mfBuild());
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        SCOPED_TRACE(kCases[i].mbHWGamma);
+        mpRenderer->mbHWGamma = kCases[i].mbHWGamma;
+        STexPicGL* pTex = fGLTex(GL_LoadTexture(("T00/pic" + std::to_string(i)).c_str(), GLTEXF_NOMIP, 0, -1));
+        ASSERT_NE(pTex, nullptr);
+        pglBindTexture(GL_TEXTURE_2D, pTex->mnBind);
+        uint8_t Texels[16] = {};
+        pglGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(static_cast<int>(Texels[c]), kCases[i].mTexel[c]) << c;
+        ASSERT_NE(pTex->mpAlphaMap, nullptr);
+        EXPECT_EQ(static_cast<int>(pTex->mpAlphaMap[0]), 100);
+    }
+}
+
 TEST_F(CGLTexTest, MissingTextureCopiesTextureZero)
 {
     CZtxWriter Writer;
