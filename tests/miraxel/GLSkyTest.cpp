@@ -40,6 +40,9 @@ protected:
                                                  fEfSection("Layer", {"Map = sky/updown", "Blend (ONE ONE)",
                                                                       "CloudsDepth = 3000", "CloudsSize = 1",
                                                                       "CloudsSpeed = 1"}));
+        Script.mfEffector("Sky/whiteclouds", fEfSection("Params", {"Cull = None"}) +
+                                                 fEfSection("Layer", {"Map = white", "CloudsDepth = 3000",
+                                                                      "CloudsSize = 1", "CloudsSpeed = 1"}));
         Script.mfEffector("Sky/halfclouds", fEfSection("Params", {"Cull = None"}) +
                                                 fEfSection("Layer", {"Map = halves", "CloudsDepth = 3000",
                                                                      "CloudsSize = 1", "CloudsSpeed = 1"}));
@@ -53,15 +56,20 @@ protected:
         gEfManager.mpSkyEffector = nullptr;
         std::memset(gEfManager.mSkyTextures, 0, sizeof(gEfManager.mSkyTextures));
         std::memset(gEfManager.mSkyBorderColor, 0, sizeof(gEfManager.mSkyBorderColor));
+        for (float(*pColors)[4] : {gEfManager.mSkyPointColors, gEfManager.mSkySmoothCornerColors0,
+                                    gEfManager.mSkySmoothCornerColors1, gEfManager.mSkyCornerColors})
+            std::memset(pColors, 0, sizeof(gEfManager.mSkyPointColors));
+        gEfManager.mfSkySmoothZone0 = gEfManager.mfSkySmoothZone1 = 0.0f;
+        gEfManager.mnSkySmoothLayersMask = 0;
         CMiraxelFrameTest::TearDown();
     }
 
     // One frame with the picture on the side ahead (and pTop on the top);
     // a small wall in the window's bottom left corner gives the view an
-    // item. With bLookUp the view looks 60 degrees up, the wall raised to
-    // stay in its bottom left corner.
+    // item. fPitch turns the view 60 or 90 degrees up (-60, -90), the wall
+    // moved to stay in that corner.
     std::vector<uint8_t> mfSkyFrame(const char* szPicture, const float* pBorder, uint32_t nViewFlags,
-                                    const char* szSky = "Sky/noclouds", float fTime = 0.0f, bool bLookUp = false,
+                                    const char* szSky = "Sky/noclouds", float fTime = 0.0f, float fPitch = 0.0f,
                                     STexPic* pTop = nullptr)
     {
         mfHost().mfSetTime(fTime);
@@ -74,13 +82,15 @@ protected:
         std::memcpy(gEfManager.mSkyBorderColor, pBorder, sizeof(gEfManager.mSkyBorderColor));
         mpRenderer->mfLock(0, 0.0f);
         mpRenderer->mfClearScreen(0, 0, 0, 1, 1);
-        if (bLookUp)
+        if (fPitch == -90.0f)
+            mfAddWall("Walls/green", 70, 90, 100, 95, 100);  // +x runs down the window
+        else if (fPitch == -60.0f)
             mfAddWall("Walls/green", 100, 90, 100, 60, 70);
         else
             mfAddWall("Walls/green", 100, 90, 100, -70, -60);
         SViewDef View = mfView();
         View.mnFlags |= nViewFlags;
-        View.mAngles[0] = bLookUp ? -60.0f : 0.0f;
+        View.mAngles[0] = fPitch;
         mpRenderer->mfRenderFrame(&View);
         std::vector<uint8_t> Screen = mfScreen();
         mpRenderer->mfUnlock();
@@ -173,10 +183,49 @@ TEST_F(CGLSkyTest, TheTopOfTheBoxShowsOnlyWithoutCloudLayers)
         for (const auto& Case : kCases)
         {
             SCOPED_TRACE(std::string(Case.mszSky) + (Case.mbNoTexture ? ", no texture on top" : ""));
-            const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, Case.mszSky, 5.0f, true,
+            const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, Case.mszSky, 5.0f, -60.0f,
                                                            Case.mbNoTexture ? mpRenderer->mpNoTexture : pGreen);
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), Case.mnMiddle);
         }
+    });
+}
+
+// A smooth cloud layer 3000 above the eye, looking straight up, the sky
+// point above the eye: a pixel is 37.5 units of the layer. The second
+// zone's colour lies on the square of the second (inner) radius around the
+// point, the first zone's on the square of the first radius. The radii put
+// both squares through pixel centres, 26.5 and 53.5 pixels from the
+// window's centre.
+TEST_F(CGLSkyTest, SmoothCloudZonesShowTheirColoursOnTheSquaresOfTheirRadii)
+{
+    CEffector& M = gEfManager;
+    M.mSkyTessPoint[0] = M.mSkyTessPoint[1] = 0.0f;
+    M.mnSkySmoothLayersMask = 1;
+    M.mfSkySmoothZone0 = 26.5f * 37.5f;  // the second zone
+    M.mfSkySmoothZone1 = 53.5f * 37.5f;  // the first zone
+    const struct
+    {
+        float (*mpColors)[4];
+        float mColor[4];
+    } kZoneColors[] = {{M.mSkyPointColors, {1, 1, 1, 1}},
+                       {M.mSkySmoothCornerColors0, {1, 0, 0, 1}},
+                       {M.mSkySmoothCornerColors1, {0, 0, 1, 1}},
+                       {M.mSkyCornerColors, {0, 1, 0, 1}}};
+    for (const auto& Zone : kZoneColors)
+        std::memcpy(Zone.mpColors[0], Zone.mColor, sizeof(Zone.mColor));
+    const struct
+    {
+        int mnX, mnY;
+        uint32_t mnColor;
+    } kProbes[] = {
+        {W / 2 + 26, H / 2, RED},  {W / 2 - 27, H / 2, RED},  {W / 2, H / 2 + 26, RED},  {W / 2, H / 2 - 27, RED},
+        {W / 2 + 53, H / 2, BLUE}, {W / 2 - 54, H / 2, BLUE}, {W / 2, H / 2 + 53, BLUE}, {W / 2, H / 2 - 54, BLUE},
+    };
+    const float kNoBorder[4] = {0, 0, 0, 0};
+    mfTwice([&] {
+        const std::vector<uint8_t> Screen = mfSkyFrame("sky/grey", kNoBorder, 0, "Sky/whiteclouds", 0.0f, -90.0f);
+        for (const auto& Probe : kProbes)
+            EXPECT_PRED2(fNear, fPixel(Screen, Probe.mnX, Probe.mnY), Probe.mnColor) << Probe.mnX << ", " << Probe.mnY;
     });
 }
 }  // namespace
