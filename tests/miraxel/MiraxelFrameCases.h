@@ -7,6 +7,8 @@
 
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Models/WorldSurface.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 #include "tests/support/DetailTextureCheck.h"
 
@@ -535,23 +537,47 @@ TEST_F(CMiraxelFrameTest, ACoronaShinesAtItsLampOnceFadedIn)
 TEST_F(CMiraxelFrameTest, TheMirrorsScreenRectangleComesFromFeedback)
 {
     // The mirror (surface 3 of the room) fills the window when faced and
-    // lies behind the viewer when turned round.
+    // lies behind the viewer when turned round. A quad of its own 80 ahead
+    // of the eye, where a unit is a pixel, lies inside the window: each
+    // edge of its rectangle is the whole pixel at or beyond its own.
     const struct
     {
+        const char* mszName;
+        bool mbMirror;
         float mfYaw;
         int mnResult;
-    } kCases[] = {{0.0f, 1}, {180.0f, 0}};
+        int mRect[4];  // x, y, width, height
+        float mCorners[8];
+    } kCases[] = {
+        {"the mirror faced", true, 0.0f, 1, {0, 0, W, H}, {0, 0, 0, H, W, H, W, 0}},
+        {"the mirror behind", true, 180.0f, 0, {}, {}},
+        {"a quad inside", false, 0.0f, 1, {49, 35, 52, 61}, {49.5f, 35.7f, 49.5f, 95.2f, 100.25f, 95.2f, 100.25f, 35.7f}},
+    };
     mfTwice([&] {
         mfLoadMirrorRoom();
         mfFirstMirrorRoomFrame();
-        SPortal Portal;
-        std::memset(&Portal, 0, sizeof(Portal));
-        Portal.mnNumSurfaces = 1;
-        Portal.mpSurfaces[0] = &static_cast<CModelBsp*>(gWorldModel)->mSurfaces.mpData[3];
-        Portal.mnObject = -1;
+        // The quad from window x 49.5 to 100.25 and y 35.7 to 95.2.
+        SWorldVertex QuadVerts[4] = {};
+        const float kQuad[4][3] = {{40, 30.5f, 103.7f}, {40, -20.25f, 103.7f}, {40, -20.25f, 163.2f}, {40, 30.5f, 163.2f}};
+        for (int v = 0; v < 4; ++v)
+            std::memcpy(QuadVerts[v].mXYZ, kQuad[v], sizeof(kQuad[v]));
+        int32_t QuadIndices[6] = {0, 1, 2, 0, 2, 3};
+        CREPoly QuadPoly;
+        QuadPoly.mbOwnsArrays = 0;
+        QuadPoly.mnNumVerts = 4;
+        QuadPoly.mnNumIndices = 6;
+        QuadPoly.mpVerts = QuadVerts;
+        QuadPoly.mpIndices = QuadIndices;
+        SWorldSurface Quad = {};
+        Quad.mpElement = &QuadPoly;
         for (const auto& Case : kCases)
         {
-            SCOPED_TRACE(Case.mfYaw);
+            SCOPED_TRACE(Case.mszName);
+            SPortal Portal;
+            std::memset(&Portal, 0, sizeof(Portal));
+            Portal.mnNumSurfaces = 1;
+            Portal.mpSurfaces[0] = Case.mbMirror ? &static_cast<CModelBsp*>(gWorldModel)->mSurfaces.mpData[3] : &Quad;
+            Portal.mnObject = -1;
             ASSERT_EQ(mpRenderer->mfLock(0, 0.0f), 1);
             SViewDef View = mfWorldView(-40, 0, 128);
             View.mAngles[1] = Case.mfYaw;
@@ -559,19 +585,17 @@ TEST_F(CMiraxelFrameTest, TheMirrorsScreenRectangleComesFromFeedback)
             mpRenderer->mfRenderFrame(&View);
             r_NoPortals.mnValue = 0;
             mpRenderer->mfSetupProjection();  // the view's projection again, as within the frame
-            int x = -1, y = -1, w = -1, h = -1;
+            int Rect[4] = {-1, -1, -1, -1};
             float Corners[8] = {};
-            EXPECT_EQ(mpRenderer->mfGetScreenRect(&Portal, &x, &y, &w, &h, Corners), Case.mnResult);
+            EXPECT_EQ(mpRenderer->mfGetScreenRect(&Portal, &Rect[0], &Rect[1], &Rect[2], &Rect[3], Corners),
+                      Case.mnResult);
             mpRenderer->mfUnlock();
             if (!Case.mnResult)
                 continue;
-            EXPECT_EQ(x, 0);
-            EXPECT_EQ(y, 0);
-            EXPECT_EQ(w, W);
-            EXPECT_EQ(h, H);
-            const float kCorners[8] = {0, 0, 0, H, W, H, W, 0};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(Rect[i], Case.mRect[i]) << i;
             for (int i = 0; i < 8; ++i)
-                EXPECT_NEAR(Corners[i], kCorners[i], 0.01f) << i;
+                EXPECT_NEAR(Corners[i], Case.mCorners[i], 0.01f) << i;
         }
     });
 }
