@@ -512,9 +512,9 @@ class CGLFlushTest : public CMiraxelFrameTest
 protected:
     // A batch of a screen-filling red wall drawn through slot 77 with one
     // routine and gl_Primitives; the colour at the centre.
-    uint32_t mfCentre(TfRenderRoutine pfRoutine, int nPrimitives)
+    uint32_t mfCentre(TfRenderRoutine pfRoutine, int nPrimitives, const char* szEffector = "Walls/red")
     {
-        SEffector* pEf = mpRenderer->mfEffectorForName("Walls/red", -1, EFK_Screen, 0);
+        SEffector* pEf = mpRenderer->mfEffectorForName(szEffector, -1, EFK_Screen, 0);
         const TfRenderRoutine pfOwn = pEf->mpfRender;
 
         pEf->mpfRender = pfRoutine;
@@ -1274,6 +1274,20 @@ TEST_F(CGLLightPassTest, OnlyTheLightsOfTheBatchsMaskAdd)
             EXPECT_PRED2(fNear, mfLitWall(Lights, Case.mnMask), Case.mnColor)
                 << "mask " << Case.mnMask << ", second at " << Case.mfSecondX << ", detail " << Case.mnFirstDetail;
         }
+        mpRenderer->mfUnlock();
+    });
+}
+
+// The portal routine points the colours at the batch's own: after a light
+// pass left the colour array at its colours (blue here), a red wall of two
+// layers drawn by it stays red.
+TEST_F(CGLLightPassTest, APortalLayerDrawsTheBatchsColoursNotThoseOfALightPassBefore)
+{
+    mfTwice([&] {
+        mpRenderer->mfLock(0, 0.0f);
+        std::vector<SDynLight> Lights = {fLight(0, 0, 0, 1)};
+        mfLitWall(Lights, 1);
+        EXPECT_PRED2(fNear, mfCentre(mpRenderer->mfGetDrawFunc(1), 0, "Walls/redtwolayers"), RED);
         mpRenderer->mfUnlock();
     });
 }

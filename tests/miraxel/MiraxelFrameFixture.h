@@ -148,6 +148,12 @@ protected:
             Script.mfEffector(Wall.mszName,
                               fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
                                   fEfSection("Layer", {"Map = white", std::string("rgbGen 'Fixed' (") + Wall.mszColor + ")"}));
+        // Red in two layers: a flush of more than one layer leaves the
+        // arrays to each layer's routine to point.
+        Script.mfEffector("Walls/redtwolayers",
+                          fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
+                              fEfSection("Layer", {"Map = white", "rgbGen 'Fixed' (1 0 0)"}) +
+                              fEfSection("Layer", {"Map = white", "rgbGen 'Fixed' (1 0 0)"}));
         // Green, every vertex normal along +y (left).
         Script.mfEffector("Walls/leftnormals",
                           fEfSection("Params", {"Sort = Opaque", "Cull = None", "Normal 'Custom' (0 1 0)"}) +
