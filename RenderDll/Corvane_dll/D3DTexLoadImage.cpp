@@ -20,15 +20,17 @@ namespace
 // The record a named load prepared for its image search.
 STexPicD3D* gpImageTarget = nullptr;
 
-// The upload's slot: its own record by full name (case counts), else the
-// next slot.
+// The upload's slot: its own record by full name (case counts, compared as
+// the record keeps it: cut to its field), else the next slot.
 bool fChooseUploadSlot(const char* szName, SNamedSlot& Choice)
 {
     Choice = SNamedSlot();
+    char szKey[sizeof(STexPicD3D::msFullName)];
+    fD3DCopyName(szKey, sizeof(szKey), szName);
     for (int i = 0; i < gNumTextures; ++i)
     {
         STexPicD3D* pTex = fD3DTex(gTextures[i]);
-        if (!pTex || std::strcmp(pTex->msFullName, szName) != 0)
+        if (!pTex || std::strcmp(pTex->msFullName, szKey) != 0)
             continue;
         if (pTex->mbUsed)
             Choice.mpInUse = pTex;

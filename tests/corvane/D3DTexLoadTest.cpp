@@ -2,6 +2,7 @@
 // same record for the same name, aliases of texture 0, sizing, alpha maps,
 // procedure textures, uploads of decoded images and textures from memory.
 #include <cstring>
+#include <string>
 
 #include "tests/corvane/D3DTexLoadTestFixture.h"
 #include "RenderDll/Common/Textures/TexHelpers.h"
@@ -224,6 +225,31 @@ TEST_F(CD3DTexLoadTest, UploadFindsItsOwnRecordByFullName)
     ASSERT_NE(pOther, nullptr);
     EXPECT_NE(pOther, pFirst) << "another spelling of the name is another record";
     EXPECT_EQ(gNumTextures, 2);
+    EXPECT_EQ(mfFatals(""), 0);
+}
+
+// A name longer than the record's field is compared as the record keeps it,
+// cut to 63 characters, so its uploads find their record too.
+TEST_F(CD3DTexLoadTest, UploadFindsItsOwnRecordByALongName)
+{
+    const struct
+    {
+        size_t mnLength;
+        char mcFill;
+    } kCases[] = {{63, 'p'}, {64, 'q'}, {80, 'r'}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mnLength);
+        const std::string Name(Case.mnLength, Case.mcFill);
+        mfWrite(Name + ".tga", fWriteTga(fTga(2, 2)));
+        const int nCount = gNumTextures;
+        STexPicD3D* pFirst = fD3DTex(LoadImageAnyExt(Name.c_str(), 3, 0));
+        ASSERT_NE(pFirst, nullptr);
+        EXPECT_EQ(std::string(pFirst->msFullName), Name.substr(0, 63));
+        for (int nScan = 0; nScan < 3; ++nScan)
+            EXPECT_EQ(LoadImageAnyExt(Name.c_str(), 3, 0), pFirst) << nScan;
+        EXPECT_EQ(gNumTextures, nCount + 1);
+    }
     EXPECT_EQ(mfFatals(""), 0);
 }
 
