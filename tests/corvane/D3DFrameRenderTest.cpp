@@ -244,6 +244,34 @@ TEST_F(CD3DFrameRenderTest, WorldLoadedAgainAfterAFreeDrawsItsFirstFrame)
     }
 }
 
+// A free that keeps the models still frees every effector, the world's
+// among them: the world is no longer current, so the next frame is
+// reported instead of drawing surfaces whose effectors are gone. Another
+// world loaded then, its eye in the cluster the last view had, draws its
+// first frame.
+TEST_F(CD3DFrameRenderTest, FreeKeepingModelsLetsTheWorldGo)
+{
+    float Centre[3];
+    ASSERT_TRUE(fWriteRoomLevel(mFolder, "hall.zlv", SRoomLevelSpec(), Centre));
+    for (int nFlags : {0, 2})
+    {
+        SCOPED_TRACE(nFlags);
+        SViewDef View = mfView(0, 0);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+        EXPECT_EQ(gWorldModel, nullptr);
+        EXPECT_TRUE(mfFrame(View).empty());
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DD3D::mfRenderView: NULL world model"));
+        mfConsole().mfClear();
+
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "hall.zlv", 1), nullptr);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        // Both levels go; the next round starts from the room again.
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 1), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
+    }
+}
+
 TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnce)
 {
     SViewDef View = mfView(0, 90);

@@ -22,6 +22,7 @@
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "StandinGL.h"
+#include "host/DriverLoader.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 
 namespace
@@ -396,6 +397,34 @@ TEST_F(CGLFrameCycleTest, AViewWithoutWorldIsAFatalReportUnlessMarked)
     mpRenderer->mfUnlock();
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mfRenderView: NULL world model"));
     mfConsole().mfClear();
+}
+
+// A free that keeps the models keeps their effectors too: the world stays
+// current and the next frame, through the slots, draws it as before (the
+// red -x wall ahead, the green floor, the blue ceiling), its textures freed
+// or rebuilt.
+TEST_F(CGLFrameCycleTest, FreeKeepingModelsKeepsTheWorldDrawing)
+{
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        for (int nFlags : {0, 2})
+        {
+            SCOPED_TRACE(nFlags);
+            const CModelBsp* pWorld = gWorldModel;
+            EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+            EXPECT_EQ(gWorldModel, pWorld);
+            SViewDef View = mfWorldView(100, 0, 128);
+            View.mAngles[1] = 180.0f;
+            ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+            fCallSlot<void>(mpRenderer, 19, &View);
+            const std::vector<uint8_t> Screen = mfScreen();
+            fCallSlot<void>(mpRenderer, 16);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), RED);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H - 8), GREEN);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 8), BLUE);
+        }
+    });
 }
 
 TEST_F(CGLFrameCycleTest, OverdrawNeedsStencilBitsAndNoShadows)
