@@ -399,6 +399,36 @@ TEST_F(CGLFrameCycleTest, AViewWithoutWorldIsAFatalReportUnlessMarked)
     mfConsole().mfClear();
 }
 
+// Each frame starts from the world as the current model, no current object
+// index, the world's light vector (which the view's transform takes) and
+// the outermost portal level, whatever the frame before left.
+TEST_F(CGLFrameCycleTest, AFrameStartsFromTheWorldItsLightAndTheOuterPortalLevel)
+{
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        gRBCurModel = nullptr;
+        gRBCurObjectIndex = 3;
+        const float Stale[3] = {0.0f, 0.0f, 1.0f};
+        std::memcpy(gLightVector, Stale, sizeof Stale);
+        mpRenderer->mnPortalLevel = 2;
+        SViewDef View = mfWorldView(100, 0, 128);
+        View.mAngles[1] = 180.0f;
+        ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        fCallSlot<void>(mpRenderer, 19, &View);
+        fCallSlot<void>(mpRenderer, 16);
+        EXPECT_EQ(gRBCurModel, gWorldModel);
+        EXPECT_EQ(gRBCurObjectIndex, -1);
+        const float World[3] = {0.441835f, 0.568070f, 0.694313f};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(gLightVector[i], World[i]) << i;
+            EXPECT_FLOAT_EQ(gCurView.mTransform.mLightVector[i], World[i]) << i;
+        }
+        EXPECT_EQ(mpRenderer->mnPortalLevel, 0);
+    });
+}
+
 // A free that keeps the models keeps their effectors too: the world stays
 // current and the next frame, through the slots, draws it as before (the
 // red -x wall ahead, the green floor, the blue ceiling), its textures freed
