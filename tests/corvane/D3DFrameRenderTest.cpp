@@ -309,6 +309,26 @@ TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnc
     fCallSlot<void>(mpRenderer, 16);
 }
 
+// A view that gives no render item (one that leaves the world out) is set
+// up all the same: its depth cleared once and its view matrix set, for what
+// the frame draws after it.
+TEST_F(CD3DFrameRenderTest, AViewWithoutRenderItemsIsSetUpAllTheSame)
+{
+    SViewDef View = mfView(0, 90);
+    View.mnFlags |= VDF_NOWORLD;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    fStandinClearLog();
+    fCallSlot<void>(mpRenderer, 19, &View);
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_TRUE(Log.mDraws.empty());
+    ASSERT_EQ(Log.mfCount(SEV_CLEAR), 1);
+    for (const SStandinEvent& Event : Log.mEvents)
+        if (Event.meKind == SEV_CLEAR)
+            EXPECT_EQ(Event.mnState, DWORD(D3DCLEAR_ZBUFFER));
+    EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
+    fCallSlot<void>(mpRenderer, 16);
+}
+
 TEST_F(CD3DFrameRenderTest, TwoDimensionalDrawingAfterTheViewRecordsItsQuads)
 {
     SViewDef View = mfView(0, 0);
