@@ -27,7 +27,23 @@
 
 namespace
 {
-using CGLFrameCycleTest = CMiraxelFrameTest;
+class CGLFrameCycleTest : public CMiraxelFrameTest
+{
+protected:
+    // A frame of the mirror room through the slots, from (100, 0, 128)
+    // towards -x: the red wall ahead, the green floor below, the blue
+    // ceiling above. The screen before the unlock.
+    std::vector<uint8_t> mfFrameTowardsTheRedWall()
+    {
+        SViewDef View = mfWorldView(100, 0, 128);
+        View.mAngles[1] = 180.0f;
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        fCallSlot<void>(mpRenderer, 19, &View);
+        std::vector<uint8_t> Screen = mfScreen();
+        fCallSlot<void>(mpRenderer, 16);
+        return Screen;
+    }
+};
 
 TEST_F(CGLFrameCycleTest, LockAndUnlockAloneCountNoFrameAndGLFrontPresentsNothing)
 {
@@ -412,11 +428,7 @@ TEST_F(CGLFrameCycleTest, AFrameStartsFromTheWorldItsLightAndTheOuterPortalLevel
         const float Stale[3] = {0.0f, 0.0f, 1.0f};
         std::memcpy(gLightVector, Stale, sizeof Stale);
         mpRenderer->mnPortalLevel = 2;
-        SViewDef View = mfWorldView(100, 0, 128);
-        View.mAngles[1] = 180.0f;
-        ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
-        fCallSlot<void>(mpRenderer, 19, &View);
-        fCallSlot<void>(mpRenderer, 16);
+        mfFrameTowardsTheRedWall();
         EXPECT_EQ(gRBCurModel, gWorldModel);
         EXPECT_EQ(gRBCurObjectIndex, -1);
         const float World[3] = {0.441835f, 0.568070f, 0.694313f};
@@ -430,9 +442,8 @@ TEST_F(CGLFrameCycleTest, AFrameStartsFromTheWorldItsLightAndTheOuterPortalLevel
 }
 
 // A free that keeps the models keeps their effectors too: the world stays
-// current and the next frame, through the slots, draws it as before (the
-// red -x wall ahead, the green floor, the blue ceiling), its textures freed
-// or rebuilt.
+// current and the next frame draws it as before, its textures freed or
+// rebuilt.
 TEST_F(CGLFrameCycleTest, FreeKeepingModelsKeepsTheWorldDrawing)
 {
     mfTwice([&] {
@@ -444,12 +455,7 @@ TEST_F(CGLFrameCycleTest, FreeKeepingModelsKeepsTheWorldDrawing)
             const CModelBsp* pWorld = gWorldModel;
             EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
             EXPECT_EQ(gWorldModel, pWorld);
-            SViewDef View = mfWorldView(100, 0, 128);
-            View.mAngles[1] = 180.0f;
-            ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
-            fCallSlot<void>(mpRenderer, 19, &View);
-            const std::vector<uint8_t> Screen = mfScreen();
-            fCallSlot<void>(mpRenderer, 16);
+            const std::vector<uint8_t> Screen = mfFrameTowardsTheRedWall();
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), RED);
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H - 8), GREEN);
             EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 8), BLUE);

@@ -472,6 +472,20 @@ void fStyleSurface(SWorldPackDesc& Pack, int k)
     Surface.mnFirstLightStyle = 0;
 }
 
+// A shot from the room's centre along +x, of two frames: light style 1 in
+// the first colour of kStyleColors, then in the second.
+SSceneShot fStyleChangingShot(const char* szName)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
+        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
+    };
+    return Shot;
+}
+
 SWorldPackDesc fStyledFloorRoom()
 {
     const uint32_t Tints[6] = {fRgb(kStyleStatic[0], kStyleStatic[1], kStyleStatic[2]), WHITE, WHITE, WHITE, WHITE, WHITE};
@@ -533,13 +547,7 @@ SScene fStyleBesideTheDefaultLightmap()
         fStyleSurface(Pack, 0);
         Data.mfWorld("styledfloor.zlv", Pack);
     };
-    SSceneShot Shot;
-    Shot.mszName = "facing the wall without a lightmap, the styled floor below";
-    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
-    Shot.mnFrames = 2;
-    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
-        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
-    };
+    SSceneShot Shot = fStyleChangingShot("facing the wall without a lightmap, the styled floor below");
     Shot.mPoints = {{80, 112, fStyledTexel(kStyleColors[1]), "the styled floor, block 0"},
                     {80, 60, SLATE, "the +x wall under the default lightmap"},
                     {80, 8, fModulate(SLATE, kStyledFloorTints[1]), "the ceiling, block 1"}};
@@ -570,13 +578,7 @@ SScene fEmptyLightStyleRectangle()
         Data.mfWorld("emptystyle.zlv", Pack);
     };
     auto Lit = [](int k) { return fModulate(SLATE, kTwoBlockTints[k]); };
-    SSceneShot Shot;
-    Shot.mszName = "facing the styled wall";
-    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
-    Shot.mnFrames = 2;
-    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
-        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
-    };
+    SSceneShot Shot = fStyleChangingShot("facing the styled wall");
     Shot.mPoints = {{80, 60, Lit(3), "the styled +x wall, block 1"}, {80, 8, Lit(1), "the ceiling, block 1"},
                     {10, 60, Lit(5), "the +y wall, block 1"},        {80, 112, Lit(0), "the floor, block 0"},
                     {150, 60, Lit(4), "the -y wall, block 0"}};
