@@ -50,20 +50,23 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
     {
         const uint64_t nStart = __rdtsc();
         const int n = nLast - nFirst;
-        if (n < 1)
-            return;
-        mnRendElements += n;
         CCObject* pSavedObject = gRBCurObject;
-        SortRendItems(&gRendItems[nFirst], n, sizeof(SRendItem));
-
-        if (SEffector* pHead = fItemEffector(gRendItems[nFirst].mnSortKey))
+        if (n > 0)
         {
-            if (pHead->meSort <= 0)
-                gHost.mConsole->mfFatal("ERROR: bad eSort (%d) in Effector '%s'\n", static_cast<int>(pHead->meSort),
-                                        pHead->mszName);
-            else if (pHead->meSort == 1)
-                nFirst += mfRenderPortals(&gRendItems[nFirst], n);
+            mnRendElements += n;
+            SortRendItems(&gRendItems[nFirst], n, sizeof(SRendItem));
+            if (SEffector* pHead = fItemEffector(gRendItems[nFirst].mnSortKey))
+            {
+                if (pHead->meSort <= 0)
+                    gHost.mConsole->mfFatal("ERROR: bad eSort (%d) in Effector '%s'\n",
+                                            static_cast<int>(pHead->meSort), pHead->mszName);
+                else if (pHead->meSort == 1)
+                    nFirst += mfRenderPortals(&gRendItems[nFirst], n);
+            }
         }
+        // A view without items is set up all the same (depth cleared, fog and
+        // view matrix in place for what the frame draws after it) and shows
+        // its sky.
         mfSetupView(1);
         if (!mDirect3DDevice7)
             return;
@@ -73,6 +76,8 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
         const uint32_t nSkyTicks = fTicks() - nSky - TSC_OVERHEAD;
         // In floating point: the ticks times 1000 pass 32 bits from 4.3 million ticks on.
         mfLogPrintf(" Time 'RenderSky': %f ms\n", static_cast<double>(nSkyTicks) * 1000.0 * gHost.mSecondsPerTick);
+        if (n < 1)
+            return;
 
         D3DVIEWPORT7 Viewport;
         mDirect3DDevice7->GetViewport(&Viewport);

@@ -4,6 +4,7 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
@@ -26,10 +27,11 @@ int CRender3DD3D::mfFreeResources(int nFlags)
         mfBuildDefault();
     if (gHost.mppHit)
         *gHost.mppHit = nullptr;
-    // The world is gone with the models: the last view's cluster was one of
-    // its clusters, and the next world's view computes its visible set anew.
-    if (nFlags & FREE_MODELS)
-        mnViewCluster = -1;
+    // Even a world kept with the models is no longer current: its surfaces'
+    // effectors are gone. The last view's cluster was one of its clusters,
+    // so the next world's view computes its visible set anew.
+    gWorldModel = nullptr;
+    mnViewCluster = -1;
     return 1;
 }
 

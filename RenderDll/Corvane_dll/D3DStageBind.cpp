@@ -24,12 +24,15 @@ int SEfTexture::mfBindTexture(int nFormat, int nStage)
     }
     STexPicD3D* pTex = fD3DTex(mpTexture);
     // A lightmap stage first takes the dynamic lights pending on its block,
-    // once.
-    if (mnLightmapStage && pTex->mnLightmap >= 0 && pTex->mnLightmap < MAX_LIGHTSURFS &&
-        gDynLightLists[pTex->mnLightmap] && gLight)
+    // once. Only the block's own texture takes them: the default lightmap
+    // (the white texture) has block number 0 like every record that is no
+    // lightmap, and must neither get block 0's texels nor empty its list.
+    const int nBlock = pTex->mnLightmap;
+    if (mnLightmapStage && nBlock >= 0 && nBlock < MAX_LIGHTSURFS && gLightmapTextures[nBlock] == mpTexture &&
+        gDynLightLists[nBlock] && gLight)
     {
-        gLight->mfUpdateBlock(pTex->mnLightmap, pTex->mnBind, gDynLightLists[pTex->mnLightmap]);
-        gDynLightLists[pTex->mnLightmap] = nullptr;
+        gLight->mfUpdateBlock(nBlock, pTex->mnBind, gDynLightLists[nBlock]);
+        gDynLightLists[nBlock] = nullptr;
     }
     pRenderer->mfBindTexture(pTex->mnBind, nFormat);
     return 1;

@@ -68,30 +68,35 @@ void CRender3DOpenGL::mfRB_DrawAll(int nFirst, int nLast)
 {
     GUARDED_BEGIN
     const int n = nLast - nFirst;
-    if (n < 1)
-        return;
-    mnRendElements += n;
     CCObject* pSavedObject = gRBCurObject;
     SRendItem* pItems = &gRendItems[nFirst];
-    SortRendItems(pItems, n, sizeof(SRendItem));
-
     int nStart = 0;
-    SEffector* pFirst = fRegisteredEffector(fRendItemEffectorId(pItems[0].mnSortKey));
-    if (pFirst && pFirst->meSort <= 0)
-        gHost.mConsole->mfFatal("ERROR: bad eSort (%d) in Effector '%s'\n", pFirst->meSort, pFirst->mszName);
-    if (pFirst && pFirst->meSort == ESORT_Portal)
-        nStart = mfRenderPortals(pItems, n);
+    if (n > 0)
+    {
+        mnRendElements += n;
+        SortRendItems(pItems, n, sizeof(SRendItem));
+        SEffector* pFirst = fRegisteredEffector(fRendItemEffectorId(pItems[0].mnSortKey));
+        if (pFirst && pFirst->meSort <= 0)
+            gHost.mConsole->mfFatal("ERROR: bad eSort (%d) in Effector '%s'\n", pFirst->meSort, pFirst->mszName);
+        if (pFirst && pFirst->meSort == ESORT_Portal)
+            nStart = mfRenderPortals(pItems, n);
+    }
 
     if (mnTexEnvMode[0] != ECO_Modulate)
     {
         pglTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         mnTexEnvMode[0] = ECO_Modulate;
     }
+    // A view without items is set up all the same (depth cleared, fog and
+    // view matrix in place for what the frame draws after it) and shows its
+    // sky.
     mfSetupView(1);
     const int bLog = mpLogFile != nullptr;
     const int nSkyStart = fLogTimeMs(bLog);
     mfDrawSky();
     mfLogPrintf(" Time 'RenderSky': %d ms\n", fLogTimeMs(bLog) - nSkyStart);
+    if (n < 1)
+        return;
     const int nEffectorsStart = fLogTimeMs(bLog);
     TransformDLightsIdentity();
 

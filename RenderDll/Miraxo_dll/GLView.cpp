@@ -45,6 +45,8 @@ void CRender3DOpenGL::mfStartRenderFrame()
     gLightVector[0] = 0.441835f;
     gLightVector[1] = 0.568070f;
     gLightVector[2] = 0.694313f;
+    gRBCurModel = gWorldModel;
+    gRBCurObjectIndex = -1;
     mfResetFrameCounters();
     gRBCurObject = gRBNumObjects ? gRBObjects[0] : nullptr;
     ++gFrameCounter;

@@ -244,6 +244,34 @@ TEST_F(CD3DFrameRenderTest, WorldLoadedAgainAfterAFreeDrawsItsFirstFrame)
     }
 }
 
+// A free that keeps the models still frees every effector, the world's
+// among them: the world is no longer current, so the next frame is
+// reported instead of drawing surfaces whose effectors are gone. Another
+// world loaded then, its eye in the cluster the last view had, draws its
+// first frame.
+TEST_F(CD3DFrameRenderTest, FreeKeepingModelsLetsTheWorldGo)
+{
+    float Centre[3];
+    ASSERT_TRUE(fWriteRoomLevel(mFolder, "hall.zlv", SRoomLevelSpec(), Centre));
+    for (int nFlags : {0, 2})
+    {
+        SCOPED_TRACE(nFlags);
+        SViewDef View = mfView(0, 0);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+        EXPECT_EQ(gWorldModel, nullptr);
+        EXPECT_TRUE(mfFrame(View).empty());
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DD3D::mfRenderView: NULL world model"));
+        mfConsole().mfClear();
+
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "hall.zlv", 1), nullptr);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        // Both levels go; the next round starts from the room again.
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 1), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
+    }
+}
+
 TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnce)
 {
     SViewDef View = mfView(0, 90);
@@ -278,6 +306,26 @@ TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnc
     // A second view in the same frame clears again at its own first item.
     fCallSlot<void>(mpRenderer, 19, &View);
     EXPECT_EQ(fStandinLog().mfCount(SEV_CLEAR), 2);
+    fCallSlot<void>(mpRenderer, 16);
+}
+
+// A view that gives no render item (one that leaves the world out) is set
+// up all the same: its depth cleared once and its view matrix set, for what
+// the frame draws after it.
+TEST_F(CD3DFrameRenderTest, AViewWithoutRenderItemsIsSetUpAllTheSame)
+{
+    SViewDef View = mfView(0, 90);
+    View.mnFlags |= VDF_NOWORLD;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    fStandinClearLog();
+    fCallSlot<void>(mpRenderer, 19, &View);
+    const SStandinLog& Log = fStandinLog();
+    EXPECT_TRUE(Log.mDraws.empty());
+    ASSERT_EQ(Log.mfCount(SEV_CLEAR), 1);
+    for (const SStandinEvent& Event : Log.mEvents)
+        if (Event.meKind == SEV_CLEAR)
+            EXPECT_EQ(Event.mnState, DWORD(D3DCLEAR_ZBUFFER));
+    EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
     fCallSlot<void>(mpRenderer, 16);
 }
 

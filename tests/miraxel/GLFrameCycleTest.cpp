@@ -22,11 +22,28 @@
 #include "RenderDll/Miraxo_dll/GLRender.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "StandinGL.h"
+#include "host/DriverLoader.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 
 namespace
 {
-using CGLFrameCycleTest = CMiraxelFrameTest;
+class CGLFrameCycleTest : public CMiraxelFrameTest
+{
+protected:
+    // A frame of the mirror room through the slots, from (100, 0, 128)
+    // towards -x: the red wall ahead, the green floor below, the blue
+    // ceiling above. The screen before the unlock.
+    std::vector<uint8_t> mfFrameTowardsTheRedWall()
+    {
+        SViewDef View = mfWorldView(100, 0, 128);
+        View.mAngles[1] = 180.0f;
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        fCallSlot<void>(mpRenderer, 19, &View);
+        std::vector<uint8_t> Screen = mfScreen();
+        fCallSlot<void>(mpRenderer, 16);
+        return Screen;
+    }
+};
 
 TEST_F(CGLFrameCycleTest, LockAndUnlockAloneCountNoFrameAndGLFrontPresentsNothing)
 {
@@ -396,6 +413,54 @@ TEST_F(CGLFrameCycleTest, AViewWithoutWorldIsAFatalReportUnlessMarked)
     mpRenderer->mfUnlock();
     EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "CRender3DOpenGL::mfRenderView: NULL world model"));
     mfConsole().mfClear();
+}
+
+// Each frame starts from the world as the current model, no current object
+// index, the world's light vector (which the view's transform takes) and
+// the outermost portal level, whatever the frame before left.
+TEST_F(CGLFrameCycleTest, AFrameStartsFromTheWorldItsLightAndTheOuterPortalLevel)
+{
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        gRBCurModel = nullptr;
+        gRBCurObjectIndex = 3;
+        const float Stale[3] = {0.0f, 0.0f, 1.0f};
+        std::memcpy(gLightVector, Stale, sizeof Stale);
+        mpRenderer->mnPortalLevel = 2;
+        mfFrameTowardsTheRedWall();
+        EXPECT_EQ(gRBCurModel, gWorldModel);
+        EXPECT_EQ(gRBCurObjectIndex, -1);
+        const float World[3] = {0.441835f, 0.568070f, 0.694313f};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(gLightVector[i], World[i]) << i;
+            EXPECT_FLOAT_EQ(gCurView.mTransform.mLightVector[i], World[i]) << i;
+        }
+        EXPECT_EQ(mpRenderer->mnPortalLevel, 0);
+    });
+}
+
+// A free that keeps the models keeps their effectors too: the world stays
+// current and the next frame draws it as before, its textures freed or
+// rebuilt.
+TEST_F(CGLFrameCycleTest, FreeKeepingModelsKeepsTheWorldDrawing)
+{
+    mfTwice([&] {
+        mfLoadMirrorRoom();
+        mfFirstMirrorRoomFrame();
+        for (int nFlags : {0, 2})
+        {
+            SCOPED_TRACE(nFlags);
+            const CModelBsp* pWorld = gWorldModel;
+            EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+            EXPECT_EQ(gWorldModel, pWorld);
+            const std::vector<uint8_t> Screen = mfFrameTowardsTheRedWall();
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H / 2), RED);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H - 8), GREEN);
+            EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 8), BLUE);
+        }
+    });
 }
 
 TEST_F(CGLFrameCycleTest, OverdrawNeedsStencilBitsAndNoShadows)

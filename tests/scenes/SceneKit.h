@@ -1,7 +1,7 @@
 // Building blocks the scene files share: the box room with a texture info
 // and a lightmap tint per surface, client quads through the export, the
-// marker quad of views whose world gives no render item, and shots from the
-// room's centre.
+// marker quad that gives a view a render item of its own, and shots from
+// the room's centre.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,9 @@ void fClearToBlack(SSceneFrame& Frame);
 constexpr uint32_t BACKDROP = fRgb(0, 0, 64);
 void fClearBackdrop(void* pRenderer);
 
-// A view whose world gives no render item draws nothing, not even its
-// sky: a small white marker quad ("scenes/marker") 50 ahead of the eye, at
-// the pixel (8, 7).
+// A render item for a view whose world gives none (the sky room's views
+// are drawn both with and without one): a small white marker quad
+// ("scenes/marker") 50 ahead of the eye, at the pixel (8, 7).
 std::function<void(SSceneFrame&)> fMarker(const float* pEye, const float* pAngles);
 
 // An opaque texture under the world's lightmap: two layers, the lightmap

@@ -2,6 +2,7 @@
 // point at distance d ahead, l to the left and u up lands on the pixel
 // (80 - 80 l / d, 60 - 80 u / d).
 #include <cstring>
+#include <memory>
 
 #include "tests/scenes/Scene.h"
 #include "tests/scenes/SceneKit.h"
@@ -83,12 +84,58 @@ SScene fSkyBoxSides()
     return Scene;
 }
 
+// A view whose world gives no render item is still set up and shows its
+// sky: the sky room without the marker quad. Over it a light's glow lies
+// where the view puts it, also when the view looks elsewhere than the frame
+// before: a fan added from the light's colour, 0.35 of its radius towards
+// the eye, to a black rim of that radius. Corvane gives the fan's centre
+// the light's colour, Miraxel a fifth of it. The light is 150 ahead along
+// +y, radius 200: the rim 70 across, 37 pixels.
+SScene fViewsWithoutRenderItems()
+{
+    SScene Scene;
+    Scene.mszName = "ViewsWithoutRenderItems";
+    Scene.mszWorld = "sky.zlv";
+    Scene.mVars = {{"r_SmoothDlights", "1"}};
+    Scene.mfWrite = [](CSceneData& Data) {
+        fWriteSkyRoom(Data, fEfSection("Params", {"SkyBox = scenes/sky"}));
+        Data.mfFlatTexture("T00/white", 0xFFFFFFFF);
+    };
+    const uint32_t nRt = fModulate(kSkyColors[0], SKY_BOX_COLOR), nBk = fModulate(kSkyColors[1], SKY_BOX_COLOR);
+    SSceneShot Sky;
+    Sky.mszName = "the sky alone, +x";
+    std::memcpy(Sky.mEye, ROOM_CENTRE, sizeof(Sky.mEye));
+    Sky.mPoints = {{80, 60, nRt, "the centre"}, {20, 30, nRt, "up left"}, {140, 70, nRt, "right, below the centre"}};
+
+    SSceneShot Glow;
+    Glow.mszName = "a glow over the sky alone, +y";
+    std::memcpy(Glow.mEye, ROOM_CENTRE, sizeof(Glow.mEye));
+    Glow.mAngles[1] = 90.0f;
+    auto pLight = std::make_shared<SDynLight>();
+    std::memcpy(pLight->mOrigin, ROOM_CENTRE, sizeof(pLight->mOrigin));
+    pLight->mOrigin[1] += 150.0f;
+    pLight->mColor[0] = pLight->mColor[2] = 1.0f;
+    pLight->mfRadius = 200.0f;
+    Glow.mfView = [pLight](SViewDef& View, SSceneFrame&) {
+        View.mnNumLights = 1;
+        View.mpLights = pLight.get();
+    };
+    Glow.mPoints = {{80, 60, fAddSat(nBk, fRgb(255, 0, 255)), "the glow's centre: the light's colour added",
+                     SCENE_UNCHECKED_ON_MIRAXEL},
+                    {80, 60, fAddSat(nBk, fRgb(51, 0, 51)), "the glow's centre: a fifth of the light's colour added",
+                     SCENE_UNCHECKED_ON_CORVANE},
+                    {130, 60, nBk, "50 pixels right: beyond the rim"},
+                    {80, 10, nBk, "50 pixels up: beyond the rim"}};
+    Scene.mShots = {Sky, Glow};
+    return Scene;
+}
+
 }  // namespace
 
 const std::vector<SScene>& fScenes()
 {
     static const std::vector<SScene> gScenes = [] {
-        std::vector<SScene> Scenes = {fLightmapUnderTexture(), fSkyBoxSides()};
+        std::vector<SScene> Scenes = {fLightmapUnderTexture(), fSkyBoxSides(), fViewsWithoutRenderItems()};
         for (SScene& Scene : fWorldScenes())
             Scenes.push_back(std::move(Scene));
         for (SScene& Scene : fEffectScenes())

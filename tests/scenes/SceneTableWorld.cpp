@@ -29,9 +29,10 @@ constexpr uint32_t SLATE = fRgb(180, 200, 220);
 constexpr uint32_t kTwoBlockTints[6] = {fRgb(255, 128, 64), fRgb(64, 128, 255), fRgb(255, 255, 64),
                                         fRgb(64, 255, 128), fRgb(255, 64, 255), fRgb(128, 64, 255)};
 
-SWorldPackDesc fTwoBlockRoom()
+SWorldPackDesc fTwoBlockRoom(const char* const (&Effectors)[6] = LIT_ROOM_NAMES,
+                             const uint32_t (&Tints)[6] = kTwoBlockTints)
 {
-    SWorldPackDesc Pack = fBoxRoom(LIT_ROOM_NAMES, kTwoBlockTints);
+    SWorldPackDesc Pack = fBoxRoom(Effectors, Tints);
     Pack.mLighting.resize(size_t(2) * WORLD_LIGHTMAP_BYTES, 0);
     for (int k = 1; k < 6; k += 2)
     {
@@ -457,18 +458,39 @@ uint32_t fStyledTexel(const float* pColor)
     return fRgb(Sums[0], Sums[1], Sums[2]);
 }
 
+// Light style 1 over the whole lightmap rectangle of the pack's only styled
+// surface k, kStyleContribution in every texel.
+void fStyleSurface(SWorldPackDesc& Pack, int k)
+{
+    SWorldFileSurface& Surface = Pack.mSurfaces[size_t(k)];
+    const SWorldFileLightStyle Style = {1, Surface.mnLightmapX, Surface.mnLightmapY, Surface.mnLightmapWidth,
+                                        Surface.mnLightmapHeight, int32_t(Pack.mLightStyleData.size())};
+    Pack.mLightStyles.push_back(Style);
+    for (int n = 0; n < Surface.mnLightmapWidth * Surface.mnLightmapHeight; ++n)
+        Pack.mLightStyleData.insert(Pack.mLightStyleData.end(), std::begin(kStyleContribution), std::end(kStyleContribution));
+    Surface.mnLightStyles = 1;
+    Surface.mnFirstLightStyle = 0;
+}
+
+// A shot from the room's centre along +x, of two frames: light style 1 in
+// the first colour of kStyleColors, then in the second.
+SSceneShot fStyleChangingShot(const char* szName)
+{
+    SSceneShot Shot;
+    Shot.mszName = szName;
+    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
+    Shot.mnFrames = 2;
+    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
+        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
+    };
+    return Shot;
+}
+
 SWorldPackDesc fStyledFloorRoom()
 {
     const uint32_t Tints[6] = {fRgb(kStyleStatic[0], kStyleStatic[1], kStyleStatic[2]), WHITE, WHITE, WHITE, WHITE, WHITE};
     SWorldPackDesc Pack = fBoxRoom(LIT_ROOM_NAMES, Tints);
-    SWorldFileSurface& Floor = Pack.mSurfaces[0];
-    const SWorldFileLightStyle Style = {1, Floor.mnLightmapX, Floor.mnLightmapY, Floor.mnLightmapWidth,
-                                        Floor.mnLightmapHeight, int32_t(Pack.mLightStyleData.size())};
-    Pack.mLightStyles.push_back(Style);
-    for (int n = 0; n < Floor.mnLightmapWidth * Floor.mnLightmapHeight; ++n)
-        Pack.mLightStyleData.insert(Pack.mLightStyleData.end(), std::begin(kStyleContribution), std::end(kStyleContribution));
-    Floor.mnLightStyles = 1;
-    Floor.mnFirstLightStyle = 0;
+    fStyleSurface(Pack, 0);
     return Pack;
 }
 
@@ -496,6 +518,43 @@ SScene fLightStyle()
     return Scene;
 }
 
+// A light style of block 0 beside a surface without a lightmap. The +x
+// wall has none, and its effector "scenes/lit" was first made for the
+// ceiling, of block 1: the wall's copy of it shows the default lightmap,
+// the white texture, on its lightmap stage. The floor, of block 0, is under
+// light style 1 in a colour that changes every frame, in the effector
+// "scenes/styled" drawn after the others ("Sort = Banner"), as are the other
+// surfaces of block 0. The white texture's bind leaves the style to block
+// 0: the floor shows the style's colour of the last frame, the wall its
+// slate under white light.
+constexpr uint32_t kStyledFloorTints[6] = {fRgb(kStyleStatic[0], kStyleStatic[1], kStyleStatic[2]),
+                                           kTwoBlockTints[1], kTwoBlockTints[2], kTwoBlockTints[3],
+                                           kTwoBlockTints[4], kTwoBlockTints[5]};
+
+SScene fStyleBesideTheDefaultLightmap()
+{
+    SScene Scene;
+    Scene.mszName = "StyleBesideTheDefaultLightmap";
+    Scene.mszWorld = "styledfloor.zlv";
+    Scene.mfWrite = [](CSceneData& Data) {
+        fWriteLitSlate(Data);
+        Data.mfEffector("scenes/styled", fEfSection("Params", {"Sort = Banner"}) + fLitBody("scenes/white"));
+        Data.mfFlatTexture("T00/white", 0xFFFFFFFF);
+        const char* const Names[6] = {"scenes/styled", "scenes/lit",    "scenes/styled",
+                                      "scenes/lit",    "scenes/styled", "scenes/lit"};
+        SWorldPackDesc Pack = fTwoBlockRoom(Names, kStyledFloorTints);
+        Pack.mSurfaces[3].mnLightmap = -1;
+        fStyleSurface(Pack, 0);
+        Data.mfWorld("styledfloor.zlv", Pack);
+    };
+    SSceneShot Shot = fStyleChangingShot("facing the wall without a lightmap, the styled floor below");
+    Shot.mPoints = {{80, 112, fStyledTexel(kStyleColors[1]), "the styled floor, block 0"},
+                    {80, 60, SLATE, "the +x wall under the default lightmap"},
+                    {80, 8, fModulate(SLATE, kStyledFloorTints[1]), "the ceiling, block 1"}};
+    Scene.mShots = {Shot};
+    return Scene;
+}
+
 // The two-block room, its +x wall (block 1) under a light style whose
 // rectangle is empty (no column of texels). The style's colour changes every
 // frame, so the stage binding block 1 finds the style pending, but the
@@ -519,13 +578,7 @@ SScene fEmptyLightStyleRectangle()
         Data.mfWorld("emptystyle.zlv", Pack);
     };
     auto Lit = [](int k) { return fModulate(SLATE, kTwoBlockTints[k]); };
-    SSceneShot Shot;
-    Shot.mszName = "facing the styled wall";
-    std::memcpy(Shot.mEye, ROOM_CENTRE, sizeof(Shot.mEye));
-    Shot.mnFrames = 2;
-    Shot.mfView = [](SViewDef& View, SSceneFrame& Frame) {
-        std::memcpy(View.mpLightStyles[1].mColor, kStyleColors[Frame.mnFrame % 2], sizeof(kStyleColors[0]));
-    };
+    SSceneShot Shot = fStyleChangingShot("facing the styled wall");
     Shot.mPoints = {{80, 60, Lit(3), "the styled +x wall, block 1"}, {80, 8, Lit(1), "the ceiling, block 1"},
                     {10, 60, Lit(5), "the +y wall, block 1"},        {80, 112, Lit(0), "the floor, block 0"},
                     {150, 60, Lit(4), "the -y wall, block 0"}};
@@ -796,6 +849,6 @@ SScene fDetailPass()
 std::vector<SScene> fWorldScenes()
 {
     return {fLightmapsOfTwoEffectors(), fCloudLayers(), fSmoothCloudZones(), fMirror(), fPortalsOfTwoObjects(),
-            fMultitextureCoordinates(), fLightStyle(), fEmptyLightStyleRectangle(), fFogVolume(),
+            fMultitextureCoordinates(), fLightStyle(), fStyleBesideTheDefaultLightmap(), fEmptyLightStyleRectangle(), fFogVolume(),
             fDynamicLightAtANode(), fDetailPass()};
 }
