@@ -138,6 +138,14 @@ private:
     uint8_t mfDrift(int nValue, uint8_t nCoord, int nMask);
     void mfDriftX(int nValue, SSpark& Spark) { Spark.mnX = mfDrift(nValue, Spark.mnX, mnUMask); }
     void mfDriftY(int nValue, SSpark& Spark) { Spark.mnY = mfDrift(nValue, Spark.mnY, mnVMask); }
+    // Puts nValue at the spark's pixel, then drifts it by its own signed
+    // steps (A across, B down).
+    void mfPutAndDrift(int nX, int nY, int nValue, SSpark& Spark)
+    {
+        mfPut(nX, nY, nValue);
+        mfDriftX(static_cast<int8_t>(Spark.mnA), Spark);
+        mfDriftY(static_cast<int8_t>(Spark.mnB), Spark);
+    }
     void mfWalk(SSpark& Spark);
     void mfJitter(SSpark& Spark);
     void mfSizeList();

@@ -284,9 +284,7 @@ void CSparksProcedure::mfStepSpark(int nIndex, bool& bKill)
             bKill = true;
             break;
         }
-        mfPut(nX, nY, S.mnHeat);
-        mfDriftX(static_cast<int8_t>(S.mnA), S);
-        mfDriftY(static_cast<int8_t>(S.mnB), S);
+        mfPutAndDrift(nX, nY, S.mnHeat, S);
         break;
     case SPARK_Drifter:
     case SPARK_Cooler:
@@ -296,9 +294,7 @@ void CSparksProcedure::mfStepSpark(int nIndex, bool& bKill)
             bKill = true;
             break;
         }
-        mfPut(nX, nY, S.mnHeat);
-        mfDriftX(static_cast<int8_t>(S.mnA), S);
-        mfDriftY(static_cast<int8_t>(S.mnB), S);
+        mfPutAndDrift(nX, nY, S.mnHeat, S);
         break;
     case SPARK_Faller:
         if (--S.mnC == 0)
@@ -306,9 +302,7 @@ void CSparksProcedure::mfStepSpark(int nIndex, bool& bKill)
             bKill = true;
             break;
         }
-        mfPut(nX, nY, S.mnHeat);
-        mfDriftX(static_cast<int8_t>(S.mnA), S);
-        mfDriftY(static_cast<int8_t>(S.mnB), S);
+        mfPutAndDrift(nX, nY, S.mnHeat, S);
         if (S.mnB < 122)
             S.mnB = static_cast<uint8_t>(S.mnB + 3);
         break;
@@ -344,9 +338,7 @@ void CSparksProcedure::mfStepSpark(int nIndex, bool& bKill)
             bKill = true;
             break;
         }
-        mfPut(nX, nY, S.mnHeat);
-        mfDriftX(static_cast<int8_t>(S.mnA), S);
-        mfDriftY(static_cast<int8_t>(S.mnB), S);
+        mfPutAndDrift(nX, nY, S.mnHeat, S);
         break;
     case SPARK_Flyer:
     {
@@ -385,9 +377,7 @@ void CSparksProcedure::mfStepSpark(int nIndex, bool& bKill)
             bKill = true;
             break;
         }
-        mfPut(nX, nY, S.mnHeat);
-        mfDriftX(static_cast<int8_t>(S.mnA), S);
-        mfDriftY(static_cast<int8_t>(S.mnB), S);
+        mfPutAndDrift(nX, nY, S.mnHeat, S);
         if ((mnFrame & 1) && static_cast<int8_t>(S.mnB) < 124)
             S.mnB = static_cast<uint8_t>(S.mnB + 3);
         break;
