@@ -243,7 +243,10 @@ bool fZmaIndicesValid(const SZmaFile& File, const char* szPath)
 class CZmaBuilder
 {
 public:
-    CZmaBuilder(CMAnimation& Anim, const SZmaFile& File) : mAnim(Anim), mpModel(Anim.mpModel), mFile(File) {}
+    CZmaBuilder(CMAnimation& Anim, const SZmaFile& File, CMotionMemory& Memory)
+        : mAnim(Anim), mpModel(Anim.mpModel), mFile(File), mMemory(Memory)
+    {
+    }
 
     void mfActions();
     void mfAliases();
@@ -263,6 +266,7 @@ private:
     CMAnimation& mAnim;
     CRModelMotion* mpModel;
     const SZmaFile& mFile;
+    CMotionMemory& mMemory;
 };
 
 void CZmaBuilder::mfActions()
@@ -272,7 +276,7 @@ void CZmaBuilder::mfActions()
         const SZmaAction Record = mFile.mActions[i];
         char szName[ZMA_NAME_SIZE + 1];
         fMCopyName(szName, sizeof(szName), Record.mszName, ZMA_NAME_SIZE);
-        SMAction* pAction = fMNewAction(mAnim, szName);
+        SMAction* pAction = fMNewAction(mMemory, mAnim, szName);
         if (!pAction)
             return;
         mfParams(pAction, Record);
@@ -296,7 +300,7 @@ void CZmaBuilder::mfParams(SMAction* pAction, const SZmaAction& Record)
             Default.mszValue = const_cast<char*>(reinterpret_cast<const char*>(pValue));
         else
             std::memcpy(&Default, pValue, 4);
-        fMAddParam(pAction, szName, szWord, Param.mnType, Default);
+        fMAddParam(mMemory, pAction, szName, szWord, Param.mnType, Default);
     }
 }
 
@@ -311,7 +315,7 @@ void CZmaBuilder::mfTrack(SMAction* pAction, const SZmaTrack& Record)
                               pAction->mszName);
         return;
     }
-    SMTrack* pTrack = fMSetTrack(pAction, nBone);
+    SMTrack* pTrack = fMSetTrack(mMemory, pAction, nBone);
     if (!pTrack)
         return;
     const float s = mAnim.mfScale;
@@ -326,9 +330,9 @@ void CZmaBuilder::mfTrack(SMAction* pAction, const SZmaTrack& Record)
         Key.mTrans[1] = -File.mTrans[0] * s;
         Key.mTrans[2] = File.mTrans[1] * s;
         Key.mnFlags = File.mnFlags;
-        fMStoreKey(pTrack, File.mnFrame, Key, 3, szBone);
+        fMStoreKey(mMemory, pTrack, File.mnFrame, Key, 3, szBone);
     }
-    fMFinishTrack(pTrack);
+    fMFinishTrack(mMemory, pTrack);
 }
 
 void CZmaBuilder::mfAliases()
@@ -347,7 +351,7 @@ void CZmaBuilder::mfAliases()
                                   mfModelName());
             continue;
         }
-        fMAddAlias(*mpModel, szName, nBone);
+        fMAddAlias(mMemory, *mpModel, szName, nBone);
     }
 }
 
@@ -356,7 +360,9 @@ void CZmaBuilder::mfGroups()
     for (int i = 0; i < mFile.mGroups.mfCount() && mpModel; ++i)
     {
         const SZmaGroup Record = mFile.mGroups[i];
-        SMAliasGroup* pGroup = new SMAliasGroup();
+        SMAliasGroup* pGroup = mMemory.mfNew<SMAliasGroup>();
+        if (!pGroup)
+            return;
         fMCopyName(pGroup->mszName, sizeof(pGroup->mszName), Record.mszName, ZMA_GROUP_NAME_SIZE);
         bool bComplete = true;
         for (int j = 0; j < ZMA_GROUP_BONES && Record.mnBoneNames[j] >= 0 && bComplete; ++j)
@@ -372,7 +378,7 @@ void CZmaBuilder::mfGroups()
             }
             else
             {
-                bComplete = pGroup->mBones.AddElem(nBone) != nullptr;
+                bComplete = mMemory.mfAppend(pGroup->mBones, nBone);
             }
         }
         if (!bComplete)
@@ -384,7 +390,7 @@ void CZmaBuilder::mfGroups()
         fMCopyName(szType, sizeof(szType), Record.mszType, ZMA_GROUP_NAME_SIZE);
         pGroup->mfDamageFactor = Record.mfDamage;
         pGroup->mnType = fMAliasGroupType(szType);
-        fMAddGroup(*mpModel, pGroup);
+        fMAddGroup(mMemory, *mpModel, pGroup);
     }
 }
 }  // namespace
@@ -400,10 +406,11 @@ int CMAnimation::mfLoadBinary(const char* szPath)
         Pack.Close();
         return 0;
     }
-    CZmaBuilder Builder(*this, File);
+    CMAnimLoad Load(*this);
+    CZmaBuilder Builder(*this, File, Load.mMemory);
     Builder.mfActions();
     Builder.mfAliases();
     Builder.mfGroups();
     Pack.Close();
-    return 1;
+    return Load.mfEnd(MOTION_NO_MEMORY, szPath) ? 1 : 0;
 }
