@@ -167,12 +167,12 @@ protected:
 };
 
 // The Nth request of the host's allocator fails, for every N a load makes
-// (the packs stay in the cache after the first load, so their entries are
-// not read again). A model that loads is whole and draws as the clean
-// one does; its animations are whole, or none are left when their load ran
-// out of memory. A model that does not load is empty and says why; one the
-// registry cannot take is not given. Nothing stays allocated once the
-// registry is cleared.
+// (the model's pack stays in the cache after the first load, so its entries
+// are not read again; the compiled animation's pack is read every time). A
+// model that loads is whole and draws as the clean one does; its animations
+// are whole, or none are left when their load ran out of memory. A model
+// that does not load is empty and says why; one the registry cannot take is
+// not given. Nothing stays allocated once the registry is cleared.
 TEST_F(CMotionMemoryTest, EveryFailedAllocationOfALoadStopsItOrLeavesItWhole)
 {
     const SSweepCase kCases[] = {
@@ -189,12 +189,6 @@ TEST_F(CMotionMemoryTest, EveryFailedAllocationOfALoadStopsItOrLeavesItWhole)
                             : fWriteFileBytes(AnimPath, fZmaPack(fLimbAnims())));
         char szAnimNoMemory[1024];
         std::snprintf(szAnimNoMemory, sizeof(szAnimNoMemory), Case.mszAnimNoMemory, AnimPath.c_str());
-        // Held open, the compiled animation's pack keeps what it read.
-        CResFile Held(AnimPath.c_str());
-        if (!Case.mbScript)
-        {
-            ASSERT_EQ(Held.Open(RES_MODE_READ), 1);
-        }
 
         CModel::mfClearAll();
         CRModelMotion* pClean = mfLoad(Case.mszModel);

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Models/AnimBuild.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/AnimPlayback.h"
+#include "RenderDll/Common/Models/EntryRecords.h"
 
 namespace
 {
@@ -106,12 +107,19 @@ private:
     int mnSize = 0;
 };
 
+// The entry's records; a missing one reads as empty. An entry the pack
+// holds bytes of but cannot read (no memory for them, or a damaged stream)
+// is reported with the pack's error text, and the load stops.
 template <class T>
-TZmaRecords<T> fZmaEntry(CResFile& Pack, const char* szName)
+bool fZmaEntry(CResFile& Pack, const char* szName, TZmaRecords<T>& rRecords)
 {
-    const int nSize = Pack.mfFileRead(szName);
-    const uint8_t* pData = nSize > 0 ? static_cast<const uint8_t*>(Pack.mfFileGetBuf(szName)) : nullptr;
-    return pData ? TZmaRecords<T>(pData, nSize) : TZmaRecords<T>();
+    const SPackEntry Entry = fPackEntry(Pack, szName);
+    rRecords = Entry.mpData ? TZmaRecords<T>(Entry.mpData, Entry.mnLength) : TZmaRecords<T>();
+    if (Entry.mpData || Pack.mfFileGetNum(szName) < 0 || Pack.mfFileLength(szName) <= 0)
+        return true;
+    const char* szError = Pack.mfGetError();
+    gHost.mConsole->mfLog(3, "%s\n", szError ? szError : "");
+    return false;
 }
 
 struct SZmaFile
@@ -137,43 +145,31 @@ void fZmaFail(const char* szFormat, int nRecord, const char* szPath)
 // Reads and size-tests the entries in their order.
 bool fZmaRead(CResFile& Pack, const char* szPath, SZmaFile& rFile)
 {
-    rFile.mHeader = fZmaEntry<SZmaHeader>(Pack, "MAHeader");
+    if (!fZmaEntry(Pack, "MAHeader", rFile.mHeader))
+        return false;
     if (rFile.mHeader.mfSize() != static_cast<int>(sizeof(SZmaHeader)) || rFile.mHeader[0].mfVersion != 1.0f)
     {
         fZmaFail("Incorrect ZMA file <%s>", szPath);
         return false;
     }
-    struct SSizeTest
-    {
-        bool mbWhole;
-        const char* szMessage;
-    };
-    rFile.mActions = fZmaEntry<SZmaAction>(Pack, "MAActions");
-    rFile.mTracks = fZmaEntry<SZmaTrack>(Pack, "MABones");
-    rFile.mKeys = fZmaEntry<SZmaKey>(Pack, "MAKeyFrames");
-    rFile.mBoneNames = fZmaEntry<SZmaBoneName>(Pack, "MABoneNames");
-    rFile.mParams = fZmaEntry<SZmaParam>(Pack, "MAParams");
-    rFile.mParamData = fZmaEntry<uint8_t>(Pack, "MAParamData");
-    rFile.mAliases = fZmaEntry<SZmaAlias>(Pack, "MAAliases");
-    rFile.mGroups = fZmaEntry<SZmaGroup>(Pack, "MAAliasGroups");
-    const SSizeTest Tests[] = {
-        {rFile.mActions.mfWhole(), "Incorrect size of Actions in file <%s>\n"},
-        {rFile.mTracks.mfWhole(), "Incorrect size of Bones in file <%s>\n"},
-        {rFile.mKeys.mfWhole(), "Incorrect size of Key Frames in file <%s>\n"},
-        {rFile.mBoneNames.mfWhole(), "Incorrect size of Bone Names in file <%s>\n"},
-        {rFile.mParams.mfWhole(), "Incorrect size of Params in file <%s>\n"},
-        {rFile.mAliases.mfWhole(), "Incorrect size of Aliases in file <%s>\n"},
-        {rFile.mGroups.mfWhole(), "Incorrect size of AliasGroups in file <%s>\n"},
-    };
-    for (const SSizeTest& Test : Tests)
-    {
-        if (!Test.mbWhole)
+    auto fWhole = [&Pack, szPath](const char* szName, auto& rRecords, const char* szMessage) {
+        if (!fZmaEntry(Pack, szName, rRecords))
+            return false;
+        if (!rRecords.mfWhole())
         {
-            fZmaFail(Test.szMessage, szPath);
+            fZmaFail(szMessage, szPath);
             return false;
         }
-    }
-    return true;
+        return true;
+    };
+    return fWhole("MAActions", rFile.mActions, "Incorrect size of Actions in file <%s>\n") &&
+           fWhole("MABones", rFile.mTracks, "Incorrect size of Bones in file <%s>\n") &&
+           fWhole("MAKeyFrames", rFile.mKeys, "Incorrect size of Key Frames in file <%s>\n") &&
+           fWhole("MABoneNames", rFile.mBoneNames, "Incorrect size of Bone Names in file <%s>\n") &&
+           fWhole("MAParams", rFile.mParams, "Incorrect size of Params in file <%s>\n") &&
+           fZmaEntry(Pack, "MAParamData", rFile.mParamData) &&
+           fWhole("MAAliases", rFile.mAliases, "Incorrect size of Aliases in file <%s>\n") &&
+           fWhole("MAAliasGroups", rFile.mGroups, "Incorrect size of AliasGroups in file <%s>\n");
 }
 
 bool fZmaParamValid(const SZmaFile& File, const SZmaParam& Param)
