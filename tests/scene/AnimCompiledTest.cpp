@@ -6,6 +6,7 @@
 #include "tests/scene/AnimTestFixture.h"
 #include "tools/anims/ZmaWriter.h"
 #include "tools/anims/ZmsWriter.h"
+#include "tools/packs/LzssEncoder.h"
 #include "tools/packs/PackFolder.h"
 #include "tools/packs/ZpckWriter.h"
 
@@ -234,6 +235,57 @@ TEST_F(AnimCompiledTest, MalformedPacksAreRefusedWhole)
         EXPECT_EQ(pModel->mAnim.mActions.mnUse, 0);
         EXPECT_EQ(pModel->mAliases.mnUse, 0);
         EXPECT_EQ(pModel->mAliasGroups.mnUse, 0);
+    }
+}
+
+// An entry the pack holds but cannot read, for want of memory for its bytes
+// or because its packed stream ends early, refuses the load with the pack's
+// own message: it is not taken for a missing entry.
+TEST_F(AnimCompiledTest, AnEntryThePackCannotReadRefusesTheLoad)
+{
+    struct SCase
+    {
+        const char* mszName;
+        bool mbCutStream;
+        const char* mszMessage;  // "%s": the path
+    };
+    const SCase Cases[] = {
+        {"no memory", false,
+         "CResFile::mfFileRead - Can't allocate 1360 memory for file <MAAliases> in resource file <%s>\n"},
+        {"cut stream", true, "CResFile::mfFileRead - Error read file <MAAliases> in resource file <%s>\n"},
+    };
+    SAnimDesc Desc = fSampleDesc();
+    Desc.mAliases.clear();
+    for (int i = 0; i < 40; ++i)
+        Desc.mAliases.push_back({"Alias" + std::to_string(i), "Spine"});
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        mfConsole().mfClear();
+        CZpckWriter Writer;
+        for (const SZmaEntryBytes& Entry : fZmaEntries(Desc))
+        {
+            if (Entry.mName != "MAAliases" || !Case.mbCutStream)
+            {
+                Writer.mfAddStored(Entry.mName, Entry.mBytes);
+                continue;
+            }
+            // The unpacked size, 1360 bytes, ahead of the code of only 34.
+            TPackBytes Stored = {0x50, 0x05, 0x00, 0x00};
+            const TPackBytes Code = fLzssEncode(Entry.mBytes.data(), 34);
+            Stored.insert(Stored.end(), Code.begin(), Code.end());
+            Writer.mfAddRaw(Entry.mName, ZPCK_METHOD_LZSS, Stored);
+        }
+        const std::string Path = mFolder.mfWrite(std::string(Case.mszName) + ".zma", Writer.mfBuild());
+        auto pModel = fSampleModel();
+        // Every other block of the load is smaller: the directory is 792 bytes.
+        mfMemory().mfSetBlockLimit(Case.mbCutStream ? 0 : 1000);
+        EXPECT_EQ(pModel->mAnim.mfLoadBinary(Path.c_str()), 0);
+        mfMemory().mfSetBlockLimit(0);
+        char szMessage[1200];
+        std::snprintf(szMessage, sizeof(szMessage), Case.mszMessage, Path.c_str());
+        EXPECT_EQ(fAnimLog(3), (std::vector<std::string>{szMessage}));
+        EXPECT_EQ(pModel->mAnim.mActions.mnUse + pModel->mAliases.mnUse + pModel->mAliasGroups.mnUse, 0);
     }
 }
 

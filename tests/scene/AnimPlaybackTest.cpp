@@ -480,7 +480,8 @@ TEST_F(AnimPlaybackTest, ParametersResetOnOpenAndTakeValuesByName)
     SMAction* pAction = fAnimAction(Anim, "Walk", 0.1f, {fRootWalk()});
     UMParamValue Speed = {};
     Speed.mnValue = 3;
-    fMAddParam(pAction, "Speed", "Speed", MPARAM_INT, Speed);
+    CMotionMemory Memory;
+    fMAddParam(Memory, pAction, "Speed", "Speed", MPARAM_INT, Speed);
     SMAnimChannel* pChannel = mfPlay(Anim, "Walk", 0, 0.0f);
 
     SMParam Record = {};

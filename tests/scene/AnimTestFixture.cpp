@@ -11,8 +11,9 @@ std::unique_ptr<CRModelMotion> fAnimModel(std::initializer_list<const char*> Bon
     std::strcpy(pModel->mszName, "models/test.zmd");
     pModel->mfScale = fScale;
     pModel->mAnim.mfSetModel(pModel.get(), fScale);
+    CMotionMemory Memory;
     for (const char* szBone : Bones)
-        pModel->mfAddBone(szBone);
+        pModel->mfAddBone(Memory, szBone);
     return pModel;
 }
 
@@ -31,19 +32,20 @@ SMKey fMemKey(float a0, float a1, float a2, float t0, float t1, float t2, uint32
 
 SMAction* fAnimAction(CMAnimation& Anim, const char* szName, float fFrameTime, const std::vector<STrackSpec>& Tracks)
 {
-    SMAction* pAction = fMNewAction(Anim, szName);
+    CMotionMemory Memory;
+    SMAction* pAction = fMNewAction(Memory, Anim, szName);
     if (fFrameTime >= 0.0f)
     {
         UMParamValue Value = {};
         Value.mfValue = fFrameTime;
-        fMAddParam(pAction, "FrameTime", "FrameTime", MPARAM_FLOAT, Value);
+        fMAddParam(Memory, pAction, "FrameTime", "FrameTime", MPARAM_FLOAT, Value);
     }
     for (const STrackSpec& Spec : Tracks)
     {
-        SMTrack* pTrack = fMSetTrack(pAction, Spec.mnBone);
+        SMTrack* pTrack = fMSetTrack(Memory, pAction, Spec.mnBone);
         for (size_t i = 0; i < Spec.mKeys.size(); ++i)
-            fMStoreKey(pTrack, static_cast<int>(i), Spec.mKeys[i], 5, "test");
-        fMFinishTrack(pTrack);
+            fMStoreKey(Memory, pTrack, static_cast<int>(i), Spec.mKeys[i], 5, "test");
+        fMFinishTrack(Memory, pTrack);
     }
     return pAction;
 }

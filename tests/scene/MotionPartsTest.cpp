@@ -16,10 +16,11 @@ namespace
 // What the loader hands over to part building, from the file's entries.
 void fFillModel(const SMotionFileEntries& E, CRModelMotion& rModel)
 {
+    CMotionMemory Memory;
     for (int i = 0; i < E.mBones.mfCount(); ++i)
     {
         const SMotionFileBone Record = E.mBones[i];
-        SMBone* pBone = rModel.mfAddBone(Record.mszName);
+        SMBone* pBone = rModel.mfAddBone(Memory, Record.mszName);
         pBone->mnFirstVertex = Record.mnFirstVertex;
         pBone->mnVertexes = Record.mnVertexes;
         for (int f = 0; f < Record.mnFaces; ++f)
@@ -64,7 +65,8 @@ void fFillModel(const SMotionFileEntries& E, CRModelMotion& rModel)
 SMBone* fAddMeshBone(CRModelMotion& rModel, const char* szName, int nFirstVertex, int nVertexes,
                      const std::vector<std::vector<int>>& Faces)  // each: v0 v1 v2 t0 t1 t2
 {
-    SMBone* pBone = rModel.mfAddBone(szName);
+    CMotionMemory Memory;
+    SMBone* pBone = rModel.mfAddBone(Memory, szName);
     pBone->mnFirstVertex = nFirstVertex;
     pBone->mnVertexes = nVertexes;
     for (const std::vector<int>& F : Faces)

@@ -35,12 +35,14 @@ int fMAliasGroupType(const char* szWord)
     return MGROUP_OTHER;
 }
 
-SMAction* fMNewAction(CMAnimation& Anim, const char* szName)
+SMAction* fMNewAction(CMotionMemory& Memory, CMAnimation& Anim, const char* szName)
 {
-    SMAction* pAction = new SMAction();
+    SMAction* pAction = Memory.mfNew<SMAction>();
+    if (!pAction)
+        return nullptr;
     pAction->mnNumber = Anim.mActions.mnUse;
     fMCopyName(pAction->mszName, sizeof(pAction->mszName), szName);
-    if (!Anim.mActions.AddElem(pAction))
+    if (!Memory.mfAppend(Anim.mActions, pAction))
     {
         delete pAction;
         return nullptr;
@@ -73,24 +75,23 @@ void fMDeleteAction(SMAction* pAction)
     delete pAction;
 }
 
-SMTrack* fMSetTrack(SMAction* pAction, int nBone)
+SMTrack* fMSetTrack(CMotionMemory& Memory, SMAction* pAction, int nBone)
 {
     if (nBone < 0)
         return nullptr;
     TArray<SMTrack*>& Tracks = pAction->mTracks;
-    while (Tracks.mnUse <= nBone)
-    {
-        if (!Tracks.AddElem(nullptr))
-            return nullptr;
-    }
-    SMTrack* pTrack = new SMTrack();
+    if (Tracks.mnUse <= nBone && !Memory.mfGrowZeroed(Tracks, nBone + 1 - Tracks.mnUse))
+        return nullptr;
+    SMTrack* pTrack = Memory.mfNew<SMTrack>();
+    if (!pTrack)
+        return nullptr;
     pTrack->mnBone = nBone;
     fMDeleteTrack(Tracks.mpData[nBone]);
     Tracks.mpData[nBone] = pTrack;
     return pTrack;
 }
 
-void fMStoreKey(SMTrack* pTrack, int nFrame, const SMKey& Key, int nLevel, const char* szBone)
+void fMStoreKey(CMotionMemory& Memory, SMTrack* pTrack, int nFrame, const SMKey& Key, int nLevel, const char* szBone)
 {
     if (nFrame < 0 || nFrame > MAX_ANIM_FRAME)
     {
@@ -103,20 +104,14 @@ void fMStoreKey(SMTrack* pTrack, int nFrame, const SMKey& Key, int nLevel, const
         gHost.mConsole->mfLog(nLevel, "Duplicate KeyFrame %i for bone '%s'", nFrame, szBone);
         return;
     }
-    if (nFrame >= Keys.mnUse)
-    {
-        const int nOld = Keys.mnUse;
-        Keys.Grow(nFrame + 1 - nOld);
-        if (Keys.mnUse != nFrame + 1)
-            return;
-        std::memset(Keys.mpData + nOld, 0, sizeof(SMKey) * (nFrame + 1 - nOld));
-    }
+    if (nFrame >= Keys.mnUse && !Memory.mfGrowZeroed(Keys, nFrame + 1 - Keys.mnUse))
+        return;
     Keys.mpData[nFrame] = Key;
     Keys.mpData[nFrame].mnFrame = nFrame;
     Keys.mpData[nFrame].mnFlags |= MKEY_DEFINED;
 }
 
-void fMFinishTrack(SMTrack* pTrack)
+void fMFinishTrack(CMotionMemory& Memory, SMTrack* pTrack)
 {
     TArray<SMKey>& Keys = pTrack->mKeys;
     if (Keys.mnUse <= 0)
@@ -128,10 +123,11 @@ void fMFinishTrack(SMTrack* pTrack)
     }
     SMKey Last = Keys.mpData[Keys.mnUse - 1];
     Last.mnFlags |= MKEY_DEFINED;
-    Keys.AddElem(Last);
+    Memory.mfAppend(Keys, Last);
 }
 
-bool fMAddParam(SMAction* pAction, const char* szName, const char* szWord, int nType, UMParamValue Default)
+void fMAddParam(CMotionMemory& Memory, SMAction* pAction, const char* szName, const char* szWord, int nType,
+                UMParamValue Default)
 {
     SMParam Param = {};
     fMCopyName(Param.mszName, sizeof(Param.mszName), szName);
@@ -140,27 +136,24 @@ bool fMAddParam(SMAction* pAction, const char* szName, const char* szWord, int n
     if (nType == MPARAM_STRING && Default.mszValue)
     {
         const size_t nLength = std::strlen(Default.mszValue);
-        char* szCopy = static_cast<char*>(gHost.mMemory->mfAlloc(static_cast<int>(nLength + 1), "malloc"));
+        char* szCopy = static_cast<char*>(Memory.mfAlloc(static_cast<int>(nLength + 1)));
         if (!szCopy)
-            return false;
+            return;
         std::memcpy(szCopy, Default.mszValue, nLength + 1);
         Default.mszValue = szCopy;
     }
     Param.mDefault = Default;
     Param.mValue = Default;
-    if (pAction->mParams.AddElem(Param))
-        return true;
-    if (nType == MPARAM_STRING && Default.mszValue)
+    if (!Memory.mfAppend(pAction->mParams, Param) && nType == MPARAM_STRING && Default.mszValue)
         gHost.mMemory->mfFree(Default.mszValue);
-    return false;
 }
 
-void fMAddAlias(CRModelMotion& Model, const char* szName, int nBone)
+void fMAddAlias(CMotionMemory& Memory, CRModelMotion& Model, const char* szName, int nBone)
 {
     SMAlias Alias = {};
     fMCopyName(Alias.mszName, sizeof(Alias.mszName), szName);
     Alias.mnBone = nBone;
-    Model.mAliases.AddElem(Alias);
+    Memory.mfAppend(Model.mAliases, Alias);
 }
 
 void fMDeleteGroup(SMAliasGroup* pGroup)
@@ -171,7 +164,7 @@ void fMDeleteGroup(SMAliasGroup* pGroup)
     delete pGroup;
 }
 
-void fMAddGroup(CRModelMotion& Model, SMAliasGroup* pGroup)
+void fMAddGroup(CMotionMemory& Memory, CRModelMotion& Model, SMAliasGroup* pGroup)
 {
     if (Model.mAliasGroups.mnUse >= MAX_ALIAS_GROUPS)
     {
@@ -180,6 +173,30 @@ void fMAddGroup(CRModelMotion& Model, SMAliasGroup* pGroup)
         fMDeleteGroup(pGroup);
         return;
     }
-    if (!Model.mAliasGroups.AddElem(pGroup))
+    if (!Memory.mfAppend(Model.mAliasGroups, pGroup))
         fMDeleteGroup(pGroup);
+}
+
+CMAnimLoad::CMAnimLoad(CMAnimation& Anim)
+    : mAnim(Anim), mnActions(Anim.mActions.mnUse), mnAliases(Anim.mpModel ? Anim.mpModel->mAliases.mnUse : 0),
+      mnGroups(Anim.mpModel ? Anim.mpModel->mAliasGroups.mnUse : 0)
+{
+}
+
+bool CMAnimLoad::mfEnd(const char* szFormat, const char* szArg)
+{
+    if (!mMemory.mfOut())
+        return true;
+    for (int i = mnActions; i < mAnim.mActions.mnUse; ++i)
+        fMDeleteAction(mAnim.mActions.mpData[i]);
+    mAnim.mActions.mnUse = mnActions;
+    if (CRModelMotion* pModel = mAnim.mpModel)
+    {
+        for (int i = mnGroups; i < pModel->mAliasGroups.mnUse; ++i)
+            fMDeleteGroup(pModel->mAliasGroups.mpData[i]);
+        pModel->mAliasGroups.mnUse = mnGroups;
+        pModel->mAliases.mnUse = mnAliases;
+    }
+    gHost.mConsole->mfLog(3, szFormat, szArg);
+    return false;
 }

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Models/AnimBuild.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/AnimPlayback.h"
+#include "RenderDll/Common/Models/EntryRecords.h"
 
 namespace
 {
@@ -106,12 +107,19 @@ private:
     int mnSize = 0;
 };
 
+// The entry's records; a missing one reads as empty. An entry the pack
+// holds bytes of but cannot read (no memory for them, or a damaged stream)
+// is reported with the pack's error text, and the load stops.
 template <class T>
-TZmaRecords<T> fZmaEntry(CResFile& Pack, const char* szName)
+bool fZmaEntry(CResFile& Pack, const char* szName, TZmaRecords<T>& rRecords)
 {
-    const int nSize = Pack.mfFileRead(szName);
-    const uint8_t* pData = nSize > 0 ? static_cast<const uint8_t*>(Pack.mfFileGetBuf(szName)) : nullptr;
-    return pData ? TZmaRecords<T>(pData, nSize) : TZmaRecords<T>();
+    const SPackEntry Entry = fPackEntry(Pack, szName);
+    rRecords = Entry.mpData ? TZmaRecords<T>(Entry.mpData, Entry.mnLength) : TZmaRecords<T>();
+    if (Entry.mpData || Pack.mfFileGetNum(szName) < 0 || Pack.mfFileLength(szName) <= 0)
+        return true;
+    const char* szError = Pack.mfGetError();
+    gHost.mConsole->mfLog(3, "%s\n", szError ? szError : "");
+    return false;
 }
 
 struct SZmaFile
@@ -137,43 +145,31 @@ void fZmaFail(const char* szFormat, int nRecord, const char* szPath)
 // Reads and size-tests the entries in their order.
 bool fZmaRead(CResFile& Pack, const char* szPath, SZmaFile& rFile)
 {
-    rFile.mHeader = fZmaEntry<SZmaHeader>(Pack, "MAHeader");
+    if (!fZmaEntry(Pack, "MAHeader", rFile.mHeader))
+        return false;
     if (rFile.mHeader.mfSize() != static_cast<int>(sizeof(SZmaHeader)) || rFile.mHeader[0].mfVersion != 1.0f)
     {
         fZmaFail("Incorrect ZMA file <%s>", szPath);
         return false;
     }
-    struct SSizeTest
-    {
-        bool mbWhole;
-        const char* szMessage;
-    };
-    rFile.mActions = fZmaEntry<SZmaAction>(Pack, "MAActions");
-    rFile.mTracks = fZmaEntry<SZmaTrack>(Pack, "MABones");
-    rFile.mKeys = fZmaEntry<SZmaKey>(Pack, "MAKeyFrames");
-    rFile.mBoneNames = fZmaEntry<SZmaBoneName>(Pack, "MABoneNames");
-    rFile.mParams = fZmaEntry<SZmaParam>(Pack, "MAParams");
-    rFile.mParamData = fZmaEntry<uint8_t>(Pack, "MAParamData");
-    rFile.mAliases = fZmaEntry<SZmaAlias>(Pack, "MAAliases");
-    rFile.mGroups = fZmaEntry<SZmaGroup>(Pack, "MAAliasGroups");
-    const SSizeTest Tests[] = {
-        {rFile.mActions.mfWhole(), "Incorrect size of Actions in file <%s>\n"},
-        {rFile.mTracks.mfWhole(), "Incorrect size of Bones in file <%s>\n"},
-        {rFile.mKeys.mfWhole(), "Incorrect size of Key Frames in file <%s>\n"},
-        {rFile.mBoneNames.mfWhole(), "Incorrect size of Bone Names in file <%s>\n"},
-        {rFile.mParams.mfWhole(), "Incorrect size of Params in file <%s>\n"},
-        {rFile.mAliases.mfWhole(), "Incorrect size of Aliases in file <%s>\n"},
-        {rFile.mGroups.mfWhole(), "Incorrect size of AliasGroups in file <%s>\n"},
-    };
-    for (const SSizeTest& Test : Tests)
-    {
-        if (!Test.mbWhole)
+    auto fWhole = [&Pack, szPath](const char* szName, auto& rRecords, const char* szMessage) {
+        if (!fZmaEntry(Pack, szName, rRecords))
+            return false;
+        if (!rRecords.mfWhole())
         {
-            fZmaFail(Test.szMessage, szPath);
+            fZmaFail(szMessage, szPath);
             return false;
         }
-    }
-    return true;
+        return true;
+    };
+    return fWhole("MAActions", rFile.mActions, "Incorrect size of Actions in file <%s>\n") &&
+           fWhole("MABones", rFile.mTracks, "Incorrect size of Bones in file <%s>\n") &&
+           fWhole("MAKeyFrames", rFile.mKeys, "Incorrect size of Key Frames in file <%s>\n") &&
+           fWhole("MABoneNames", rFile.mBoneNames, "Incorrect size of Bone Names in file <%s>\n") &&
+           fWhole("MAParams", rFile.mParams, "Incorrect size of Params in file <%s>\n") &&
+           fZmaEntry(Pack, "MAParamData", rFile.mParamData) &&
+           fWhole("MAAliases", rFile.mAliases, "Incorrect size of Aliases in file <%s>\n") &&
+           fWhole("MAAliasGroups", rFile.mGroups, "Incorrect size of AliasGroups in file <%s>\n");
 }
 
 bool fZmaParamValid(const SZmaFile& File, const SZmaParam& Param)
@@ -243,7 +239,10 @@ bool fZmaIndicesValid(const SZmaFile& File, const char* szPath)
 class CZmaBuilder
 {
 public:
-    CZmaBuilder(CMAnimation& Anim, const SZmaFile& File) : mAnim(Anim), mpModel(Anim.mpModel), mFile(File) {}
+    CZmaBuilder(CMAnimation& Anim, const SZmaFile& File, CMotionMemory& Memory)
+        : mAnim(Anim), mpModel(Anim.mpModel), mFile(File), mMemory(Memory)
+    {
+    }
 
     void mfActions();
     void mfAliases();
@@ -263,6 +262,7 @@ private:
     CMAnimation& mAnim;
     CRModelMotion* mpModel;
     const SZmaFile& mFile;
+    CMotionMemory& mMemory;
 };
 
 void CZmaBuilder::mfActions()
@@ -272,7 +272,7 @@ void CZmaBuilder::mfActions()
         const SZmaAction Record = mFile.mActions[i];
         char szName[ZMA_NAME_SIZE + 1];
         fMCopyName(szName, sizeof(szName), Record.mszName, ZMA_NAME_SIZE);
-        SMAction* pAction = fMNewAction(mAnim, szName);
+        SMAction* pAction = fMNewAction(mMemory, mAnim, szName);
         if (!pAction)
             return;
         mfParams(pAction, Record);
@@ -296,7 +296,7 @@ void CZmaBuilder::mfParams(SMAction* pAction, const SZmaAction& Record)
             Default.mszValue = const_cast<char*>(reinterpret_cast<const char*>(pValue));
         else
             std::memcpy(&Default, pValue, 4);
-        fMAddParam(pAction, szName, szWord, Param.mnType, Default);
+        fMAddParam(mMemory, pAction, szName, szWord, Param.mnType, Default);
     }
 }
 
@@ -311,7 +311,7 @@ void CZmaBuilder::mfTrack(SMAction* pAction, const SZmaTrack& Record)
                               pAction->mszName);
         return;
     }
-    SMTrack* pTrack = fMSetTrack(pAction, nBone);
+    SMTrack* pTrack = fMSetTrack(mMemory, pAction, nBone);
     if (!pTrack)
         return;
     const float s = mAnim.mfScale;
@@ -326,9 +326,9 @@ void CZmaBuilder::mfTrack(SMAction* pAction, const SZmaTrack& Record)
         Key.mTrans[1] = -File.mTrans[0] * s;
         Key.mTrans[2] = File.mTrans[1] * s;
         Key.mnFlags = File.mnFlags;
-        fMStoreKey(pTrack, File.mnFrame, Key, 3, szBone);
+        fMStoreKey(mMemory, pTrack, File.mnFrame, Key, 3, szBone);
     }
-    fMFinishTrack(pTrack);
+    fMFinishTrack(mMemory, pTrack);
 }
 
 void CZmaBuilder::mfAliases()
@@ -347,7 +347,7 @@ void CZmaBuilder::mfAliases()
                                   mfModelName());
             continue;
         }
-        fMAddAlias(*mpModel, szName, nBone);
+        fMAddAlias(mMemory, *mpModel, szName, nBone);
     }
 }
 
@@ -356,7 +356,9 @@ void CZmaBuilder::mfGroups()
     for (int i = 0; i < mFile.mGroups.mfCount() && mpModel; ++i)
     {
         const SZmaGroup Record = mFile.mGroups[i];
-        SMAliasGroup* pGroup = new SMAliasGroup();
+        SMAliasGroup* pGroup = mMemory.mfNew<SMAliasGroup>();
+        if (!pGroup)
+            return;
         fMCopyName(pGroup->mszName, sizeof(pGroup->mszName), Record.mszName, ZMA_GROUP_NAME_SIZE);
         bool bComplete = true;
         for (int j = 0; j < ZMA_GROUP_BONES && Record.mnBoneNames[j] >= 0 && bComplete; ++j)
@@ -372,7 +374,7 @@ void CZmaBuilder::mfGroups()
             }
             else
             {
-                bComplete = pGroup->mBones.AddElem(nBone) != nullptr;
+                bComplete = mMemory.mfAppend(pGroup->mBones, nBone);
             }
         }
         if (!bComplete)
@@ -384,7 +386,7 @@ void CZmaBuilder::mfGroups()
         fMCopyName(szType, sizeof(szType), Record.mszType, ZMA_GROUP_NAME_SIZE);
         pGroup->mfDamageFactor = Record.mfDamage;
         pGroup->mnType = fMAliasGroupType(szType);
-        fMAddGroup(*mpModel, pGroup);
+        fMAddGroup(mMemory, *mpModel, pGroup);
     }
 }
 }  // namespace
@@ -400,10 +402,11 @@ int CMAnimation::mfLoadBinary(const char* szPath)
         Pack.Close();
         return 0;
     }
-    CZmaBuilder Builder(*this, File);
+    CMAnimLoad Load(*this);
+    CZmaBuilder Builder(*this, File, Load.mMemory);
     Builder.mfActions();
     Builder.mfAliases();
     Builder.mfGroups();
     Pack.Close();
-    return 1;
+    return Load.mfEnd(MOTION_NO_MEMORY, szPath) ? 1 : 0;
 }

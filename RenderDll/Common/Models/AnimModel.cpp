@@ -13,13 +13,16 @@ CRModelMotion::CRModelMotion()
     mAnim.mfSetModel(this, mfScale);
 }
 
-CRModelMotion::~CRModelMotion()
+CRModelMotion::~CRModelMotion() { mfRelease(); }
+
+void CRModelMotion::mfRelease()
 {
     mAnim.mfFreeActions();
     for (int i = 0; i < mBones.mnUse; ++i)
         mfFreeBone(mBones.mpData[i]);
     mBones.Free();
     delete mpRoot;
+    mpRoot = nullptr;
     mVertices.Free();
     mTexCoords.Free();
     mAliases.Free();
@@ -50,16 +53,16 @@ void CRModelMotion::mfFreeBone(SMBone* pBone)
     delete pBone;
 }
 
-SMBone* CRModelMotion::mfAddBone(const char* szName)
+SMBone* CRModelMotion::mfAddBone(CMotionMemory& Memory, const char* szName)
 {
-    SMBone* pBone = new SMBone();
+    SMBone* pBone = Memory.mfNew<SMBone>();
     if (!pBone)
         return nullptr;
     pBone->mnNumber = mBones.mnUse;
     pBone->mnAlias = MBONE_NO_INDEX;
     pBone->mnGroup = MBONE_NO_INDEX;
     std::strncpy(pBone->mszName, szName, MAX_BONE_NAME - 1);
-    if (!mBones.AddElem(pBone))
+    if (!Memory.mfAppend(mBones, pBone))
     {
         delete pBone;
         return nullptr;

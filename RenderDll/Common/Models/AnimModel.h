@@ -11,6 +11,7 @@
 #include "RenderDll/Common/Models/AnimPlayback.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Models/MotionBone.h"
+#include "RenderDll/Common/Models/MotionMemory.h"
 #include "Shared/TArray.h"
 
 struct SMotionFileEntries;
@@ -62,8 +63,10 @@ public:
     int mfFindAlias(const char* szAlias) override;                                      // 23
     void mfGetBonePos(int nBone, float* pMins, float* pMaxs) override;                  // 24
 
-    // Builds the model from the entries of its file (they passed their tests).
-    void mfPostLoad(const SMotionFileEntries& Entries);
+    // Builds the model from the entries of its file (they passed their
+    // tests). Out of memory: the no-memory message, the model emptied again
+    // and false.
+    bool mfPostLoad(const SMotionFileEntries& Entries);
     void mfLoadDefaultEffector(const char* szName);
     // The .zma next to the model, else its .zms; neither: no animations.
     void mfLoadScript();
@@ -87,8 +90,8 @@ public:
     // gMotSkinVerts; the current object is the bone's part object.
     static SMVertex* mfDeformBone(CRModelMotion* pModel, SMBone* pBone);
 
-    // Appends a bone (owned by the model) and returns it.
-    SMBone* mfAddBone(const char* szName);
+    // Appends a bone (owned by the model) and returns it; null when out of memory.
+    SMBone* mfAddBone(CMotionMemory& Memory, const char* szName);
     // The first bone whose name, cut before its first '+' or '-', equals
     // szName (case ignored); -1 when none does.
     int mfFindBone(const char* szName) const;
@@ -99,11 +102,12 @@ public:
 
     // Gives every bone with vertices or effectors its render element, corners
     // and indices (by r_MotModelRenderType) and its joint and dependency
-    // links; frees the joints and dependency records afterwards.
-    void mfBuildParts();
+    // links; frees the joints and dependency records afterwards. false when
+    // it ran out of memory (the parts are then incomplete).
+    bool mfBuildParts();
     // The joint and dependency links of one bone; pMessages: one byte of
     // reported-fault bits per joint.
-    void mfCheckJoints(int nBone, SMBone* pBone, uint8_t* pMessages);
+    void mfCheckJoints(int nBone, SMBone* pBone, uint8_t* pMessages, CMotionMemory& Memory);
 
     TArray<SMVertex> mVertices;
     TArray<SMTexCoord> mTexCoords;
@@ -123,6 +127,8 @@ public:
     CRModelMotion* mpNextLod = nullptr;
 
 private:
+    // Frees everything the model owns; its arrays are empty afterwards.
+    void mfRelease();
     void mfFreeJoints();
     static void mfFreeBoneParts(SMBone* pBone);
     static void mfFreeBone(SMBone* pBone);

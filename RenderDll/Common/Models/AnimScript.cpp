@@ -128,13 +128,14 @@ void fReadBody(char* szBody, const SScriptToken* pTable, TfHandle&& fHandle)
 class CMScriptCompiler
 {
 public:
-    explicit CMScriptCompiler(CMAnimation& Anim) : mAnim(Anim), mpModel(Anim.mpModel) {}
+    CMScriptCompiler(CMAnimation& Anim, CMotionMemory& Memory) : mAnim(Anim), mpModel(Anim.mpModel), mMemory(Memory) {}
 
-    void mfAction(const char* szName, char* szBody);
-    void mfAliases(char* szBody);
+    int mfCompile(char* szText);
+    const char* mfModelName() const { return mpModel ? mpModel->mszName : ""; }
 
 private:
-    const char* mfModelName() const { return mpModel ? mpModel->mszName : ""; }
+    void mfAction(const char* szName, char* szBody);
+    void mfAliases(char* szBody);
     int mfFindBone(const char* szName) const { return mpModel ? mpModel->mfFindBone(szName) : -1; }
     void mfParam(SMAction* pAction, const char* szName, char* szValue);
     void mfTrack(SMAction* pAction, const char* szBone, char* szBody);
@@ -143,11 +144,12 @@ private:
 
     CMAnimation& mAnim;
     CRModelMotion* mpModel;
+    CMotionMemory& mMemory;
 };
 
 void CMScriptCompiler::mfAction(const char* szName, char* szBody)
 {
-    SMAction* pAction = fMNewAction(mAnim, szName);
+    SMAction* pAction = fMNewAction(mMemory, mAnim, szName);
     if (!pAction)
         return;
     fReadBody(szBody, gActionTokens, [&](int nId, char* szItem, char* szData) {
@@ -206,7 +208,7 @@ void CMScriptCompiler::mfParam(SMAction* pAction, const char* szName, char* szVa
         nType = MPARAM_INT;
         Default.mnValue = static_cast<int32_t>(std::strtol(szFirst, nullptr, 10));
     }
-    fMAddParam(pAction, szName, szSecond, nType, Default);
+    fMAddParam(mMemory, pAction, szName, szSecond, nType, Default);
 }
 
 void CMScriptCompiler::mfTrack(SMAction* pAction, const char* szBone, char* szBody)
@@ -220,7 +222,7 @@ void CMScriptCompiler::mfTrack(SMAction* pAction, const char* szBone, char* szBo
                               pAction->mszName);
         return;
     }
-    SMTrack* pTrack = fMSetTrack(pAction, nBone);
+    SMTrack* pTrack = fMSetTrack(mMemory, pAction, nBone);
     if (!pTrack)
         return;
     SMKey Key = {};
@@ -230,10 +232,10 @@ void CMScriptCompiler::mfTrack(SMAction* pAction, const char* szBone, char* szBo
             mfKeyStatement(Key, nId, szData, nBone, szBone);
             return true;
         });
-        fMStoreKey(pTrack, nFrame, Key, 5, szBone);
+        fMStoreKey(mMemory, pTrack, nFrame, Key, 5, szBone);
         return true;
     });
-    fMFinishTrack(pTrack);
+    fMFinishTrack(mMemory, pTrack);
 }
 
 void CMScriptCompiler::mfKeyStatement(SMKey& rKey, int nId, const char* szData, int nBone, const char* szBone)
@@ -345,7 +347,7 @@ void CMScriptCompiler::mfAliases(char* szBody)
                                       mfModelName());
                 return false;
             }
-            fMAddAlias(*mpModel, szName, nBone);
+            fMAddAlias(mMemory, *mpModel, szName, nBone);
             return true;
         }
         if (!szData)
@@ -353,14 +355,16 @@ void CMScriptCompiler::mfAliases(char* szBody)
             gHost.mConsole->mfLog(3, "Missing Group parameters in script for model <%s>\n", mfModelName());
             return false;
         }
-        SMAliasGroup* pGroup = new SMAliasGroup();
+        SMAliasGroup* pGroup = mMemory.mfNew<SMAliasGroup>();
+        if (!pGroup)
+            return false;
         bool bComplete = true;
         fReadBody(szData, gGroupTokens, [&](int nItem, char*, char* szValue) {
             bComplete = mfGroup(pGroup, nItem, szValue);
             return bComplete;
         });
         if (bComplete && mpModel)
-            fMAddGroup(*mpModel, pGroup);
+            fMAddGroup(mMemory, *mpModel, pGroup);
         else
             fMDeleteGroup(pGroup);
         return true;
@@ -395,7 +399,7 @@ bool CMScriptCompiler::mfGroup(SMAliasGroup* pGroup, int nId, const char* szData
             gHost.mConsole->mfLog(3, "Can't find bone '%s'(Model: '%s')\n", szData, mfModelName());
             return false;
         }
-        return pGroup->mBones.AddElem(nBone) != nullptr;
+        return mMemory.mfAppend(pGroup->mBones, nBone);
     }
     case GRP_TAKEDAMAGE:
         pGroup->mfDamageFactor = fScriptGetFloat(szData);
@@ -405,19 +409,14 @@ bool CMScriptCompiler::mfGroup(SMAliasGroup* pGroup, int nId, const char* szData
         return true;
     }
 }
-}  // namespace
-
-int CMAnimation::mfCompileScript(char* szText)
+// The statements of the top level; stops when the load is out of memory.
+int CMScriptCompiler::mfCompile(char* szText)
 {
-    GUARDED_BEGIN
-    if (!szText)
-        return 1;
-    CMScriptCompiler Compiler(*this);
     char* p = szText;
     char* szName = nullptr;
     char* szData = nullptr;
     bool bStarted = false;
-    for (;;)
+    while (!mMemory.mfOut())
     {
         const int nId = fScriptGetObject(&p, gTopTokens, &szName, &szData);
         if (nId == SCRIPT_END_OF_TEXT)
@@ -442,14 +441,28 @@ int CMAnimation::mfCompileScript(char* szText)
             break;
         }
         case TOP_ACTION:
-            Compiler.mfAction(szName, szData);
+            mfAction(szName, szData);
             break;
         case TOP_ALIASES:
-            Compiler.mfAliases(szData);
+            mfAliases(szData);
             break;
         default:
             break;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int CMAnimation::mfCompileScript(char* szText)
+{
+    GUARDED_BEGIN
+    if (!szText)
+        return 1;
+    CMAnimLoad Load(*this);
+    CMScriptCompiler Compiler(*this, Load.mMemory);
+    const int nResult = Compiler.mfCompile(szText);
+    return Load.mfEnd("Out of memory in script for model <%s>\n", Compiler.mfModelName()) ? nResult : 0;
     GUARDED_END("CMAnimation::mfCompileScript")
 }

@@ -29,19 +29,19 @@ SEffector* fEffectorForName(const char* szName, int nKind)
     return gRenderer ? gRenderer->mfEffectorForName(szName, -1, nKind, 0) : nullptr;
 }
 
-SMBoneLink* fNewLink(int nIndex)
+SMBoneLink* fNewLink(CMotionMemory& Memory, int nIndex)
 {
-    SMBoneLink* pLink = new SMBoneLink;
+    SMBoneLink* pLink = Memory.mfNew<SMBoneLink>();
     if (pLink)
         *pLink = {nullptr, nIndex};
     return pLink;
 }
 
-void fAddLinks(TArray<SMBoneLink*>& rLinks, int nFirst, int nCount)
+void fAddLinks(CMotionMemory& Memory, TArray<SMBoneLink*>& rLinks, int nFirst, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
-        if (SMBoneLink* pLink = fNewLink(nFirst + i))
-            if (!rLinks.AddElem(pLink))
+        if (SMBoneLink* pLink = fNewLink(Memory, nFirst + i))
+            if (!Memory.mfAppend(rLinks, pLink))
                 delete pLink;
 }
 
@@ -89,20 +89,20 @@ void fSetRestPose(SMBone& rBone, const SMotionFileBone& File)
 }
 
 template <class T, class TSource>
-void fCopyRange(TArray<T>& rOut, const TSource& Source, int nFirst, int nCount)
+void fCopyRange(CMotionMemory& Memory, TArray<T>& rOut, const TSource& Source, int nFirst, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
-        rOut.AddElem(Source[nFirst + i]);
+        Memory.mfAppend(rOut, Source[nFirst + i]);
 }
 
-void fReadBoneSkins(SMBone& rBone, const SMotionFileBone& File, const SMotionFileEntries& E)
+void fReadBoneSkins(CMotionMemory& Memory, SMBone& rBone, const SMotionFileBone& File, const SMotionFileEntries& E)
 {
     const int nKind = File.mnVertexes > 0 ? MOTION_EFFECTOR_SKIN : MOTION_EFFECTOR_MODEL;
     for (uint32_t i = 0; i < File.mnEffectors; ++i)
     {
         const int nName = E.mBoneEffectors.mpData[File.mnEffectorOffset + i];
         if (SEffector* pSkin = fEffectorForName(E.mEffectorNames[nName].mszName, nKind))
-            rBone.mSkins.AddElem(pSkin);
+            Memory.mfAppend(rBone.mSkins, pSkin);
     }
 }
 }  // namespace
@@ -115,8 +115,8 @@ void CRModelMotion::mfLoadModel()
     SMotionFileEntries Entries;
     if (!fMotionReadEntries(*gModelPack, mszName, Entries))
         return;
-    mfPostLoad(Entries);
-    mbLoaded = 1;
+    if (mfPostLoad(Entries))
+        mbLoaded = 1;
     GUARDED_END("CRModelMotion::mfLoadModel")
 }
 
@@ -163,15 +163,25 @@ void CRModelMotion::mfLoadScript()
         mAnim.mfCompileScript(pText);
         gHost.mMemory->mfFree(pText);
     }
+    else if (nLength >= 0)
+    {
+        gHost.mConsole->mfLog(3, MOTION_NO_MEMORY, szFile);
+    }
     std::fclose(pFile);
     GUARDED_END("CRModelMotion::mfLoadScript")
 }
 
-void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
+bool CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
 {
     const SMotionFileHeader& H = E.mHeader;
     mfScale = H.mfScale == 0.0f ? 1.0f : H.mfScale;
     mfLoadDefaultEffector(H.mszEffector);
+    CMotionMemory Memory;
+    auto fNoMemory = [this]() {
+        gHost.mConsole->mfLog(3, MOTION_NO_MEMORY, mszName);
+        mfRelease();
+        return false;
+    };
 
     for (int i = 0; i < E.mVertexes.mfCount(); ++i)
     {
@@ -180,17 +190,17 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
         std::memcpy(Vertex.mPosition, File.mPosition, sizeof(Vertex.mPosition));
         std::memcpy(Vertex.mNormal, File.mNormal, sizeof(Vertex.mNormal));
         Vertex.mbEdge = (File.mnFlags & MOTION_VERTEX_EDGE) ? 1 : 0;
-        mVertices.AddElem(Vertex);
+        Memory.mfAppend(mVertices, Vertex);
     }
     for (int i = 0; i < E.mTexCoords.mfCount(); ++i)
-        mTexCoords.AddElem({E.mTexCoords[i].mfS, E.mTexCoords[i].mfT});
+        Memory.mfAppend(mTexCoords, {E.mTexCoords[i].mfS, E.mTexCoords[i].mfT});
 
     for (int i = 0; i < E.mBones.mfCount(); ++i)
     {
         const SMotionFileBone File = E.mBones[i];
-        SMBone* pBone = mfAddBone(File.mszName);
+        SMBone* pBone = mfAddBone(Memory, File.mszName);
         if (!pBone)
-            continue;
+            break;
         fSetBoneBox(*pBone, File);
         std::memcpy(pBone->mKept, File.mKept, sizeof(pBone->mKept));
         pBone->mfFileValue = static_cast<float>(File.mnValue);
@@ -199,19 +209,20 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
         pBone->mnVertexes = File.mnVertexes;
         pBone->mnMatrixFlags = File.mnMatrixFlags;
         fSetRestPose(*pBone, File);
-        fCopyRange(pBone->mFaces, E.mFaces, File.mnFirstFace, File.mnFaces);
-        fAddLinks(pBone->mParentLinks, File.mnFirstParent, File.mnParents);
-        fAddLinks(pBone->mChildLinks, File.mnFirstChild, File.mnChilds);
-        fCopyRange(pBone->mRendCmds, E.mRendCmds, static_cast<int>(File.mnFirstRendCmd), File.mnRendCmds);
-        fReadBoneSkins(*pBone, File, E);
+        fCopyRange(Memory, pBone->mFaces, E.mFaces, File.mnFirstFace, File.mnFaces);
+        fAddLinks(Memory, pBone->mParentLinks, File.mnFirstParent, File.mnParents);
+        fAddLinks(Memory, pBone->mChildLinks, File.mnFirstChild, File.mnChilds);
+        fCopyRange(Memory, pBone->mRendCmds, E.mRendCmds, static_cast<int>(File.mnFirstRendCmd), File.mnRendCmds);
+        fReadBoneSkins(Memory, *pBone, File, E);
     }
-
     if (mBones.mnUse > 0)
     {
-        mpRoot = fNewLink(-1);
+        mpRoot = fNewLink(Memory, -1);
         if (mpRoot)
             mpRoot->mpBone = mfBone(E.mChilds[H.mnRoot]);
     }
+    if (Memory.mfOut())
+        return fNoMemory();
     for (int i = 0; i < mBones.mnUse; ++i)
     {
         fResolveLinks(*this, mBones.mpData[i]->mParentLinks, E.mParents);
@@ -221,19 +232,21 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
     for (int i = 0; i < E.mJoints.mfCount(); ++i)
     {
         const SMotionFileJoint& File = E.mJoints[i];
-        SMJoint* pJoint = new SMJoint();
+        SMJoint* pJoint = Memory.mfNew<SMJoint>();
         if (!pJoint)
-            continue;
+            break;
         std::memcpy(pJoint->mValues, File.mValues, sizeof(pJoint->mValues));
         pJoint->mnBoneA = File.mnBoneA;
         pJoint->mnBoneB = File.mnBoneB;
         pJoint->mnFlagsA = File.mnFlagsA;
         pJoint->mnFlagsB = File.mnFlagsB;
         for (int k = 0; k < File.mnWeightsA; ++k)
-            pJoint->mWeightsA.AddElem({E.mWeights[File.mnFirstWeightA + k].mfWeight, E.mWeights[File.mnFirstWeightA + k].mnVertex});
+            Memory.mfAppend(pJoint->mWeightsA, {E.mWeights[File.mnFirstWeightA + k].mfWeight,
+                                                E.mWeights[File.mnFirstWeightA + k].mnVertex});
         for (int k = 0; k < File.mnWeightsB; ++k)
-            pJoint->mWeightsB.AddElem({E.mWeights[File.mnFirstWeightB + k].mfWeight, E.mWeights[File.mnFirstWeightB + k].mnVertex});
-        if (!mJoints.AddElem(pJoint))
+            Memory.mfAppend(pJoint->mWeightsB, {E.mWeights[File.mnFirstWeightB + k].mfWeight,
+                                                E.mWeights[File.mnFirstWeightB + k].mnVertex});
+        if (!Memory.mfAppend(mJoints, pJoint))
         {
             pJoint->mWeightsA.Free();
             pJoint->mWeightsB.Free();
@@ -250,11 +263,14 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
             Depend.mVertexes[k] = File.mVertexes[k];
             Depend.mBones[k] = File.mBones[k];
         }
-        mDepends.AddElem(Depend);
+        Memory.mfAppend(mDepends, Depend);
     }
+    if (Memory.mfOut())
+        return fNoMemory();
 
     mfLoadScript();
-    mfBuildParts();
+    if (!mfBuildParts())
+        return fNoMemory();
     mfOptimize();
     if (mBones.mnUse > MAX_MOTION_BONES)
     {
@@ -316,6 +332,7 @@ void CRModelMotion::mfPostLoad(const SMotionFileEntries& E)
             }
         }
     }
+    return true;
 }
 
 // The bones past nKeep are released now, with every reference to them: the

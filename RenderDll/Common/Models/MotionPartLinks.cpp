@@ -30,7 +30,7 @@ void fReportOnce(uint8_t& rMessages, uint8_t nBit, const char* szFormat, int nJo
 }
 
 // This bone's side of a joint: a link with a copy of the side's weights.
-void fLinkSide(const CRModelMotion& Model, SMBone* pBone, int nOther, uint32_t nFlags,
+void fLinkSide(CMotionMemory& Memory, const CRModelMotion& Model, SMBone* pBone, int nOther, uint32_t nFlags,
                const TArray<SMJointWeight>& Weights)
 {
     const int32_t bChild = (nFlags & MOTION_JOINT_CHILD) ? 1 : 0;
@@ -42,16 +42,16 @@ void fLinkSide(const CRModelMotion& Model, SMBone* pBone, int nOther, uint32_t n
         return;
     }
     const int nBytes = Weights.mnUse * static_cast<int>(sizeof(SMJointWeight));
-    SMJointWeight* pWeights = static_cast<SMJointWeight*>(gHost.mMemory->mfAlloc(nBytes, "malloc"));
+    SMJointWeight* pWeights = static_cast<SMJointWeight*>(Memory.mfAlloc(nBytes));
     if (!pWeights)
         return;
     std::memcpy(pWeights, Weights.mpData, nBytes);
     const SMJointLink Link = {bChild, nOther, Weights.mnUse, pWeights};
-    if (!pBone->mJointLinks.AddElem(Link))
+    if (!Memory.mfAppend(pBone->mJointLinks, Link))
         gHost.mMemory->mfFree(pWeights);
 }
 
-void fLinkDepends(const CRModelMotion& Model, int nBone, SMBone* pBone)
+void fLinkDepends(CMotionMemory& Memory, const CRModelMotion& Model, int nBone, SMBone* pBone)
 {
     for (int i = 0; i < Model.mDepends.mnUse; ++i)
     {
@@ -72,12 +72,12 @@ void fLinkDepends(const CRModelMotion& Model, int nBone, SMBone* pBone)
             Link.mOtherVertexes[Link.mnOthers] = Depend.mVertexes[k];
             ++Link.mnOthers;
         }
-        pBone->mDependLinks.AddElem(Link);
+        Memory.mfAppend(pBone->mDependLinks, Link);
     }
 }
 }  // namespace
 
-void CRModelMotion::mfCheckJoints(int nBone, SMBone* pBone, uint8_t* pMessages)
+void CRModelMotion::mfCheckJoints(int nBone, SMBone* pBone, uint8_t* pMessages, CMotionMemory& Memory)
 {
     const int nJoints = mJoints.mnUse < MOTION_MAX_JOINTS ? mJoints.mnUse : MOTION_MAX_JOINTS;
     for (int j = 0; j < nJoints; ++j)
@@ -113,11 +113,11 @@ void CRModelMotion::mfCheckJoints(int nBone, SMBone* pBone, uint8_t* pMessages)
             }
         }
         else if (bIsA)
-            fLinkSide(*this, pBone, pJoint->mnBoneB, pJoint->mnFlagsA, pJoint->mWeightsA);
+            fLinkSide(Memory, *this, pBone, pJoint->mnBoneB, pJoint->mnFlagsA, pJoint->mWeightsA);
         else if (bIsB)
-            fLinkSide(*this, pBone, pJoint->mnBoneA, pJoint->mnFlagsB, pJoint->mWeightsB);
+            fLinkSide(Memory, *this, pBone, pJoint->mnBoneA, pJoint->mnFlagsB, pJoint->mWeightsB);
     }
-    fLinkDepends(*this, nBone, pBone);
+    fLinkDepends(Memory, *this, nBone, pBone);
 }
 
 void CRModelMotion::mfFreeJoints()

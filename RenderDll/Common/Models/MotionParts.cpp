@@ -21,15 +21,15 @@ struct SCornerEntry
     uint16_t mnTexCoord;
 };
 
-// The scratch of one build, from the host allocator.
+// The scratch of one build, from the build's memory.
 class CPartScratch
 {
 public:
-    CPartScratch()
+    explicit CPartScratch(CMotionMemory& Memory)
         : mpCorners(static_cast<SCornerEntry*>(
-              gHost.mMemory->mfAlloc(MOTION_MAX_PART_CORNERS * static_cast<int>(sizeof(SCornerEntry)), "malloc"))),
+              Memory.mfAlloc(MOTION_MAX_PART_CORNERS * static_cast<int>(sizeof(SCornerEntry))))),
           mpIndices(static_cast<uint16_t*>(
-              gHost.mMemory->mfAlloc(MOTION_MAX_PART_INDEXES * static_cast<int>(sizeof(uint16_t)), "malloc")))
+              Memory.mfAlloc(MOTION_MAX_PART_INDEXES * static_cast<int>(sizeof(uint16_t)))))
     {
     }
     ~CPartScratch()
@@ -39,8 +39,6 @@ public:
     }
     CPartScratch(const CPartScratch&) = delete;
     CPartScratch& operator=(const CPartScratch&) = delete;
-
-    bool mfValid() const { return mpCorners && mpIndices; }
 
     SCornerEntry* mpCorners;
     uint16_t* mpIndices;
@@ -91,19 +89,19 @@ public:
     bool mfOutside() const { return mbOutside; }
 
     // The bone's indices and corners (entries 0 .. the last one made).
-    void mfStore(SMBone& rBone) const
+    void mfStore(SMBone& rBone, CMotionMemory& Memory) const
     {
         rBone.mIndices.Free();
         rBone.mCorners.Free();
         if (!mbFits)
             return;
         for (int i = 0; i < mnIndices; ++i)
-            rBone.mIndices.AddElem(mpIndices[i]);
+            Memory.mfAppend(rBone.mIndices, mpIndices[i]);
         for (int i = 0; i <= mnLast; ++i)
         {
             const SCornerEntry& Entry = mpEntries[i];
             const SMCorner Corner = Entry.mbUsed ? SMCorner{Entry.mnVertex, Entry.mnTexCoord} : SMCorner{0, 0};
-            rBone.mCorners.AddElem(Corner);
+            Memory.mfAppend(rBone.mCorners, Corner);
         }
     }
 
@@ -208,7 +206,7 @@ bool fBoneInJointOrDepend(const CRModelMotion& Model, int nBone)
 bool fBoneHasGeometry(const SMBone& Bone) { return Bone.mnVertexes > 0 || Bone.mSkins.mnUse > 0; }
 }  // namespace
 
-void CRModelMotion::mfBuildParts()
+bool CRModelMotion::mfBuildParts()
 {
     mbRigidModel = (mJoints.mnUse == 0 && mDepends.mnUse == 0) ? 1 : 0;
     mbNoGeometry = 1;
@@ -221,8 +219,9 @@ void CRModelMotion::mfBuildParts()
 
     const int nRenderType = r_MotModelRenderType.mnValue;
     uint8_t Messages[MOTION_MAX_JOINTS] = {};
-    CPartScratch Scratch;
-    for (int nBone = 0; nBone < mBones.mnUse; ++nBone)
+    CMotionMemory Memory;
+    CPartScratch Scratch(Memory);
+    for (int nBone = 0; nBone < mBones.mnUse && !Memory.mfOut(); ++nBone)
     {
         SMBone* pBone = mBones.mpData[nBone];
         if (!pBone || !fBoneHasGeometry(*pBone))
@@ -230,16 +229,16 @@ void CRModelMotion::mfBuildParts()
         pBone->mnFlags |= MBONE_RIGID;
         if (fBoneInJointOrDepend(*this, nBone))
             pBone->mnFlags &= ~MBONE_RIGID;
-        mfCheckJoints(nBone, pBone, Messages);
+        mfCheckJoints(nBone, pBone, Messages, Memory);
 
         if (nRenderType != PART_RENDER_DIRECT)
-            pBone->mpPart = new CREModelPart(nBone);
+            pBone->mpPart = Memory.mfNew<CREModelPart>(nBone);
         else
-            pBone->mpPartDirect = new CREModelPartDirect(nBone);
+            pBone->mpPartDirect = Memory.mfNew<CREModelPartDirect>(nBone);
 
         if (nRenderType != PART_RENDER_NONE)
         {
-            CBoneCorners Corners(Scratch, Scratch.mfValid() ? pBone->mnVertexes : MOTION_MAX_PART_CORNERS + 1);
+            CBoneCorners Corners(Scratch, pBone->mnVertexes);
             int nCmdIndexes = 0;
             if (nRenderType == PART_RENDER_DIRECT)
                 nCmdIndexes = fCornersFromCommands(*pBone, Corners);
@@ -251,10 +250,11 @@ void CRModelMotion::mfBuildParts()
             else if (!Corners.mfFits())
                 gHost.mConsole->mfLog(3, "Bone '%s' does not fit the part scratch (model: %s)\n", pBone->mszName,
                                       mszName);
-            Corners.mfStore(*pBone);
+            Corners.mfStore(*pBone, Memory);
             pBone->mnCmdIndexes = Corners.mfFits() ? nCmdIndexes : 0;
         }
         pBone->mRendCmds.Free();
     }
     mfFreeJoints();
+    return !Memory.mfOut();
 }
