@@ -31,6 +31,21 @@ void StripExtension(const char* szSrc, char* szDst, size_t nDstSize)
     szDst[i] = 0;
 }
 
+void StripFileExtension(const char* szSrc, char* szDst, size_t nDstSize)
+{
+    if (nDstSize == 0)
+        return;
+    const char* szFile = szSrc;
+    for (const char* p = szSrc; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            szFile = p + 1;
+    size_t nFolder = static_cast<size_t>(szFile - szSrc);
+    if (nFolder > nDstSize - 1)
+        nFolder = nDstSize - 1;
+    memmove(szDst, szSrc, nFolder);
+    StripExtension(szFile, szDst + nFolder, nDstSize - nFolder);
+}
+
 void AddDefaultExtension(char* szPath, const char* szExt, size_t nPathSize)
 {
     const char* szLastSlash = strrchr(szPath, '/');

@@ -16,6 +16,10 @@ void ConvertSlashes(char* szDst, const char* szSrc, size_t nDstSize = PATH_UNBOU
 // '.' followed by neither '.', '/' nor '\'.
 void StripExtension(const char* szSrc, char* szDst, size_t nDstSize = PATH_UNBOUNDED);
 
+// StripExtension of the path's file name only (the text after its last '/'
+// or '\'): the folders keep their dots, as in "Game.v2/Data/robot.zmd".
+void StripFileExtension(const char* szSrc, char* szDst, size_t nDstSize = PATH_UNBOUNDED);
+
 // Appends szExt (with its dot, as ".ofs") unless the last component holds a
 // '.'; only '/' separates components here. An extension that would not fit
 // into nPathSize is not appended.

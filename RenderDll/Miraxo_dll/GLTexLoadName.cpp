@@ -66,7 +66,7 @@ bool fGLSplitProcName(const char* szName, SGLLoadName& Name)
     gHost.mPaths->mfBuildPath(szName, gHost.mTexturesPath, szPath);
     if (std::strlen(szPath) >= GL_PACK_PATH_SIZE)
         return false;
-    StripExtension(szPath, szPath);
+    StripFileExtension(szPath, szPath);
     const char* pLast = fLastSeparator(szPath);
     if (!pLast)
         return false;

@@ -13,6 +13,23 @@ struct SPathCase
     const char* mszExpected;
 };
 
+// Each case through the stripper into another buffer and in place.
+template <size_t N>
+void fExpectStrips(void (*pfStrip)(const char*, char*, size_t), const SPathCase (&Cases)[N])
+{
+    for (const SPathCase& Case : Cases)
+    {
+        char szOut[64];
+        pfStrip(Case.mszInput, szOut, PATH_UNBOUNDED);
+        EXPECT_STREQ(szOut, Case.mszExpected) << Case.mszInput;
+
+        char szInPlace[64];
+        strcpy(szInPlace, Case.mszInput);
+        pfStrip(szInPlace, szInPlace, PATH_UNBOUNDED);
+        EXPECT_STREQ(szInPlace, Case.mszExpected) << Case.mszInput << " in place";
+    }
+}
+
 TEST(PathHelpers, ConvertSlashes)
 {
     char szOut[64];
@@ -38,21 +55,33 @@ TEST(PathHelpers, StripExtension)
         {"./plain", "./plain"},
         {"", ""},
     };
-    for (const SPathCase& Case : kCases)
-    {
-        char szOut[64];
-        StripExtension(Case.mszInput, szOut);
-        EXPECT_STREQ(szOut, Case.mszExpected) << Case.mszInput;
-
-        char szInPlace[64];
-        strcpy(szInPlace, Case.mszInput);
-        StripExtension(szInPlace, szInPlace);
-        EXPECT_STREQ(szInPlace, Case.mszExpected) << Case.mszInput << " in place";
-    }
+    fExpectStrips(StripExtension, kCases);
 
     char szSmall[4];
     StripExtension("abcdef.tga", szSmall, sizeof(szSmall));
     EXPECT_STREQ(szSmall, "abc");
+}
+
+TEST(PathHelpers, StripFileExtensionKeepsTheDotsOfFolders)
+{
+    const SPathCase kCases[] = {
+        {"data/Game.v2/models/robot.zmd", "data/Game.v2/models/robot"},
+        {"Game.v2\\robot.x.zmd", "Game.v2\\robot"},
+        {"a.b/c.tga", "a.b/c"},
+        {"../Data/file.tga", "../Data/file"},
+        {"my.dir/plain", "my.dir/plain"},
+        {"name.", "name"},
+        {"folder.d/", "folder.d/"},
+        {"", ""},
+    };
+    fExpectStrips(StripFileExtension, kCases);
+
+    char szFolderCut[4];
+    StripFileExtension("a.b.c/d.tga", szFolderCut, sizeof(szFolderCut));
+    EXPECT_STREQ(szFolderCut, "a.b");
+    char szNameCut[6];
+    StripFileExtension("a.b/cdef.tga", szNameCut, sizeof(szNameCut));
+    EXPECT_STREQ(szNameCut, "a.b/c");
 }
 
 TEST(PathHelpers, AddDefaultExtension)

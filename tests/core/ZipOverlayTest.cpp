@@ -1,3 +1,6 @@
+#include <utime.h>
+
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -101,6 +104,53 @@ TEST_F(ZipOverlayTest, LooseFilesOfTheOverlayStandInForMembers)
         EXPECT_EQ(p->mnUncompressedSize, 7u);
         EXPECT_EQ(p->mnCompressedSize, 7u);
         EXPECT_GE(p->mnDate >> 9, 2000 - 1980);
+    }
+}
+
+// A loose member's time and date are its file's last change, local time,
+// in DOS form: date (year - 1980) << 9 | month << 5 | day, time hour << 11 |
+// minute << 5 | seconds / 2.
+TEST_F(ZipOverlayTest, ALooseMemberCarriesTheTimeOfItsFileInDosForm)
+{
+    struct SStampCase
+    {
+        const char* mszName;
+        int mnYear, mnMonth, mnDay, mnHour, mnMinute, mnSecond;
+        uint16_t mnDate, mnTime;
+    };
+    const SStampCase kCases[] = {
+        {"late.txt", 2021, 11, 23, 14, 37, 59, 0x5377, 0x74BD},
+        {"early.txt", 1999, 2, 5, 3, 4, 8, 0x2645, 0x1884},
+    };
+    CZipWriter Zip;
+    Zip.mfAddStored("zip.txt", fBytesOf("zip"));
+    const std::string Path = mFolder.mfWrite("pack.zpk", Zip.mfBuild());
+    for (const SStampCase& Case : kCases)
+    {
+        std::tm Local = {};
+        Local.tm_year = Case.mnYear - 1900;
+        Local.tm_mon = Case.mnMonth - 1;
+        Local.tm_mday = Case.mnDay;
+        Local.tm_hour = Case.mnHour;
+        Local.tm_min = Case.mnMinute;
+        Local.tm_sec = Case.mnSecond;
+        Local.tm_isdst = -1;
+        utimbuf Times = {};
+        Times.actime = Times.modtime = std::mktime(&Local);
+        const std::string Loose = mFolder.mfWrite(std::string("pack/") + Case.mszName, fBytesOf("loose"));
+        ASSERT_EQ(utime(Loose.c_str(), &Times), 0) << Case.mszName;
+    }
+
+    CZipArchive Archive(Path.c_str(), true, "");
+    for (const SStampCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        const SZipEntry* pEntry = Archive.mfFirstEntry();
+        while (pEntry && std::string(pEntry->mszName) != Case.mszName)
+            pEntry = pEntry->mpNext;
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->mnDate, Case.mnDate);
+        EXPECT_EQ(pEntry->mnTime, Case.mnTime);
     }
 }
 

@@ -186,6 +186,41 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
     fCallSlot<void>(mpRenderer, 16);
 }
 
+// Items whose first effector has a sort class of 0 or less: the fatal
+// service is told so, with the class and the effector's name, and the items
+// are drawn all the same.
+TEST_F(CD3DFrameRenderTest, ABadSortClassIsReportedAndTheItemsStillDrawn)
+{
+    SEffector* pFont = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
+    ASSERT_NE(pFont, nullptr);
+    const eSort nSort = pFont->meSort;
+    EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+    SViewDef View = mfView(0, 0);
+    fCallSlot<void>(mpRenderer, 19, &View);
+    float Verts[4][6] = {{100, -20, -20, 0, 0, 0}, {100, 20, -20, 0, 1, 0}, {100, 20, 20, 0, 1, 1},
+                         {100, -20, 20, 0, 0, 1}};
+    CREClientPoly Poly;
+    Poly.mfSet(pFont, 4, &Verts[0][0]);
+    for (int nBad : {0, -2})
+    {
+        SCOPED_TRACE(nBad);
+        pFont->meSort = static_cast<eSort>(nBad);
+        gRendItems[0].mpElement = &Poly;
+        gRendItems[0].mnSortKey = fRendItemKey(nSort, REND_ITEM_NO_OBJECT, pFont->mnId, 0, 0);
+        mfConsole().mfClear();
+        fStandinClearLog();
+        mpRenderer->mfRB_DrawAll(0, 1);
+        const std::string Report = "ERROR: bad eSort (" + std::to_string(nBad) + ") in Effector '" +
+                                   kFontNames[0] + "'\n";
+        ASSERT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+        EXPECT_STREQ(mfConsole().mfLastFatal(), Report.c_str());
+        EXPECT_EQ(fStandinLog().mDraws.size(), 1u);
+        mfConsole().mfClear();
+    }
+    pFont->meSort = nSort;
+    fCallSlot<void>(mpRenderer, 16);
+}
+
 // Each frame starts from the world's light vector, which the view's
 // transform takes, and from the outermost portal level, whatever the frame
 // before left.

@@ -254,6 +254,42 @@ TEST_F(CProcWaterTest, StillWaterStaysStillAndDropsMakeWaves)
         }
 }
 
+// The step of a level field: each cell of the computed grid becomes twice
+// the other grid's height less its own, saturating at 0 and 255, never
+// wrapping.
+TEST_F(CProcWaterTest, StepHeightsSaturateInsteadOfWrapping)
+{
+    struct SHeightCase
+    {
+        uint8_t mnRead;     // grid A, read by the first step
+        uint8_t mnOld;      // grid B, computed by it
+        uint8_t mnExpected;
+    };
+    const SHeightCase kCases[] = {
+        {150, 100, 200}, {192, 128, 255}, {200, 0, 255}, {255, 0, 255}, {255, 255, 255}, {0, 200, 0},
+    };
+    int nCase = 0;
+    for (const SHeightCase& Case : kCases)
+    {
+        SCOPED_TRACE(nCase);
+        const std::string Name = "pond" + std::to_string(nCase++);
+        CWaterProcedure* pWater = mfWater("USize = 8\nVSize = 8", Name.c_str());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                pWater->mpField[y * 8 + x] = Case.mnRead;
+                pWater->mpField[y * 8 + 4 + x] = Case.mnOld;
+            }
+        pWater->mfFrame(0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                ASSERT_EQ(mfCell(pWater, 1, x, y), Case.mnExpected) << x << "," << y;
+                ASSERT_EQ(mfCell(pWater, 0, x, y), Case.mnRead) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(CProcWaterTest, ARedrawShowsTheLastStepOnANewSource)
 {
     STestTexture* pFirst = mfProcTexture("first", 16, 16, 0);

@@ -11,6 +11,13 @@ class CGLTexProcTest : public CMiraxelFrameTest
 protected:
     void SetUp() override
     {
+        mFolder.mfWrite("textures/water.ztx", mfWaterPack());
+        CMiraxelFrameTest::SetUp();
+    }
+
+    // "surf", 4 x 4 texels of the three colours in turn, and "glass", indexed.
+    static TPackBytes mfWaterPack()
+    {
         CZtxWriter Pack;
         TPackBytes Texels;
         for (int i = 0; i < 16; ++i)
@@ -20,8 +27,7 @@ protected:
         TPackBytes Palette(1024, 0), Indices(16, 1);
         Palette[4] = 10, Palette[5] = 20, Palette[6] = 30, Palette[7] = 128;  // entry 1, half transparent
         Pack.mfAddIndexed("glass", 4, 4, Palette, Indices, true);
-        mFolder.mfWrite("textures/water.ztx", Pack.mfBuild());
-        CMiraxelFrameTest::SetUp();
+        return Pack.mfBuild();
     }
 
     // The texels of the record's GL texture through slot 43.
@@ -81,6 +87,19 @@ TEST_F(CGLTexProcTest, NoPackNoEntryOrNoSeparatorGiveNoTexture)
 {
     for (const char* szName : {"lava/surf", "water/none", "surf"})
         EXPECT_EQ(mpRenderer->mfLoadProcTexture(szName, 0, 0, 0), nullptr) << szName;
+}
+
+// A data folder whose name holds a dot: the pack beside the entry's folder
+// is found, the path is not cut at the folder's dot.
+TEST_F(CGLTexProcTest, APackUnderADottedDataFolderIsFound)
+{
+    mFolder.mfWrite("Game.v2/textures/water.ztx", mfWaterPack());
+    mfHost().mfSetDataRoot(mFolder.mfPath("Game.v2").c_str());
+    STexPic* pTex = mpRenderer->mfLoadProcTexture("water/surf", 0, 0, 0);
+    ASSERT_NE(pTex, nullptr);
+    EXPECT_STREQ(fGLTex(pTex)->msName, "surf");
+    EXPECT_STREQ(fGLTex(pTex)->msGroup, "water.ztx");
+    EXPECT_EQ(mfTexels(pTex).size(), 4u * 4 * 4);
 }
 
 // No memory for the 1024-byte palette: no texture, and a later load with

@@ -159,6 +159,45 @@ TEST_F(CMotionDrawTest, BentArmDrawsItsRigidAndSkinnedPartsAtHandComputedPlaces)
     r_MotModelNoDeform.mnValue = 0;
 }
 
+// A part's draw sets the deform centre to its bone's centre: the midpoint of
+// the bone's box, in engine axes, scaled with the model; a box dropped for
+// its radius keeps its centre.
+TEST_F(CMotionDrawTest, EachPartDeformsAboutTheMidpointOfItsBox)
+{
+    SMotionModelDesc Arm = fArm();
+    SMotionBoneDesc Far = Arm.mBones[3];
+    Far.mName = "Far";
+    Far.mVertexes = {fEngineVertex(0, 0, 0), fEngineVertex(10000, 0, 0), fEngineVertex(0, 2, 0)};
+    Arm.mBones.push_back(Far);
+    const float kCentres[5][3] = {{}, {4, 0.5f, 0}, {4.5f, 0, 1}, {0.5f, 0.5f, 0.5f}, {5000, 1, 0}};
+    for (float fScale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(fScale);
+        Arm.mfScale = fScale;
+        const std::string Name = "arm" + std::to_string(static_cast<int>(fScale)) + ".zmd";
+        ASSERT_TRUE(fMotionWriteModel(mfModelPath(Name), Arm));
+        CRModelMotion* pArm = mfLoad(Name.c_str());
+        ASSERT_NE(pArm, nullptr);
+        mpObject->mnModel = static_cast<uint8_t>(pArm->mnIndex);
+        fMotResetFrame();
+        gNumRendItems = 0;
+        gRBNumObjects = 1;
+        gRBNumVerts = gRBNumIndices = 0;
+        mfOcclude(pArm);
+        ASSERT_EQ(gNumRendItems, 4);
+        for (int i = 0; i < gNumRendItems; ++i)
+        {
+            const int nBone = fItemBone(gRendItems[i]);
+            for (float& f : gRBDeformCenter)
+                f = -1.0f;
+            mfDrawItem(i);
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(gRBDeformCenter[j], kCentres[nBone][j] * fScale, 1e-3)
+                    << "bone " << nBone << " axis " << j;
+        }
+    }
+}
+
 struct SLodCase
 {
     float mfDistance;

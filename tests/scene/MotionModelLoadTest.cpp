@@ -276,6 +276,48 @@ TEST_F(CMotionLoadTest, CompiledAnimationWinsOverTheScriptAndAScriptAloneIsCompi
     EXPECT_EQ(pStill->mAnim.mActions.mnUse, 0);
 }
 
+// A data folder, and a folder of the model's name, that hold a dot: the
+// files beside the model (compiled animations, the script, the levels) are
+// named from its file name alone, not cut at the first dot of the path.
+TEST_F(CMotionLoadTest, FilesBesideAModelAreFoundUnderFoldersWithDots)
+{
+    struct SFolderCase
+    {
+        const char* mszFolder;  // under the models root
+        const char* mszLevel;   // the first level's registered name
+    };
+    const SFolderCase kCases[] = {{"", "hero_1.zmd"}, {"kit.d/", "kit.d/hero_1.zmd"}};
+    SAnimDesc Script;
+    SAnimActionDesc Wave;
+    Wave.mName = "Wave";
+    Wave.mTracks = {{"Bip01", {fAnimKey(0, 0, 0, 0), fAnimKey(1, 0, 0, 0)}}};
+    Script.mActions = {Wave};
+    Script.mAliases = {{"Tip", "Bip01 Spine"}};
+    const std::string Models = "Game.v2/Data/models/";
+    mfHost().mfSetDataRoot(mFolder.mfPath("Game.v2/Data").c_str());
+    for (const SFolderCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszFolder);
+        const std::string Folder = Models + Case.mszFolder;
+        ASSERT_TRUE(fMotionWriteAnimatedSample(mFolder.mfPath(Folder + "hero.zmd")));
+        ASSERT_TRUE(fMotionWriteModel(mFolder.mfPath(Folder + "text.zmd"), fMotionSampleModel()));
+        ASSERT_TRUE(fWriteFileBytes(mFolder.mfPath(Folder + "text.zms"), fBytesOf(fZmsText(Script))));
+
+        CRModelMotion* pHero = mfLoad((std::string(Case.mszFolder) + "hero.zmd").c_str());
+        ASSERT_NE(pHero, nullptr);
+        EXPECT_EQ(pHero->mAnim.mActions.mnUse, 2);
+        EXPECT_EQ(fCallSlot<int>(pHero, 23, "HEAD"), 2);
+        ASSERT_NE(pHero->mpNextLod, nullptr);
+        EXPECT_STREQ(pHero->mpNextLod->mszName, Case.mszLevel);
+        EXPECT_NE(pHero->mpNextLod->mpNextLod, nullptr);
+
+        CRModelMotion* pText = mfLoad((std::string(Case.mszFolder) + "text.zmd").c_str());
+        ASSERT_NE(pText, nullptr);
+        EXPECT_NE(pText->mAnim.mfFindAction("Wave"), nullptr);
+        EXPECT_EQ(fCallSlot<int>(pText, 23, "Tip"), 1);
+    }
+}
+
 TEST_F(CMotionLoadTest, ModelIsFreedWholeThroughSlotZero)
 {
     ASSERT_TRUE(fMotionWriteAnimatedSample(mfModelPath("gone.zmd")));

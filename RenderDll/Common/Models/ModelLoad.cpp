@@ -67,8 +67,8 @@ void fLoadLevelsOfDetail(CRModelMotion& Model, const char* szPath)
     CRModelMotion* pPrevious = &Model;
     char szBasePath[MODEL_PATH_SIZE];
     char szBaseName[MAX_MODEL_NAME_FIELD];
-    StripExtension(szPath, szBasePath, sizeof(szBasePath));
-    StripExtension(Model.mszName, szBaseName, sizeof(szBaseName));
+    StripFileExtension(szPath, szBasePath, sizeof(szBasePath));
+    StripFileExtension(Model.mszName, szBaseName, sizeof(szBaseName));
     for (int i = 1; i <= MAX_MODEL_LODS; ++i)
     {
         char szLevelPath[MODEL_PATH_SIZE];

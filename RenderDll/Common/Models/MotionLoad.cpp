@@ -138,7 +138,7 @@ void CRModelMotion::mfLoadScript()
     gHost.mPaths->mfBuildPath(mszName, gHost.mModelsPath, szPath);
     szPath[MOTION_PATH_SIZE - 1] = 0;
     char szBase[MOTION_PATH_SIZE];
-    StripExtension(szPath, szBase, sizeof(szBase));
+    StripFileExtension(szPath, szBase, sizeof(szBase));
     char szFile[MOTION_PATH_SIZE + 4];
     std::snprintf(szFile, sizeof(szFile), "%s.zma", szBase);
     if (FILE* pFile = fCrtOpen(szFile, "rb"))
