@@ -36,9 +36,18 @@ function(rd_glob_sources out)
 endfunction()
 
 # rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest. Its
-# global new and delete go through the test host's allocator, as a driver's do.
+# global new and delete go through the test host's allocator, as a driver's do,
+# and only its own code reaches them, as in a driver library: on linux32 the
+# C++ run-time is linked in and the program exports neither (test-program.map),
+# so a library it loads (Mesa, its compiler, the shared run-time they bring)
+# keeps its own allocator. The unwinder stays shared, one for the process.
 function(rd_add_test name label)
     rd_add_test_program(${name} ${label} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
+    if(TARGET ${name} AND NOT WIN32)
+        set(map ${CMAKE_SOURCE_DIR}/cmake/test-program.map)
+        target_link_options(${name} PRIVATE -static-libstdc++ -Wl,--version-script=${map})
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    endif()
 endfunction()
 
 # rd_add_host_test(NAME LABEL sources...): a GoogleTest program that keeps the

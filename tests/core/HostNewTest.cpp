@@ -1,5 +1,10 @@
-// The global allocation operators: everything goes to the host allocator.
+// The global allocation operators: everything the program's own code asks
+// for goes to the host allocator, and nothing a library it loads asks for.
 #include <new>
+
+#if defined(RD_FOREIGN_LIBRARY)
+#include <dlfcn.h>
+#endif
 
 #include "Core/HostNew.h"
 #include "Core/HostTable.h"
@@ -154,3 +159,23 @@ TEST_F(CHostNewTest, AFailingReleaseIsTracedAsDeleteAndStops)
     EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 2);
     EXPECT_TRUE(mfConsole().mfContains(eConsoleTrace, "delete"));
 }
+
+#if defined(RD_FOREIGN_LIBRARY)
+// Mesa, its shader compiler and the shared C++ run-time they bring allocate
+// for themselves, at any draw; the test library stands in for them.
+TEST_F(CHostNewTest, ALoadedLibraryAllocatesThroughItsOwnRunTime)
+{
+    void* hLibrary = dlopen(RD_FOREIGN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(hLibrary, nullptr) << dlerror();
+    auto pfKeep = reinterpret_cast<void (*)(const char*)>(dlsym(hLibrary, "fForeignKeep"));
+    auto pfRelease = reinterpret_cast<void (*)()>(dlsym(hLibrary, "fForeignRelease"));
+    ASSERT_TRUE(pfKeep && pfRelease);
+
+    const int nCalls = mfMemory().mfCallCount();
+    pfKeep("a text too long for the string's own buffer");
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls) << "the library's blocks were taken from the host";
+    pfRelease();
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls) << "the library's blocks were given to the host";
+    dlclose(hLibrary);
+}
+#endif
