@@ -1,6 +1,9 @@
 // The global allocation operators: everything the program's own code asks
 // for goes to the host allocator, and nothing a library it loads asks for.
 #include <new>
+#include <string>
+
+#include <gtest/gtest-spi.h>
 
 #if defined(RD_FOREIGN_LIBRARY)
 #include <dlfcn.h>
@@ -158,6 +161,27 @@ TEST_F(CHostNewTest, AFailingReleaseIsTracedAsDeleteAndStops)
     });
     EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 2);
     EXPECT_TRUE(mfConsole().mfContains(eConsoleTrace, "delete"));
+}
+
+namespace
+{
+void* gpKeptPastTheCheck = nullptr;
+}  // namespace
+
+// No fixture leak check: GoogleTest keeps a record per thread from the first
+// failure it catches on.
+TEST(HostNew, ABlockKeptPastTheLeakCheckFailsItAndIsReportedWithItsTag)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CLeakCheck Leaks;
+            gpKeptPastTheCheck = ::operator new(24, "HashMapHash");
+        },
+        "still live");
+    const std::string Report = testing::internal::GetCapturedStdout();
+    ::operator delete(gpKeptPastTheCheck);
+    EXPECT_NE(Report.find("'HashMapHash': 1 blocks, 24 bytes"), std::string::npos) << Report;
 }
 
 #if defined(RD_FOREIGN_LIBRARY)
