@@ -36,9 +36,18 @@ function(rd_glob_sources out)
 endfunction()
 
 # rd_add_test(NAME LABEL sources...): a GoogleTest program run by CTest. Its
-# global new and delete go through the test host's allocator, as a driver's do.
+# global new and delete go through the test host's allocator, as a driver's do,
+# and only its own code reaches them, as in a driver library: on linux32 the
+# C++ run-time is linked in and the program exports neither (test-program.map),
+# so a library it loads (Mesa, its compiler, the shared run-time they bring)
+# keeps its own allocator. The unwinder stays shared, one for the process.
 function(rd_add_test name label)
     rd_add_test_program(${name} ${label} ${ARGN} $<TARGET_OBJECTS:rd_hostnew>)
+    if(TARGET ${name} AND NOT WIN32)
+        set(map ${CMAKE_SOURCE_DIR}/cmake/test-program.map)
+        target_link_options(${name} PRIVATE -static-libstdc++ -Wl,--version-script=${map})
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    endif()
 endfunction()
 
 # rd_add_host_test(NAME LABEL sources...): a GoogleTest program that keeps the
@@ -62,13 +71,41 @@ function(rd_add_test_program name label)
     target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,rd_testsupport,rd_common>")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${label}")
-    if(RD_SANITIZE)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt")
-    endif()
+    rd_set_test_environment(${name})
     if(WIN32)
         rd_win32_test(${name} ${label})
     endif()
+endfunction()
+
+# Each test run keeps the caches of the platform's libraries (Mesa's compiled
+# shaders, font lists) in a folder of its own below RD_TEST_CACHES, which the
+# rd_fresh_caches test (rd_add_fresh_caches_test) makes anew, empty, before the
+# others of a ctest run: a run starts as the first one on a fresh machine,
+# whatever ran before. (Mesa quietly keeps no cache at all when the folder's
+# parent is missing.)
+set(RD_TEST_CACHES ${CMAKE_BINARY_DIR}/test-caches)
+
+# rd_set_test_environment(TEST [VAR=VALUE...]): the environment of a test run:
+# its cache folder, the leak checker's suppressions in the sanitizer build, and
+# the given variables.
+function(rd_set_test_environment test)
+    set(environment "XDG_CACHE_HOME=${RD_TEST_CACHES}/${test}" ${ARGN})
+    if(RD_SANITIZE)
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+    endif()
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED rd_fresh_caches)
+    set_property(GLOBAL APPEND PROPERTY RD_TEST_CACHE_NAMES ${test})
+endfunction()
+
+# rd_add_fresh_caches_test(): the rd_fresh_caches test, for the cache folders
+# of every test run set up so far.
+function(rd_add_fresh_caches_test)
+    get_property(names GLOBAL PROPERTY RD_TEST_CACHE_NAMES)
+    list(JOIN names "," names)
+    add_test(NAME rd_fresh_caches
+             COMMAND ${CMAKE_COMMAND} -DROOT=${RD_TEST_CACHES} -DNAMES=${names}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/FreshFolders.cmake)
+    set_tests_properties(rd_fresh_caches PROPERTIES FIXTURES_SETUP rd_fresh_caches)
 endfunction()
 
 # rd_add_driver(NAME sources...): a render driver, a shared library whose only

@@ -1,5 +1,13 @@
-// The global allocation operators: everything goes to the host allocator.
+// The global allocation operators: everything the program's own code asks
+// for goes to the host allocator, and nothing a library it loads asks for.
 #include <new>
+#include <string>
+
+#include <gtest/gtest-spi.h>
+
+#if defined(RD_FOREIGN_LIBRARY)
+#include <dlfcn.h>
+#endif
 
 #include "Core/HostNew.h"
 #include "Core/HostTable.h"
@@ -154,3 +162,44 @@ TEST_F(CHostNewTest, AFailingReleaseIsTracedAsDeleteAndStops)
     EXPECT_EQ(mfConsole().mfCount(eConsoleTrace), 2);
     EXPECT_TRUE(mfConsole().mfContains(eConsoleTrace, "delete"));
 }
+
+namespace
+{
+void* gpKeptPastTheCheck = nullptr;
+}  // namespace
+
+// No fixture leak check: GoogleTest keeps a record per thread from the first
+// failure it catches on.
+TEST(HostNew, ABlockKeptPastTheLeakCheckFailsItAndIsReportedWithItsTag)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CLeakCheck Leaks;
+            gpKeptPastTheCheck = ::operator new(24, "HashMapHash");
+        },
+        "still live");
+    const std::string Report = testing::internal::GetCapturedStdout();
+    ::operator delete(gpKeptPastTheCheck);
+    EXPECT_NE(Report.find("'HashMapHash': 1 blocks, 24 bytes"), std::string::npos) << Report;
+}
+
+#if defined(RD_FOREIGN_LIBRARY)
+// Mesa, its shader compiler and the shared C++ run-time they bring allocate
+// for themselves, at any draw; the test library stands in for them.
+TEST_F(CHostNewTest, ALoadedLibraryAllocatesThroughItsOwnRunTime)
+{
+    void* hLibrary = dlopen(RD_FOREIGN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(hLibrary, nullptr) << dlerror();
+    auto pfKeep = reinterpret_cast<void (*)(const char*)>(dlsym(hLibrary, "fForeignKeep"));
+    auto pfRelease = reinterpret_cast<void (*)()>(dlsym(hLibrary, "fForeignRelease"));
+    ASSERT_TRUE(pfKeep && pfRelease);
+
+    const int nCalls = mfMemory().mfCallCount();
+    pfKeep("a text too long for the string's own buffer");
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls) << "the library's blocks were taken from the host";
+    pfRelease();
+    EXPECT_EQ(mfMemory().mfCallCount(), nCalls) << "the library's blocks were given to the host";
+    dlclose(hLibrary);
+}
+#endif
