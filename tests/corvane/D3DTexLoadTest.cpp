@@ -3,8 +3,10 @@
 // procedure textures, uploads of decoded images and textures from memory.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/corvane/D3DTexLoadTestFixture.h"
+#include "Core/ImageFile.h"
 #include "RenderDll/Common/Textures/TexHelpers.h"
 #include "tools/images/TgaWriter.h"
 
@@ -232,22 +234,30 @@ TEST_F(CD3DTexLoadTest, UploadFindsItsOwnRecordByFullName)
 // cut to 63 characters, so its uploads find their record too.
 TEST_F(CD3DTexLoadTest, UploadFindsItsOwnRecordByALongName)
 {
+    const TImageBytes Tga = fWriteTga(fTga(2, 2));
+    const auto fUpload = [&Tga](const std::string& Name) {
+        std::vector<char> Text(Name.begin(), Name.end());
+        Text.push_back(0);
+        CImageFile* pImage = fLoadImage(Tga.data(), static_cast<int>(Tga.size()));
+        STexPic* pTex = pImage ? D3D_UploadImage(pImage, Text.data(), "AllImages", 3, 0) : nullptr;
+        fDeleteImage(pImage);
+        return fD3DTex(pTex);
+    };
     const struct
     {
         size_t mnLength;
         char mcFill;
-    } kCases[] = {{63, 'p'}, {64, 'q'}, {80, 'r'}};
+    } kCases[] = {{63, 'p'}, {64, 'q'}, {100, 'r'}};
     for (const auto& Case : kCases)
     {
         SCOPED_TRACE(Case.mnLength);
         const std::string Name(Case.mnLength, Case.mcFill);
-        mfWrite(Name + ".tga", fWriteTga(fTga(2, 2)));
         const int nCount = gNumTextures;
-        STexPicD3D* pFirst = fD3DTex(LoadImageAnyExt(Name.c_str(), 3, 0));
+        STexPicD3D* pFirst = fUpload(Name);
         ASSERT_NE(pFirst, nullptr);
         EXPECT_EQ(std::string(pFirst->msFullName), Name.substr(0, 63));
         for (int nScan = 0; nScan < 3; ++nScan)
-            EXPECT_EQ(LoadImageAnyExt(Name.c_str(), 3, 0), pFirst) << nScan;
+            EXPECT_EQ(fUpload(Name), pFirst) << nScan;
         EXPECT_EQ(gNumTextures, nCount + 1);
     }
     EXPECT_EQ(mfFatals(""), 0);
