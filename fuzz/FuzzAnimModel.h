@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Models/MotionMemory.h"
 
 constexpr const char* FUZZ_ANIM_BONES[] = {"Bip01", "Spine", "Head", "Arm+L", "Arm-R"};
 
@@ -13,7 +14,8 @@ inline CRModelMotion* fFuzzAnimModel()
     CRModelMotion* pModel = new CRModelMotion();
     std::strcpy(pModel->mszName, "models/fuzz.zmd");
     pModel->mAnim.mfSetModel(pModel, 1.0f);
+    CMotionMemory Memory;
     for (const char* szBone : FUZZ_ANIM_BONES)
-        pModel->mfAddBone(szBone);
+        pModel->mfAddBone(Memory, szBone);
     return pModel;
 }
