@@ -20,6 +20,8 @@ int CRender3DD3D::mfFreeResources(int nFlags)
         nFlags &= ~FREE_REBUILD;
     if (nFlags & FREE_MODELS)
         CModel::mfClearAll();
+    else
+        CModel::mfLetGoOfEffectors();
     CEffector::mfClearAll();
     mfFreeTextures();
     mfFlush();
@@ -27,9 +29,10 @@ int CRender3DD3D::mfFreeResources(int nFlags)
         mfBuildDefault();
     if (gHost.mppHit)
         *gHost.mppHit = nullptr;
-    // Even a world kept with the models is no longer current: its surfaces'
-    // effectors are gone. The last view's cluster was one of its clusters,
-    // so the next world's view computes its visible set anew.
+    // No world is current until one is loaded: a world kept with the models
+    // let go of all it built on the effectors. The last view's cluster was
+    // one of its clusters, so the next world's view computes its visible set
+    // anew.
     gWorldModel = nullptr;
     mnViewCluster = -1;
     return 1;

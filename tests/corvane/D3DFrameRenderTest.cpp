@@ -307,6 +307,26 @@ TEST_F(CD3DFrameRenderTest, FreeKeepingModelsLetsTheWorldGo)
     }
 }
 
+// A free that keeps the models keeps the level's entry, its name and index
+// as the host knows them, but not what the level built on the effectors
+// that went: asked for again, the level loads anew, is the current world
+// and draws.
+TEST_F(CD3DFrameRenderTest, ALevelFreedWithTheModelsKeptLoadsAgainWhenAskedFor)
+{
+    CModel* pRoom = gWorldModel;
+    for (int nFlags : {0, 2})
+    {
+        SCOPED_TRACE(nFlags);
+        SViewDef View = mfView(0, 0);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+        EXPECT_EQ(CModel::mfIndexForName("room.zlv"), pRoom->mnIndex);
+        EXPECT_EQ(gWorldModel, pRoom);
+        EXPECT_EQ(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), pRoom);
+        EXPECT_EQ(mfFrame(View).size(), 3u);
+    }
+}
+
 TEST_F(CD3DFrameRenderTest, ViewSetsProjectionViewportTransformAndClearsDepthOnce)
 {
     SViewDef View = mfView(0, 90);

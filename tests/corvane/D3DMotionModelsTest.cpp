@@ -1,7 +1,9 @@
-// Two motion models of different shapes in one frame of the one-room
-// level: each object's batch holds the triangles of its own model.
+// Motion models in frames of the one-room level: two of different shapes,
+// each object's batch holding the triangles of its own model; a model kept
+// across a free of resources, drawn with its own effectors.
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Core/ResFile.h"
@@ -22,6 +24,10 @@ protected:
     {
         Script.mfEffector("models/sample/body", fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
                                                     fEfSection("Layer", {"Map = T00/white", "rgbGen 'Fixed' (0 1 0)"}));
+        // The models' default effector: a bone whose skin index passes its
+        // own skins is drawn with it.
+        Script.mfEffector("models/sample", fEfSection("Params", {"Sort = Opaque", "Cull = None"}) +
+                                               fEfSection("Layer", {"Map = T00/white", "rgbGen 'Fixed' (0 0 1)"}));
     }
 
     void SetUp() override
@@ -110,6 +116,58 @@ TEST_F(CD3DMotionModelsTest, EachObjectIsDrawnWithItsOwnModelsTriangles)
             EXPECT_EQ(Draws[i].meType, D3DPT_TRIANGLELIST) << i;
             EXPECT_EQ(Draws[i].mIndices.size(), kIndices[i]) << i;
         }
+    }
+}
+
+// A free that keeps the models frees every effector, those the models were
+// drawn with among them. Whatever the rebuild, once another level is loaded
+// each model is drawn with the effectors its load gave it: the box's own
+// skin (green), and with a skin index past its skins the model's default
+// effector (blue).
+TEST_F(CD3DMotionModelsTest, AFreeKeepingTheModelsLeavesThemDrawnWithTheirOwnEffectors)
+{
+    float Centre[3];
+    ASSERT_TRUE(fWriteRoomLevel(mFolder, "hall.zlv", SRoomLevelSpec(), Centre));
+    constexpr int REBUILD = -1;  // slot 67 instead of a free
+    const struct
+    {
+        const char* mszCalls;
+        std::vector<int> mFrees;  // the flags of slot 68, or REBUILD
+    } kCases[] = {
+        {"68(2)", {2}},
+        {"68(0), 67", {0, REBUILD}},
+        {"68(0)", {0}},
+        {"68(0), 68(2)", {0, 2}},
+    };
+    const std::set<DWORD> kColors = {0xFF00FF00u, 0xFF0000FFu};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.mszCalls);
+        const int nBox = mfLoadMotionModel("box.zmd");
+        CCObject* pSkinned = mfObject(nBox, 30.0f);
+        CCObject* pDefault = mfObject(nBox, -30.0f);
+        pDefault->mnBaseSkin = 1;
+        ASSERT_EQ(mfModelDraws({pSkinned, pDefault}).size(), 2u);
+        for (int nFlags : Case.mFrees)
+            EXPECT_EQ(nFlags == REBUILD ? fCallSlot<int>(mpRenderer, 67) : fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "hall.zlv", 1), nullptr);
+        for (int nFrame = 0; nFrame < 2; ++nFrame)
+        {
+            const std::vector<SStandinDraw> Draws = mfModelDraws({pSkinned, pDefault});
+            std::set<DWORD> Colors;
+            for (const SStandinDraw& Draw : Draws)
+            {
+                DWORD nColor = 0;
+                std::memcpy(&nColor, &Draw.mfVertex(0)[3], sizeof(nColor));
+                Colors.insert(nColor);
+            }
+            EXPECT_EQ(Draws.size(), 2u) << nFrame;
+            EXPECT_EQ(Colors, kColors) << nFrame;
+        }
+        // Models and levels go; the next case starts from the room again.
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, 3), 1);
+        ASSERT_NE(fCallSlot<CModel*>(mpRenderer, 20, "room.zlv", 1), nullptr);
+        mObjects.clear();
     }
 }
 }  // namespace

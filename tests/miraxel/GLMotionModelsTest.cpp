@@ -1,5 +1,6 @@
-// Two motion models of different shapes in one frame: each object is drawn
-// with the geometry of its own model.
+// Motion models in frames: two of different shapes, each object drawn with
+// the geometry of its own model; a model kept across a free of resources.
+#include "host/DriverLoader.h"
 #include "tests/miraxel/MiraxelMotionModelsFixture.h"
 
 TEST_F(CMiraxelMotionModelsTest, EachObjectShowsTheShapeOfItsOwnModel)
@@ -32,6 +33,22 @@ TEST_F(CMiraxelMotionModelsTest, EachObjectShowsTheShapeOfItsOwnModel)
                 EXPECT_PRED2(fNear, fPixel(Screen, Probe.mnX, Probe.mnY),
                              bBoxLeft ? Probe.mnBoxLeft : Probe.mnPyramidLeft)
                     << Probe.mnX << ", " << Probe.mnY;
+        }
+    });
+}
+
+// A free that keeps the models keeps their effectors too: the box is drawn
+// after it with the colour of its own skin.
+TEST_F(CMiraxelMotionModelsTest, AFreeKeepingTheModelsLeavesThemDrawnWithTheirOwnSkins)
+{
+    mfTwice([&] {
+        CCObject* pBox = mfObject(mfLoadMotionModel("box.zmd"), 100, 30, -10);
+        for (int nFlags : {0, 2})
+        {
+            SCOPED_TRACE(nFlags);
+            EXPECT_EQ(fCallSlot<int>(mpRenderer, 68, nFlags), 1);
+            const std::vector<uint8_t> Screen = mfObjectsFrame({pBox});
+            EXPECT_PRED2(fNear, fPixel(Screen, 56, 56), GREEN);
         }
     });
 }

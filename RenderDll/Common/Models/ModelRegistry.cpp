@@ -5,6 +5,7 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
+#include "RenderDll/Common/Models/ModelRegistryEffectors.h"
 #include "RenderDll/Common/Models/ModelRegistryList.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "platform/crt/Crt.h"
@@ -13,11 +14,15 @@ TArray<CModel*> CModel::mModels;
 
 namespace
 {
-// Releases the pointer array when the library unloads; models still
-// registered are not destroyed then.
+// Releases the pointer array and the effector names the models let go of
+// when the library unloads; models still registered are not destroyed then.
 struct SRegistryRelease
 {
-    ~SRegistryRelease() { CModel::mModels.Free(); }
+    ~SRegistryRelease()
+    {
+        CModel::mModels.Free();
+        fForgetLetGoEffectors();
+    }
 } gRegistryRelease;
 
 bool fNameFits(const char* szName)
@@ -110,6 +115,7 @@ void CModel::mfClearAll()
         if (CModel* pModel = mModels.mpData[i])
             pModel->mfDestroy(1);
     mModels.Free();
+    fForgetLetGoEffectors();
     GUARDED_END("CModel::mfClearAll")
 }
 

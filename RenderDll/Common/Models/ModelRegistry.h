@@ -85,6 +85,11 @@ public:
     static CModel* mfForName(const char* szName, int bRequired);
     // Deletes every model and empties the registry.
     static void mfClearAll();
+    // Before every effector is freed with the models kept: each world that
+    // was loaded lets go of all it built and loads again when next asked
+    // for; each motion model lets go of its effectors and asks for them
+    // again by name when it is next drawn.
+    static void mfLetGoOfEffectors();
     // The host's model-index callback: loads the model through renderer
     // slot 20 and gives its position in mModels, 0 when none came back.
     static int mfIndexForName(const char* szName);

@@ -13,6 +13,7 @@
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelRegistryEffectors.h"
 #include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Models/MotionPose.h"
 #include "RenderDll/Common/Elements/REModelPart.h"
@@ -183,6 +184,7 @@ void CRModelMotion::mfOccludeLod(CRModelMotion* pLevel)
     CCObject* pObject = gRBCurObject;
     if (!mbLoaded || !pObject)
         return;
+    fTakeEffectorsAgain(*this);
     ++gMotStats.mnOccluded;
     SMAnimState* pState = reinterpret_cast<SMAnimState*>(pObject->mAnimState);
     const bool bViewModel = (pObject->mnFlags & COF_VIEWMODEL) != 0;
