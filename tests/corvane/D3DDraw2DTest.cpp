@@ -1,6 +1,7 @@
 // The 2D overlay of an opened driver: pictures, effector quads, points and
 // lines, clears, texture pixels and screen reads, and a text line.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "RenderDll/Common/Elements/REClientPoly.h"
@@ -144,6 +145,39 @@ TEST_F(CD3DDraw2DTest, PicturesDrawOneFanWithTheirCoordinatesColourAndState)
     EXPECT_EQ(Source[3], 40);
     EXPECT_FLOAT_EQ(mfPicVertex(mfLastDraw(), 2).mfU, 1.0f);
     EXPECT_FLOAT_EQ(mfPicVertex(mfLastDraw(), 2).mfV, 1.0f);
+}
+
+// A picture whose texture fails to upload: the error path releases the
+// device, and the picture is not drawn on it.
+TEST_F(CD3DDraw2DTest, APictureWhoseTextureFailsToUploadIsNotDrawn)
+{
+    STexPicD3D* pTex = mfPicture();
+    const std::pair<const char*, std::function<void()>> Calls[] = {
+        {"slot 29", [&] { mpRenderer->mfDrawPicForTex(pTex, 0, 0, 8, 8, 0); }},
+        {"slot 31",
+         [&] {
+             int Dest[4] = {0, 0, 8, 8}, Source[4] = {0, 0, -1, -1};
+             mpRenderer->mfDrawPartialPicForTex(pTex, Dest, Source, nullptr, 0);
+         }},
+    };
+    for (const auto& Call : Calls)
+    {
+        SCOPED_TRACE(Call.first);
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+            mpRenderer->mDirect3DDevice7->BeginScene();
+        }
+        mpRenderer->mfFlush();  // the next bind fills the texture again
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+        Call.second();
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleLog,
+                                           "D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_TRUE(fStandinLog().mDraws.empty());
+    }
 }
 
 TEST_F(CD3DDraw2DTest, WholePicturesAreOpaqueWhiteOverTheUnitSquare)
