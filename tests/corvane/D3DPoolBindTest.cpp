@@ -440,6 +440,8 @@ TEST_F(CD3DPoolBindTest, RecordWithoutLevelsUnbindsTheStage)
     EXPECT_NE(mfBound(0), nullptr);
 }
 
+// A texture the host may ask for whose size or stage the set-up made no
+// pool for gets one when it is first bound, rather than a fatal report.
 TEST_F(CD3DPoolBindTest, ShapesWithoutPresetPoolsArePooledOnDemand)
 {
     mfUseFormats({PF_0565});
@@ -463,6 +465,15 @@ TEST_F(CD3DPoolBindTest, ShapesWithoutPresetPoolsArePooledOnDemand)
         uint16_t n = fPack0565(t);
         EXPECT_EQ(Texels[Texels.size() - 2] | (Texels.back() << 8), n);
     }
+    // A stage the set-up pools only for bump mapping: the colour texture of
+    // the bump stage (format 0xb0), bound by the host on a multitexture
+    // device without it.
+    mpRenderer->mbMultitexture = 1;
+    STexPicD3D* pColour = mfTexture(8, 8, false);
+    mpRenderer->mfBindTexture(pColour->mnBind, D3DFMT_CODE_BUMP_COLOR);
+    EXPECT_NE(mfBound(2), nullptr);
+    EXPECT_EQ(mpRenderer->mnCurStage, 0);
+    mpRenderer->mbMultitexture = 0;
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
 }
 
