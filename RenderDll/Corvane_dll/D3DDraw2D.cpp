@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DColor.h"
+#include "RenderDll/Corvane_dll/D3DErrors.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
@@ -102,6 +103,11 @@ void fDrawVertexList(CRender3DD3D* pRenderer, D3DPRIMITIVETYPE eType, const floa
     if (nCount < 1 || !pRenderer->mDirect3DDevice7)
         return;
     D3DLVERTEX* pVerts = new D3DLVERTEX[nCount];
+    if (!pVerts)
+    {
+        fD3DNoMemory("vertices");
+        return;
+    }
     pRenderer->mfState(fFlagsStateWord(nFlags));
     const uint32_t nColor = fD3DPackColor(pColor);
     for (int i = 0; i < nCount; ++i)

@@ -6,19 +6,16 @@
 #include "Core/HostTable.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 
-int fEnumNoMemory(const char* szList)
-{
-    gHost.mConsole->mfFatal("D3D Driver: Can't allocate %s\n", szList);
-    return DDENUMRET_CANCEL;
-}
-
 BOOL WINAPI D3D_DDrawDeviceCallback(GUID* pGuid, LPSTR szDescription, LPSTR szDriverName,
                                     LPVOID pContext, HMONITOR)
 {
     auto& Devices = *static_cast<TUArray<SDDrawDevice>*>(pContext);
     SDDrawDevice* pDevice = new (Devices) SDDrawDevice();
     if (!pDevice)
-        return fEnumNoMemory("DirectDraw drivers");
+    {
+        fD3DNoMemory("DirectDraw drivers");
+        return FALSE;
+    }
     if (pGuid)
         std::memcpy(&pDevice->Guid, pGuid, sizeof(GUID));
     pDevice->Description = szDescription ? szDescription : "";

@@ -6,20 +6,19 @@
 #include <ddraw.h>
 #include <d3d.h>
 
+#include "RenderDll/Corvane_dll/D3DErrors.h"
 #include "Shared/TCommon.h"
 
-// A list of the set-up that cannot grow: reported through the host's fatal
-// service; gives the answer that stops the enumeration.
-int fEnumNoMemory(const char* szList);
-
 // Appends a copy of Record to the list an enumeration fills; the answer
-// for the enumeration: go on, or stop when the list cannot grow.
+// for the enumeration: go on, or, when the list cannot grow, stop after
+// the report of fD3DNoMemory.
 template <class T>
 int fEnumAppend(void* pContext, const T& Record, const char* szList)
 {
     if (static_cast<TUArray<T>*>(pContext)->AddItem(Record) != INDEX_NONE)
         return DDENUMRET_OK;
-    return fEnumNoMemory(szList);
+    fD3DNoMemory(szList);
+    return DDENUMRET_CANCEL;
 }
 
 // Context: the renderer's TUArray<SDDrawDevice>.

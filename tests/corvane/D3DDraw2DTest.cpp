@@ -395,6 +395,28 @@ TEST_F(CD3DDraw2DTest, PointsLinesAndClears)
     EXPECT_EQ(pClear->mnValue, 0xFF00FF00u);
 }
 
+// Without host memory for their vertices points and lines are reported and
+// not drawn.
+TEST_F(CD3DDraw2DTest, PointsAndLinesWithoutMemoryForTheirVerticesAreReported)
+{
+    float XYZ[6] = {1, 2, 3, 4, 5, 6};
+    float Color[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+    for (bool bLines : {false, true})
+    {
+        SCOPED_TRACE(bLines ? "lines" : "points");
+        mfConsole().mfClear();
+        mfMemory().mfFailNext(1);
+        if (bLines)
+            mpRenderer->mfDrawLineStrip(XYZ, 2, Color, 0);
+        else
+            mpRenderer->mfDrawPoints(XYZ, 2, Color, 0);
+        EXPECT_EQ(fStandinLog().mfCount(SEV_DRAW), 0);
+        EXPECT_STREQ(mfConsole().mfLastFatal(), "D3D Driver: Can't allocate vertices\n");
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    }
+    mfConsole().mfClear();
+}
+
 TEST_F(CD3DDraw2DTest, TexturePixelsOfAnEntry)
 {
     std::vector<uint8_t> Texels(4 * 2 * 4);

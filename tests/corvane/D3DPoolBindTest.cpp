@@ -279,6 +279,22 @@ TEST_F(CD3DPoolBindTest, EachClassTakesTheBestFillerOfTheFormatsPresent)
 
 // A bump texture flagged not to cache its conversion converts at every
 // fill and keeps nothing.
+// A filler the host gives no memory for is reported; its format is then
+// as if absent.
+TEST_F(CD3DPoolBindTest, AFillerWithoutMemoryIsReported)
+{
+    mfUseFormats({PF_8888, PF_0565});
+    mfConsole().mfClear();
+    mfMemory().mfFailNext(1);
+    D3D_InitTexFillers(mpRenderer);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "D3D Driver: Can't allocate texture fillers\n"));
+    EXPECT_EQ(gTexFillers[PF_8888], nullptr);
+    EXPECT_NE(gTexFillers[PF_0565], nullptr);
+    EXPECT_EQ(gBestFillers16[0], gTexFillers[PF_0565]);
+    mfConsole().mfClear();
+}
+
 TEST_F(CD3DPoolBindTest, ABumpTextureFlaggedNotToCacheKeepsNoConversion)
 {
     mpRenderer->mfReleasePools();
