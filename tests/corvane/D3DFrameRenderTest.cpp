@@ -55,6 +55,19 @@ protected:
     // A view of the whole screen from the room's centre at the angles.
     SViewDef mfView(float fPitch, float fYaw) const { return fRoomView(mCentre, fPitch, fYaw); }
 
+    // Objects for render items: at the origin with unit axes, the second a
+    // view model.
+    void mfMakeItemObjects()
+    {
+        for (CCObject& Object : mObjects)
+        {
+            std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
+            for (int i = 0; i < 3; ++i)
+                Object.mAxes[i][i] = 1.0f;
+        }
+        mObjects[1].mnFlags = COF_VIEWMODEL;
+    }
+
     // Frame through the slots; the device's draws of the 3D view.
     std::vector<SStandinDraw> mfFrame(SViewDef& View)
     {
@@ -67,6 +80,7 @@ protected:
     }
 
     float mCentre[3] = {};
+    CCObject mObjects[2];
 };
 
 // A frame looking along +x: the room's six surfaces arrive as three batches,
@@ -127,14 +141,7 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
         {"an object, then a view model", {{0, 0, true}, {1, 0, true}}, {1.0f, 0.3f}},
         {"unlit, then lit", {{-1, 0, true}, {-1, 1, true}}, {1.0f, 1.0f}},
     };
-    CCObject Objects[2];
-    for (CCObject& Object : Objects)
-    {
-        std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
-        for (int i = 0; i < 3; ++i)
-            Object.mAxes[i][i] = 1.0f;
-    }
-    Objects[1].mnFlags = COF_VIEWMODEL;
+    mfMakeItemObjects();
     // An effector with one layer: a font's.
     SEffector* pWall = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
     ASSERT_NE(pWall, nullptr);
@@ -158,8 +165,8 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
             gRendItems[i].mnSortKey = fRendItemKey(pWall->meSort, Item.mnObject < 0 ? REND_ITEM_NO_OBJECT : Item.mnObject,
                                                    pWall->mnId, 0, Item.mnLit);
         }
-        gRBObjects[0] = &Objects[0];
-        gRBObjects[1] = &Objects[1];
+        gRBObjects[0] = &mObjects[0];
+        gRBObjects[1] = &mObjects[1];
         gRBNumObjects = 2;
         CCObject Current = {};
         gRBCurObject = &Current;
@@ -565,14 +572,7 @@ TEST_F(CD3DFrameRenderTest, AfterAFailedBatchTheRenderItemsAskNothingOfTheDevice
 {
     SEffector* pFont = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
     ASSERT_NE(pFont, nullptr);
-    CCObject Objects[2];
-    for (CCObject& Object : Objects)
-    {
-        std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
-        for (int i = 0; i < 3; ++i)
-            Object.mAxes[i][i] = 1.0f;
-    }
-    Objects[1].mnFlags = COF_VIEWMODEL;
+    mfMakeItemObjects();
     // In key order: an object's, a view model's, the world's unlit then lit.
     const struct
     {
@@ -603,8 +603,8 @@ TEST_F(CD3DFrameRenderTest, AfterAFailedBatchTheRenderItemsAskNothingOfTheDevice
                 fRendItemKey(pFont->meSort, Items[i].mnObject < 0 ? REND_ITEM_NO_OBJECT : Items[i].mnObject,
                              pFont->mnId, 0, Items[i].mnLit);
         }
-        gRBObjects[0] = &Objects[0];
-        gRBObjects[1] = &Objects[1];
+        gRBObjects[0] = &mObjects[0];
+        gRBObjects[1] = &mObjects[1];
         gRBNumObjects = 2;
         fStandinClearLog();
         mfConsole().mfClear();
