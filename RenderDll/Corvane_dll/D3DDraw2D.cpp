@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "RenderDll/Corvane_dll/D3DColor.h"
+#include "RenderDll/Corvane_dll/D3DErrors.h"
 #include "RenderDll/Corvane_dll/D3DState.h"
 #include "RenderDll/Corvane_dll/D3DTexLoad.h"
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
@@ -38,7 +39,7 @@ STexRect fSourceRect(int* pSource, int nWidth, int nHeight)
 }
 
 // The picture's four corners, down the left edge and back up the right.
-void fDrawPicture(IDirect3DDevice7* pDevice, int nX, int nY, int nWidth, int nHeight, const STexRect& Tex,
+void fDrawPicture(CRender3DD3D* pRenderer, int nX, int nY, int nWidth, int nHeight, const STexRect& Tex,
                   uint32_t nColor, DWORD nFlags)
 {
     const float fZ = gCurView.mProjection[10] + gCurView.mProjection[14];
@@ -59,7 +60,7 @@ void fDrawPicture(IDirect3DDevice7* pDevice, int nX, int nY, int nWidth, int nHe
         Verts[i].tu = Corners[i][2];
         Verts[i].tv = Corners[i][3];
     }
-    pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, Verts, 4, nFlags);
+    pRenderer->mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, Verts, 4, nFlags);
 }
 
 // The state word of slots 25, 26 and 31: the 2D blend with bit 0, else the
@@ -102,6 +103,11 @@ void fDrawVertexList(CRender3DD3D* pRenderer, D3DPRIMITIVETYPE eType, const floa
     if (nCount < 1 || !pRenderer->mDirect3DDevice7)
         return;
     D3DLVERTEX* pVerts = new D3DLVERTEX[nCount];
+    if (!pVerts)
+    {
+        fD3DNoMemory("vertices");
+        return;
+    }
     pRenderer->mfState(fFlagsStateWord(nFlags));
     const uint32_t nColor = fD3DPackColor(pColor);
     for (int i = 0; i < nCount; ++i)
@@ -112,7 +118,7 @@ void fDrawVertexList(CRender3DD3D* pRenderer, D3DPRIMITIVETYPE eType, const floa
         pVerts[i].z = pXYZ[3 * i + 2];
         pVerts[i].color = nColor;
     }
-    pRenderer->mDirect3DDevice7->DrawPrimitive(eType, D3DFVF_LVERTEX, pVerts, nCount, PICTURE_DRAW_FLAGS);
+    pRenderer->mfDrawPrimitive(eType, D3DFVF_LVERTEX, pVerts, nCount, PICTURE_DRAW_FLAGS);
     delete[] pVerts;
 }
 }  // namespace
@@ -125,7 +131,7 @@ int CRender3DD3D::mfDrawPicForTex(STexPic* pTex, int nX, int nY, int nWidth, int
     mfState(STATE_WORD_2D_OPAQUE);
     if (pTex)
         mfBindTexture(fD3DTex(pTex)->mnBind, 0);
-    fDrawPicture(mDirect3DDevice7, nX, nY, nWidth, nHeight, {0.0f, 0.0f, 1.0f, 1.0f}, PICTURE_WHITE,
+    fDrawPicture(this, nX, nY, nWidth, nHeight, {0.0f, 0.0f, 1.0f, 1.0f}, PICTURE_WHITE,
                  PICTURE_DRAW_FLAGS);
     return 1;
     GUARDED_END("CRender3DD3D::mfDrawPicForTex")
@@ -137,7 +143,7 @@ int CRender3DD3D::mfDrawPic(int nX, int nY, int nWidth, int nHeight, int)
     if (!mDirect3DDevice7)
         return 1;
     mfState(STATE_WORD_2D_OPAQUE);
-    fDrawPicture(mDirect3DDevice7, nX, nY, nWidth, nHeight, {0.0f, 0.0f, 1.0f, 1.0f}, PICTURE_WHITE,
+    fDrawPicture(this, nX, nY, nWidth, nHeight, {0.0f, 0.0f, 1.0f, 1.0f}, PICTURE_WHITE,
                  PICTURE_DRAW_FLAGS);
     return 1;
     GUARDED_END("CRender3DD3D::mfDrawPic")
@@ -154,7 +160,7 @@ int CRender3DD3D::mfDrawPartialPicForTex(STexPic* pTex, int* pDest, int* pSource
     const STexRect Tex = fSourceRect(pSource, pPic->mnSrcWidth, pPic->mnSrcHeight);
     const uint32_t nColor = (nFlags & 2) ? fD3DPackColor(pColor) : fD3DPackColor(251 / 255.0f, 251 / 255.0f,
                                                                                  251 / 255.0f, 1.0f);
-    fDrawPicture(mDirect3DDevice7, pDest[0], pDest[1], pDest[2], pDest[3], Tex, nColor,
+    fDrawPicture(this, pDest[0], pDest[1], pDest[2], pDest[3], Tex, nColor,
                  D3DDP_DONOTCLIP | PICTURE_DRAW_FLAGS);
     return 1;
     GUARDED_END("CRender3DD3D::mfDrawPartialPicForTex")

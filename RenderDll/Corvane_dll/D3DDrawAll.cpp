@@ -88,6 +88,14 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
         int nCurLit = 0;
         int nLastItemObject = -2, nLastTransformObject = -2, bLastViewModel = 0, bLightsMoved = 0;
         gRBCurObject = nullptr;
+        // Ends the batch in progress; false when its draws made the error
+        // path release the device, which the items after it must not use.
+        auto fEndBatch = [&] {
+            if (pCurrent)
+                mfRB_End();
+            pCurrent = nullptr;
+            return mDirect3DDevice7 != nullptr;
+        };
         for (int i = nFirst; i < nLast && mDirect3DDevice7; ++i)
         {
             const SRendItem& Item = gRendItems[i];
@@ -109,22 +117,16 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
             }
             if (nItemObject != nLastItemObject)
             {
-                if (pCurrent)
-                {
-                    mfRB_End();
-                    pCurrent = nullptr;
-                }
+                if (!fEndBatch())
+                    break;
                 if (nItemObject >= 0 && (gRBObjects[nItemObject]->mnFlags & COF_VIEWMODEL))
                     bViewModel = 1;
                 nLastItemObject = nItemObject;
             }
             if (nTransformObject != nLastTransformObject)
             {
-                if (pCurrent)
-                {
-                    mfRB_End();
-                    pCurrent = nullptr;
-                }
+                if (!fEndBatch())
+                    break;
                 nLastTransformObject = nTransformObject;
                 if (nTransformObject >= 0)
                 {
@@ -163,8 +165,8 @@ void CRender3DD3D::mfRB_DrawAll(int nFirst, int nLast)
             }
             if (pEffector != pCurrent || pFog != pCurFog || nLit != nCurLit)
             {
-                if (pCurrent)
-                    mfRB_End();
+                if (!fEndBatch())
+                    break;
                 mfRB_BeginEffector(pEffector, pFog);
                 pCurrent = pEffector;
                 pCurFog = pFog;

@@ -11,13 +11,15 @@ BOOL WINAPI D3D_DDrawDeviceCallback(GUID* pGuid, LPSTR szDescription, LPSTR szDr
 {
     auto& Devices = *static_cast<TUArray<SDDrawDevice>*>(pContext);
     SDDrawDevice* pDevice = new (Devices) SDDrawDevice();
-    if (pDevice)
+    if (!pDevice)
     {
-        if (pGuid)
-            std::memcpy(&pDevice->Guid, pGuid, sizeof(GUID));
-        pDevice->Description = szDescription ? szDescription : "";
-        pDevice->DriverName = szDriverName ? szDriverName : "";
+        fD3DNoMemory("DirectDraw drivers");
+        return FALSE;
     }
+    if (pGuid)
+        std::memcpy(&pDevice->Guid, pGuid, sizeof(GUID));
+    pDevice->Description = szDescription ? szDescription : "";
+    pDevice->DriverName = szDriverName ? szDriverName : "";
     gHost.mConsole->mfLog(4, "   %s (%s)\n", szDriverName ? szDriverName : "None",
                           szDescription ? szDescription : "None");
     return TRUE;
@@ -25,20 +27,19 @@ BOOL WINAPI D3D_DDrawDeviceCallback(GUID* pGuid, LPSTR szDescription, LPSTR szDr
 
 HRESULT WINAPI D3D_DisplayModeCallback(LPDDSURFACEDESC2 pMode, LPVOID pContext)
 {
-    static_cast<TUArray<DDSURFACEDESC2>*>(pContext)->AddItem(*pMode);
-    return DDENUMRET_OK;
+    return fEnumAppend(pContext, *pMode, "display modes");
 }
 
 HRESULT CALLBACK D3D_DeviceCallback(LPSTR, LPSTR, LPD3DDEVICEDESC7 Desc, LPVOID pContext)
 {
-    if (HOST_ASSERT(Desc))
-        static_cast<TUArray<D3DDEVICEDESC7>*>(pContext)->AddItem(*Desc);
-    return D3DENUMRET_OK;
+    if (!HOST_ASSERT(Desc))
+        return D3DENUMRET_OK;
+    return fEnumAppend(pContext, *Desc, "Direct3D devices");
 }
 
 HRESULT CALLBACK D3D_ZBufferFormatCallback(LPDDPIXELFORMAT pFormat, LPVOID pContext)
 {
-    if (pFormat->dwFlags & DDPF_ZBUFFER)
-        static_cast<TUArray<DDPIXELFORMAT>*>(pContext)->AddItem(*pFormat);
-    return D3DENUMRET_OK;
+    if (!(pFormat->dwFlags & DDPF_ZBUFFER))
+        return D3DENUMRET_OK;
+    return fEnumAppend(pContext, *pFormat, "z-buffer formats");
 }

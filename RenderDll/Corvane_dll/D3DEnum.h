@@ -6,6 +6,21 @@
 #include <ddraw.h>
 #include <d3d.h>
 
+#include "RenderDll/Corvane_dll/D3DErrors.h"
+#include "Shared/TCommon.h"
+
+// Appends a copy of Record to the list an enumeration fills; the answer
+// for the enumeration: go on, or, when the list cannot grow, stop after
+// the report of fD3DNoMemory.
+template <class T>
+int fEnumAppend(void* pContext, const T& Record, const char* szList)
+{
+    if (static_cast<TUArray<T>*>(pContext)->AddItem(Record) != INDEX_NONE)
+        return DDENUMRET_OK;
+    fD3DNoMemory(szList);
+    return DDENUMRET_CANCEL;
+}
+
 // Context: the renderer's TUArray<SDDrawDevice>.
 BOOL WINAPI D3D_DDrawDeviceCallback(GUID* pGuid, LPSTR szDescription, LPSTR szDriverName,
                                     LPVOID pContext, HMONITOR hMonitor);

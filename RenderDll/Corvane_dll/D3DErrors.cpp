@@ -94,6 +94,8 @@ const char* D3DErrorName(HRESULT nCode)
     return gUnknownError;
 }
 
+void fD3DNoMemory(const char* szWhat) { gHost.mConsole->mfFatal("D3D Driver: Can't allocate %s\n", szWhat); }
+
 int CRender3DD3D::mfError(const char* szMessage, HRESULT nResult)
 {
     GUARDED_BEGIN

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Core/HostTable.h"
+#include "RenderDll/Corvane_dll/D3DErrors.h"
 #include "RenderDll/Corvane_dll/D3DFillers.h"
 #include "RenderDll/Corvane_dll/D3DFillerRows.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
@@ -297,8 +298,8 @@ void D3D_InitTexFillers(CRender3DD3D* pRenderer)
 {
     D3D_FreeTexFillers();
     for (int i = 0; i < NUM_PIXEL_FORMATS; ++i)
-        if (pRenderer->mPixelFormats[i].Bits)
-            gTexFillers[i] = fD3DNewFiller(i, &pRenderer->mPixelFormats[i]);
+        if (pRenderer->mPixelFormats[i].Bits && !(gTexFillers[i] = fD3DNewFiller(i, &pRenderer->mPixelFormats[i])))
+            fD3DNoMemory("texture fillers");
 
     CHostConsole* pConsole = gHost.mConsole;
     if (gTexFillers[PF_8888])

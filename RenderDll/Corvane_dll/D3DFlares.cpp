@@ -154,7 +154,7 @@ void CRender3DD3D::mfDrawSunFlares(SFlareSet* pSet)
         D3DLVERTEX Verts[4];
         for (int k = 0; k < 4; ++k)
             fSetVertex(Verts[k], Corners[k], nColor, UV[k][0], UV[k][1]);
-        mDirect3DDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, FLARE_DRAW_FLAGS);
+        mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, FLARE_DRAW_FLAGS);
     }
     GUARDED_END("CRender3DD3D::mfDrawSunFlares")
 }
@@ -183,8 +183,8 @@ int CRender3DD3D::mfDrawParticles(SParticleInfo* pInfo, int)
         fSetVertex(gParticleVerts[n++], p->mPos, fD3DPackColor(p->mColor), 0.0f, 0.0f);
     }
     if (n)
-        mDirect3DDevice7->DrawPrimitive(bLines ? D3DPT_LINELIST : D3DPT_POINTLIST, D3DFVF_LVERTEX, gParticleVerts,
-                                        n, FLARE_DRAW_FLAGS);
+        mfDrawPrimitive(bLines ? D3DPT_LINELIST : D3DPT_POINTLIST, D3DFVF_LVERTEX, gParticleVerts, n,
+                        FLARE_DRAW_FLAGS);
     return 1;
     GUARDED_END("CRender3DD3D::mfDrawParticles")
 }

@@ -64,6 +64,6 @@ void CRender3DD3D::mfShowNormals()
                     p[2] + pNormal[2] * fLength);
     }
     if (n)
-        mDirect3DDevice7->DrawPrimitive(D3DPT_LINELIST, D3DFVF_LVERTEX, gNormalLines, n, OVERLAY_DRAW_FLAGS);
+        mfDrawPrimitive(D3DPT_LINELIST, D3DFVF_LVERTEX, gNormalLines, n, OVERLAY_DRAW_FLAGS);
     GUARDED_END("CRender3DD3D::mfShowNormals")
 }

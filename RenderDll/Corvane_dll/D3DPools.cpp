@@ -45,6 +45,37 @@ void fLinkResident(STexResident*& rHead, STexResident* pResident)
 }
 
 bool fIsStageFormat(int nFormat) { return nFormat == D3DFMT_CODE_BUMP || nFormat == D3DFMT_CODE_BUMP_COLOR; }
+
+// Releases the surfaces of a chain, last to first, and empties it.
+void fReleaseChain(TUArray<IDirectDrawSurface7*>& Chain)
+{
+    for (int i = Chain.Num() - 1; i >= 0; --i)
+        (*Chain(i))->Release();
+    Chain.Empty();
+}
+
+// Appends pTop, then each level attached below it, to Chain, which takes
+// their references; nLevels surfaces at most (0: the whole chain). False
+// when the array could not grow: every surface is then released and the
+// chain is empty.
+bool fCollectChain(IDirectDrawSurface7* pTop, DDSCAPS2& Caps, int nLevels, TUArray<IDirectDrawSurface7*>& Chain)
+{
+    for (IDirectDrawSurface7* pLevel = pTop;;)
+    {
+        if (Chain.AddItem(pLevel) == INDEX_NONE)
+        {
+            pLevel->Release();
+            fReleaseChain(Chain);
+            return false;
+        }
+        if (nLevels && Chain.Num() >= nLevels)
+            return true;
+        IDirectDrawSurface7* pNext = nullptr;
+        if (FAILED(pLevel->GetAttachedSurface(&Caps, &pNext)) || !pNext)
+            return true;
+        pLevel = pNext;
+    }
+}
 }  // namespace
 
 STexResident* CRender3DD3D::mfCreateVideoTexture(STexPool* pPool, int nStage, uint32_t nFlags)
@@ -77,24 +108,19 @@ STexResident* CRender3DD3D::mfCreateVideoTexture(STexPool* pPool, int nStage, ui
         mbNoNewSurfaces = 1;
         return nullptr;
     }
+    // A record or chain the host gives no memory for fails like a refused
+    // surface, with the device's out-of-memory code.
     STexResident* pResident = new STexResident();
     if (!pResident)
-    {
         pSurface->Release();
+    if (!pResident || !fCollectChain(pSurface, mMipCaps, pPool->SystemSurfaces7.Num(), pResident->Surfaces7))
+    {
+        delete pResident;
+        gLastResult = DDERR_OUTOFMEMORY;
         mbNoNewSurfaces = 1;
         return nullptr;
     }
     pResident->Pool = pPool;
-    pResident->Surfaces7.AddItem(pSurface);
-    IDirectDrawSurface7* pLevel = pSurface;
-    while (pResident->Surfaces7.Num() < pPool->SystemSurfaces7.Num())
-    {
-        IDirectDrawSurface7* pNext = nullptr;
-        if (FAILED(pLevel->GetAttachedSurface(&mMipCaps, &pNext)) || !pNext)
-            break;
-        pResident->Surfaces7.AddItem(pNext);
-        pLevel = pNext;
-    }
     pResident->Next = pPool->FirstInfo;
     pPool->FirstInfo = pResident;
     pPool->NumInfos += 1;
@@ -125,25 +151,24 @@ STexPool* CRender3DD3D::mfCreatePool(SPixelFormat* pFormat, int nUSize, int nVSi
     gLastResult = mDirectDraw7->CreateSurface(&Desc, &pSurface, nullptr);
     if (FAILED(gLastResult) || !pSurface)
         return nullptr;
+    // Without host memory for the pool, its chain or its entry in the map,
+    // nothing of the pool stays and the callers read the device's
+    // out-of-memory code.
     STexPool* pPool = new STexPool();
     if (!pPool)
-    {
         pSurface->Release();
+    if (!pPool || !fCollectChain(pSurface, mMipCaps, 0, pPool->SystemSurfaces7) ||
+        !pFormat->Pools.Set(fPoolKey(nUSize, nVSize, nStage), pPool))
+    {
+        if (pPool)
+            fReleaseChain(pPool->SystemSurfaces7);
+        delete pPool;
+        gLastResult = DDERR_OUTOFMEMORY;
         return nullptr;
     }
     pPool->Format = pFormat;
     pPool->USize = nUSize;
     pPool->VSize = nVSize;
-    pPool->SystemSurfaces7.AddItem(pSurface);
-    for (IDirectDrawSurface7* pLevel = pSurface;;)
-    {
-        IDirectDrawSurface7* pNext = nullptr;
-        if (FAILED(pLevel->GetAttachedSurface(&mMipCaps, &pNext)) || !pNext)
-            break;
-        pPool->SystemSurfaces7.AddItem(pNext);
-        pLevel = pNext;
-    }
-    pFormat->Pools.Set(fPoolKey(nUSize, nVSize, nStage), pPool);
     return pPool;
     GUARDED_END("CRender3DD3D::mfCreatePool")
 }

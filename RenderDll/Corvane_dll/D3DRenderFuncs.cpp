@@ -223,7 +223,8 @@ void CRender3DD3D::mfRenderScreenEffector(SEfLayer* pLayer)
         return;
     if (fRBDrawStages(pRd, pLayer))
         return;
-    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1))
+    // The bind's upload may go through the error path, which releases the device.
+    if (!pLayer->mStages[0].mfBindTexture(pLayer->mnState, -1) || !pRd->mDirect3DDevice7)
         return;
     if (gRBNumVerts > MAX_SCREEN_VERTS)
     {

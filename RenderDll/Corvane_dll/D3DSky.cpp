@@ -176,7 +176,6 @@ void fDrawCloudLayer(CRender3DD3D* pRenderer, int k, float fFlash)
     const bool bSmooth = (gEfManager.mnSkySmoothLayersMask >> k) & 1;
     const float* Sources[4] = {gEfManager.mSkyCornerColors[k], gEfManager.mSkySmoothCornerColors1[k],
                                gEfManager.mSkySmoothCornerColors0[k], gEfManager.mSkyPointColors[k]};
-    IDirect3DDevice7* pDevice = pRenderer->mDirect3DDevice7;
     D3DLVERTEX Verts[6];
     for (int nPass = 0; nPass < (r_ShowLines.mnValue ? 2 : 1); ++nPass)
     {
@@ -190,7 +189,7 @@ void fDrawCloudLayer(CRender3DD3D* pRenderer, int k, float fFlash)
         {
             for (int i = 0; i < 4; ++i)
                 MakeCloudVertex(QUAD_ST[i][0], QUAD_ST[i][1], &Verts[i], 0xFFFFFFFFu);
-            pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
+            pRenderer->mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
             continue;
         }
         uint32_t Colors[4];
@@ -203,7 +202,7 @@ void fDrawCloudLayer(CRender3DD3D* pRenderer, int k, float fFlash)
                 const SFanVertex& V = Fan.mVerts[i];
                 MakeCloudVertex(gZones[V.a][V.b], gZones[V.c][V.d], &Verts[i], Colors[V.e]);
             }
-            pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, Fan.mnVerts, SKY_DRAW_FLAGS);
+            pRenderer->mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, Fan.mnVerts, SKY_DRAW_FLAGS);
         }
     }
 }
@@ -254,7 +253,7 @@ void CRender3DD3D::mfDrawSky()
         if (CullBox(Bounds, Bounds + 3))
             continue;
         mfBindTexture(fD3DTex(pTex)->mnBind, SKY_BOX_STATE);
-        mDirect3DDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
+        mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
     }
 
     if ((gViewDef.mnFlags & VIEW_FLASH_SHOWING) && gEfManager.mLightning.mpMapEffector)
@@ -290,7 +289,7 @@ void CRender3DD3D::mfDrawSky()
                 Verts[i].tv = UV[i][1];
                 Verts[i].color = 0xFFFFFFFFu;
             }
-            mDirect3DDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
+            mfDrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, Verts, 4, SKY_DRAW_FLAGS);
         }
     }
     mfState(SKY_END_STATE);

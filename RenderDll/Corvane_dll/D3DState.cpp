@@ -74,7 +74,11 @@ void CRender3DD3D::mfState(unsigned int nWord)
         }
     }
 
+    // The error path may have released the device in the middle of a frame:
+    // nothing is set, and the set-up of the next device stores its own word.
     IDirect3DDevice7* pDevice = mDirect3DDevice7;
+    if (!pDevice)
+        return;
     if (nDiff & STATE_CLAMP)
         pDevice->SetTextureStageState(mnCurStage, D3DTSS_ADDRESS,
                                       nWord & STATE_CLAMP ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);

@@ -61,8 +61,7 @@ DWORD fMinDword(DWORD a, DWORD b) { return a < b ? a : b; }
 
 HRESULT CALLBACK D3D_TextureFormatCallback(LPDDPIXELFORMAT pFormat, LPVOID pContext)
 {
-    static_cast<TUArray<DDPIXELFORMAT>*>(pContext)->AddItem(*pFormat);
-    return D3DENUMRET_OK;
+    return fEnumAppend(pContext, *pFormat, "texture formats");
 }
 
 void CRender3DD3D::RecognizePixelFormat(SPixelFormat* pRecord, const DDPIXELFORMAT* pFormat, int nBits,

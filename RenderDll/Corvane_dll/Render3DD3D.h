@@ -190,6 +190,14 @@ public:
     // Applies a render-state word (D3DState.h): only the device states whose
     // bits differ from the word applied last are set.
     void mfState(unsigned int nWord);
+    // DrawPrimitive of the driver's own vertices while there is a device: a
+    // bind or draw before it may have gone through the error path, which
+    // releases the device. The result is not tested.
+    void mfDrawPrimitive(D3DPRIMITIVETYPE eType, DWORD nFVF, void* pVerts, DWORD nVerts, DWORD nFlags)
+    {
+        if (mDirect3DDevice7)
+            mDirect3DDevice7->DrawPrimitive(eType, nFVF, pVerts, nVerts, nFlags);
+    }
 
     // Frame cycle (D3DFrame*.cpp): presentation of the back buffer, the
     // device state of 2D drawing, the fog render states of mnFogMode.

@@ -1,5 +1,5 @@
 // Reading back: the image of a texture (slot 43) and the screen (slot 44).
-#include <cstring>
+#include <algorithm>
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
@@ -40,12 +40,14 @@ void CRender3DOpenGL::mfReadPixels(unsigned char* pDest)
     if (W <= 0 || H <= 0)
         return;
     pglReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pDest);
+    // GL gives the bottom row first: the rows change places in the buffer
+    // itself, so a host out of memory still gets its screen.
     const size_t nRow = static_cast<size_t>(W) * 4;
-    unsigned char* pCopy = new unsigned char[nRow * H];
-    std::memcpy(pCopy, pDest, nRow * H);
-    for (int y = 0; y < H; ++y)
-        std::memcpy(pDest + nRow * y, pCopy + nRow * (H - 1 - y), nRow);
-    delete[] pCopy;
+    for (int y = 0; y < H / 2; ++y)
+    {
+        unsigned char* pTop = pDest + nRow * y;
+        std::swap_ranges(pTop, pTop + nRow, pDest + nRow * (H - 1 - y));
+    }
     if (mbHWGamma)
         for (size_t i = 0; i < nRow * H; i += 4)
             for (int c = 0; c < 3; ++c)

@@ -5,6 +5,7 @@
 
 #include "RenderDll/Corvane_dll/D3DPools.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
+#include "tests/corvane/FailNthAllocation.h"
 
 namespace
 {
@@ -129,4 +130,75 @@ TEST_F(CD3DPoolsSetupTest, NoTextureFormatsMakeNoPools)
     const auto Fatals = mfConsole().mfTexts(eConsoleFatal);
     ASSERT_FALSE(Fatals.empty());
     EXPECT_STREQ(Fatals[0].c_str(), "Can't find alpha pixel formats\n");
+}
+
+namespace
+{
+// A machine whose set-up asks little of the host: one texture format and
+// textures of at most 8 x 8, so four pools of few records.
+void fUseSmallMachine()
+{
+    fStandinReset();
+    SStandinAdapter& Adapter = fStandinMachine().mAdapters[0];
+    Adapter.mTextureFormats = {fStandinRGBFormat(16, 0xF800, 0x7E0, 0x1F, 0)};
+    for (SStandinD3DDevice& Device : Adapter.mDevices)
+        Device.mDesc.dwMaxTextureWidth = Device.mDesc.dwMaxTextureHeight = 8;
+}
+}  // namespace
+
+// Each host allocation of a set-up refused in turn: the set-up either
+// succeeds with every pool and record whole, or fails through the error
+// path, which reads out of memory where the pools were refused and leaves
+// nothing behind.
+TEST_F(CD3DPoolsSetupTest, EachRefusedAllocationFailsTheSetupOrLeavesWholePools)
+{
+    fUseSmallMachine();
+    ASSERT_EQ(mfOpen("Corvane"), 1);
+    mpRenderer->mfUnSetRes();
+    const int nLiveWhenReleased = mfMemory().mfLiveCount();
+    bool bRefused = true;
+    for (int n = 1; bRefused; ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "allocation " << n);
+        fUseSmallMachine();
+        int nResult = 0;
+        {
+            CFailNthAllocation Refusal(n);
+            nResult = mfOpen("Corvane");
+            bRefused = Refusal.mfRefused();
+        }
+        if (nResult == 1)
+        {
+            // Pools go missing only with a lost texture format, which the
+            // host is told of.
+            const SPixelFormat& Format = mpRenderer->mPixelFormats[PF_0565];
+            if (Format.Pools.Pairs.Num() != 4)
+            {
+                EXPECT_EQ(Format.Pools.Pairs.Num(), 0);
+                EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "D3D Driver: Can't allocate texture formats\n"));
+            }
+            for (int i = 0; i < Format.Pools.Pairs.Num(); ++i)
+            {
+                const STexPool* pPool = Format.Pools.Pairs(i)->Value;
+                EXPECT_EQ(pPool->SystemSurfaces7.Num(), pPool->USize == 4 ? 3 : 4);
+                for (const STexResident* p = pPool->FirstInfo; p; p = p->Next)
+                    EXPECT_EQ(p->Surfaces7.Num(), pPool->SystemSurfaces7.Num());
+            }
+        }
+        else
+        {
+            mfExpectReleased();
+            for (const std::string& Line : mfLines())
+            {
+                if (Line.find("CreateSurface for system failed") != std::string::npos ||
+                    Line.find("Failed to preallocate") != std::string::npos)
+                {
+                    EXPECT_NE(Line.find("(DDERR_OUTOFMEMORY)"), std::string::npos) << Line;
+                }
+            }
+        }
+        mpRenderer->mfUnSetRes();
+        EXPECT_EQ(fStandinLiveObjects(), 0);
+        EXPECT_LE(mfMemory().mfLiveCount(), nLiveWhenReleased);
+    }
 }

@@ -1,6 +1,7 @@
 // The 2D overlay of an opened driver: pictures, effector quads, points and
 // lines, clears, texture pixels and screen reads, and a text line.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "RenderDll/Common/Elements/REClientPoly.h"
@@ -144,6 +145,39 @@ TEST_F(CD3DDraw2DTest, PicturesDrawOneFanWithTheirCoordinatesColourAndState)
     EXPECT_EQ(Source[3], 40);
     EXPECT_FLOAT_EQ(mfPicVertex(mfLastDraw(), 2).mfU, 1.0f);
     EXPECT_FLOAT_EQ(mfPicVertex(mfLastDraw(), 2).mfV, 1.0f);
+}
+
+// A picture whose texture fails to upload: the error path releases the
+// device, and the picture is not drawn on it.
+TEST_F(CD3DDraw2DTest, APictureWhoseTextureFailsToUploadIsNotDrawn)
+{
+    STexPicD3D* pTex = mfPicture();
+    const std::pair<const char*, std::function<void()>> Calls[] = {
+        {"slot 29", [&] { mpRenderer->mfDrawPicForTex(pTex, 0, 0, 8, 8, 0); }},
+        {"slot 31",
+         [&] {
+             int Dest[4] = {0, 0, 8, 8}, Source[4] = {0, 0, -1, -1};
+             mpRenderer->mfDrawPartialPicForTex(pTex, Dest, Source, nullptr, 0);
+         }},
+    };
+    for (const auto& Call : Calls)
+    {
+        SCOPED_TRACE(Call.first);
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+            mpRenderer->mDirect3DDevice7->BeginScene();
+        }
+        mpRenderer->mfFlush();  // the next bind fills the texture again
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+        Call.second();
+        EXPECT_TRUE(mfConsole().mfContains(eConsoleLog,
+                                           "D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_TRUE(fStandinLog().mDraws.empty());
+    }
 }
 
 TEST_F(CD3DDraw2DTest, WholePicturesAreOpaqueWhiteOverTheUnitSquare)
@@ -359,6 +393,28 @@ TEST_F(CD3DDraw2DTest, PointsLinesAndClears)
     ASSERT_NE(pClear, nullptr);
     EXPECT_EQ(pClear->mnState, DWORD(D3DCLEAR_TARGET));
     EXPECT_EQ(pClear->mnValue, 0xFF00FF00u);
+}
+
+// Without host memory for their vertices points and lines are reported and
+// not drawn.
+TEST_F(CD3DDraw2DTest, PointsAndLinesWithoutMemoryForTheirVerticesAreReported)
+{
+    float XYZ[6] = {1, 2, 3, 4, 5, 6};
+    float Color[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+    for (bool bLines : {false, true})
+    {
+        SCOPED_TRACE(bLines ? "lines" : "points");
+        mfConsole().mfClear();
+        mfMemory().mfFailNext(1);
+        if (bLines)
+            mpRenderer->mfDrawLineStrip(XYZ, 2, Color, 0);
+        else
+            mpRenderer->mfDrawPoints(XYZ, 2, Color, 0);
+        EXPECT_EQ(fStandinLog().mfCount(SEV_DRAW), 0);
+        EXPECT_STREQ(mfConsole().mfLastFatal(), "D3D Driver: Can't allocate vertices\n");
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    }
+    mfConsole().mfClear();
 }
 
 TEST_F(CD3DDraw2DTest, TexturePixelsOfAnEntry)

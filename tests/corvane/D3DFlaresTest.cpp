@@ -2,6 +2,7 @@
 // the particles of a spray (slot 81) on the stand-in device.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Elements/REFlare.h"
@@ -10,6 +11,7 @@
 #include "RenderDll/Corvane_dll/D3DTexPic.h"
 #include "tests/corvane/CorvaneOpenFixture.h"
 #include "tests/corvane/CorvaneViewFixture.h"
+#include "tests/corvane/D3DTexTestFixture.h"
 
 namespace
 {
@@ -289,6 +291,57 @@ TEST_F(CD3DFlaresTest, ParticlesArePointsOrLinesFromTheirTrail)
     EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
     EXPECT_TRUE(fStandinLog().mDraws.empty());
 }
+// A flare or a spray layer whose texture fails to upload: the bind's error
+// path releases the device, and nothing more is asked of it.
+TEST_F(CD3DFlaresTest, AFlareOrSprayWhoseTextureFailsToUploadIsNotDrawn)
+{
+    CTexTable Table;
+    STexPicD3D* pTex = Table.mfAdd(8, 8);
+    D3D_BuildSingleMip(pTex, fTexPattern(8 * 8).data(), 0, 0);
+    SFlare Flare = {};
+    Flare.mfScale = 1.0f;
+    Flare.mpTexture = pTex;
+    SFlareSet Set = {};
+    Set.mnNumFlares = 1;
+    Set.mpFlares = &Flare;
+    const float Sun[3] = {1000.0f, 0.0f, 1000.0f};
+    std::memcpy(gSunOrigin, Sun, sizeof Sun);
+    SEffector Spray = {};
+    Spray.mLayers[0].mnInUse = 1;
+    Spray.mLayers[0].mnState = 0x22;
+    Spray.mLayers[0].mStages[0].mpTexture = pTex;
+    SParticle Particle = {};
+    SParticleInfo Info = {};
+    Info.mpActive = &Particle;
+    const std::pair<const char*, std::function<void()>> Calls[] = {
+        {"sun flare",
+         [&] {
+             r_SunFlares.mnValue = 1;
+             mpRenderer->mfDrawSunFlares(&Set);
+             r_SunFlares.mnValue = 0;
+         }},
+        {"spray", [&] { EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1); }},
+    };
+    for (const auto& Call : Calls)
+    {
+        SCOPED_TRACE(Call.first);
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+            mpRenderer->mDirect3DDevice7->BeginScene();
+        }
+        gRBLayerArray = Spray.mLayers;
+        mpRenderer->mfFlush();  // the next bind fills the texture again
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+        Call.second();
+        EXPECT_TRUE(mfLogged("D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_TRUE(fStandinLog().mDraws.empty());
+    }
+}
+
 // Particles draw with the white texture of the data root, over whatever
 // texture was bound before.
 class CD3DParticleTextureTest : public CCorvaneOpenTest
@@ -331,5 +384,25 @@ TEST_F(CD3DParticleTextureTest, ParticlesDrawWithTheWhiteTexture)
         ASSERT_EQ(fStandinLog().mDraws.size(), 1u);
         EXPECT_EQ(fStandinLog().mDraws[0].mpTextures[0], pWhite);
     }
+}
+}  // namespace
+
+namespace
+{
+// The white texture fails to upload: the bind's error path releases the
+// device and the particles are not drawn on it.
+TEST_F(CD3DParticleTextureTest, ParticlesWhoseWhiteTextureFailsToUploadAreNotDrawn)
+{
+    SParticle Particle = {};
+    SParticleInfo Info = {};
+    Info.mpActive = &Particle;
+    mpRenderer->mfFlush();
+    fStandinClearLog();
+    mfConsole().mfClear();
+    fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+    EXPECT_EQ(mpRenderer->mfDrawParticles(&Info, 0), 1);
+    EXPECT_TRUE(mfLogged("D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+    EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+    EXPECT_TRUE(fStandinLog().mDraws.empty());
 }
 }  // namespace

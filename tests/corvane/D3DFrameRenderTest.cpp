@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REFlare.h"
+#include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "RenderDll/Common/Items/RendItems.h"
@@ -53,6 +55,19 @@ protected:
     // A view of the whole screen from the room's centre at the angles.
     SViewDef mfView(float fPitch, float fYaw) const { return fRoomView(mCentre, fPitch, fYaw); }
 
+    // Objects for render items: at the origin with unit axes, the second a
+    // view model.
+    void mfMakeItemObjects()
+    {
+        for (CCObject& Object : mObjects)
+        {
+            std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
+            for (int i = 0; i < 3; ++i)
+                Object.mAxes[i][i] = 1.0f;
+        }
+        mObjects[1].mnFlags = COF_VIEWMODEL;
+    }
+
     // Frame through the slots; the device's draws of the 3D view.
     std::vector<SStandinDraw> mfFrame(SViewDef& View)
     {
@@ -65,6 +80,7 @@ protected:
     }
 
     float mCentre[3] = {};
+    CCObject mObjects[2];
 };
 
 // A frame looking along +x: the room's six surfaces arrive as three batches,
@@ -125,14 +141,7 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
         {"an object, then a view model", {{0, 0, true}, {1, 0, true}}, {1.0f, 0.3f}},
         {"unlit, then lit", {{-1, 0, true}, {-1, 1, true}}, {1.0f, 1.0f}},
     };
-    CCObject Objects[2];
-    for (CCObject& Object : Objects)
-    {
-        std::memset(static_cast<void*>(&Object), 0, sizeof(Object));
-        for (int i = 0; i < 3; ++i)
-            Object.mAxes[i][i] = 1.0f;
-    }
-    Objects[1].mnFlags = COF_VIEWMODEL;
+    mfMakeItemObjects();
     // An effector with one layer: a font's.
     SEffector* pWall = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
     ASSERT_NE(pWall, nullptr);
@@ -156,8 +165,8 @@ TEST_F(CD3DFrameRenderTest, DrawAllGivesViewModelsTheNearDepthRangeAndRestoresTh
             gRendItems[i].mnSortKey = fRendItemKey(pWall->meSort, Item.mnObject < 0 ? REND_ITEM_NO_OBJECT : Item.mnObject,
                                                    pWall->mnId, 0, Item.mnLit);
         }
-        gRBObjects[0] = &Objects[0];
-        gRBObjects[1] = &Objects[1];
+        gRBObjects[0] = &mObjects[0];
+        gRBObjects[1] = &mObjects[1];
         gRBNumObjects = 2;
         CCObject Current = {};
         gRBCurObject = &Current;
@@ -579,5 +588,141 @@ TEST_F(CD3DFrameRenderTest, TheSkyTimeOfTheLogHoldsPastFourMillionTicks)
     const size_t nAt = Text.find(szLine);
     ASSERT_NE(nAt, std::string::npos);
     EXPECT_GE(std::atof(Text.c_str() + nAt + sizeof(szLine) - 1), 5.0);
+}
+}  // namespace
+
+namespace
+{
+// A draw of the room's view fails: the error path releases the device in
+// the middle of slot 19, which goes on without drawing more, and so does
+// every later call of the frame path, in this frame and the next.
+TEST_F(CD3DFrameRenderTest, AfterAFailedDrawTheFramePathGoesOnWithoutTheDevice)
+{
+    const SEffector* pFont = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
+    ASSERT_NE(pFont, nullptr);
+    SEffector* pEffector = const_cast<SEffector*>(pFont);
+    STexPic* pWhite = mpRenderer->mpWhiteTexture;
+    ASSERT_NE(pWhite, nullptr);
+    float Color[4] = {1, 1, 1, 1};
+    float Points[2][3] = {{10, 10, 0}, {20, 20, 0}};
+    SParticle Particle = {};
+    SParticleInfo Spray = {};
+    Spray.mpActive = &Particle;
+    SEffector Sparks = {};
+    Sparks.mLayers[0].mnInUse = 1;
+    Sparks.mLayers[0].mnState = 0x22;
+    std::vector<unsigned char> Screen(640 * 480 * 4);
+    // The calls have nothing to show: they must not reach the device.
+    const std::pair<const char*, std::function<void(SViewDef&)>> Calls[] = {
+        {"slot 19 again", [&](SViewDef& View) { fCallSlot<void>(mpRenderer, 19, &View); }},
+        {"slot 22", [&](SViewDef&) { mpRenderer->mfClearScreen(0, 0, 0, 1, 3); }},
+        {"slot 25", [&](SViewDef&) { mpRenderer->mfDrawPoints(&Points[0][0], 2, Color, 0); }},
+        {"slot 26", [&](SViewDef&) { mpRenderer->mfDrawLineStrip(&Points[0][0], 2, Color, 0); }},
+        {"slot 28", [&](SViewDef&) { mpRenderer->mfDrawPicForTexNum(pWhite->mnSlot, 0, 0, 8, 8, 0); }},
+        {"slot 29", [&](SViewDef&) { mpRenderer->mfDrawPicForTex(pWhite, 0, 0, 8, 8, 0); }},
+        {"slot 30", [&](SViewDef&) { mpRenderer->mfDrawPic(0, 0, 8, 8, 0); }},
+        {"slot 31",
+         [&](SViewDef&) {
+             int Dest[4] = {0, 0, 8, 8}, Source[4] = {0, 0, -1, -1};
+             mpRenderer->mfDrawPartialPicForTex(pWhite, Dest, Source, Color, 2);
+         }},
+        {"slot 35", [&](SViewDef&) { mpRenderer->mfDrawEf(pEffector, 0, 0, 8, 8, Color); }},
+        {"slot 2 and 41",
+         [&](SViewDef&) {
+             fCallSlot<int>(mpRenderer, 2, "Hi", 0, 1);
+             mpRenderer->mfFlushRendItems(0);
+         }},
+        {"slot 44", [&](SViewDef&) { mpRenderer->mfReadPixels(Screen.data()); }},
+        {"slot 49", [&](SViewDef&) { mpRenderer->mfSetTexture(pWhite->mnSlot + 1, 0); }},
+        {"slot 81",
+         [&](SViewDef&) {
+             gRBLayerArray = Sparks.mLayers;
+             mpRenderer->mfDrawParticles(&Spray, 0);
+             gRBLayerArray = nullptr;
+         }},
+        {"slot 16", [&](SViewDef&) { fCallSlot<void>(mpRenderer, 16); }},
+    };
+    for (int nBatch = 0; nBatch < 3; ++nBatch)
+    {
+        SCOPED_TRACE(testing::Message() << "batch " << nBatch << " fails");
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+        }
+        SViewDef View = mfView(0, 0);
+        ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirect3DDevice7::DrawIndexedPrimitiveStrided", DDERR_INVALIDPARAMS, nBatch);
+        fCallSlot<void>(mpRenderer, 19, &View);
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_EQ(fStandinLog().mDraws.size(), static_cast<size_t>(nBatch));
+        EXPECT_EQ(mfCount("CRender3DD3D::mfMTDrawMesh: DrawIndexedPrimitiveStrided error (DDERR_INVALIDPARAMS)\n"), 1);
+        for (int nFrame = 0; nFrame < 2; ++nFrame)
+            for (const auto& Call : Calls)
+                Call.second(View);
+        EXPECT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 0);
+        EXPECT_EQ(fStandinLiveObjects(), 0);
+        fStandinClearFailures();
+    }
+}
+}  // namespace
+
+namespace
+{
+// Render items of objects and of the world, one batch each: when the draw
+// of a batch fails, the error path releases the device and the items after
+// it (their transforms, depth ranges and batches) ask nothing of it.
+TEST_F(CD3DFrameRenderTest, AfterAFailedBatchTheRenderItemsAskNothingOfTheDevice)
+{
+    SEffector* pFont = mpRenderer->mfEffectorForName(kFontNames[0], -1, EFK_Screen, 0);
+    ASSERT_NE(pFont, nullptr);
+    mfMakeItemObjects();
+    // In key order: an object's, a view model's, the world's unlit then lit.
+    const struct
+    {
+        int mnObject;
+        int mnLit;
+    } Items[] = {{0, 0}, {1, 0}, {-1, 0}, {-1, 1}};
+    constexpr int NUM_ITEMS = sizeof(Items) / sizeof(Items[0]);
+    std::vector<CREClientPoly> Polys(NUM_ITEMS);
+    for (int nFailing = 0; nFailing < NUM_ITEMS; ++nFailing)
+    {
+        SCOPED_TRACE(testing::Message() << "batch " << nFailing << " fails");
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+        }
+        ASSERT_EQ(fCallSlot<int>(mpRenderer, 15, 0, 0.0f), 1);
+        SViewDef View = mfView(0, 0);
+        fCallSlot<void>(mpRenderer, 19, &View);
+        for (int i = 0; i < NUM_ITEMS; ++i)
+        {
+            const float y0 = -60.0f + 30.0f * i, y1 = y0 + 20.0f;
+            float Verts[4][6] = {{100, y0, -50, 0, 0, 0}, {100, y1, -50, 0, 1, 0}, {100, y1, 50, 0, 1, 1},
+                                 {100, y0, 50, 0, 0, 1}};
+            Polys[i].mfSet(pFont, 4, &Verts[0][0]);
+            Polys[i].mnFlags = 1;
+            gRendItems[i].mpElement = &Polys[i];
+            gRendItems[i].mnSortKey =
+                fRendItemKey(pFont->meSort, Items[i].mnObject < 0 ? REND_ITEM_NO_OBJECT : Items[i].mnObject,
+                             pFont->mnId, 0, Items[i].mnLit);
+        }
+        gRBObjects[0] = &mObjects[0];
+        gRBObjects[1] = &mObjects[1];
+        gRBNumObjects = 2;
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirect3DDevice7::DrawIndexedPrimitive", DDERR_INVALIDPARAMS, nFailing);
+        mpRenderer->mfRB_DrawAll(0, NUM_ITEMS);
+        gRBNumObjects = 0;
+        gRBObjects[0] = gRBObjects[1] = nullptr;
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_EQ(fStandinLog().mDraws.size(), static_cast<size_t>(nFailing));
+        EXPECT_EQ(mfCount("CRender3DD3D::mfRenderScreenEffector: DrawIndexedPrimitive error (DDERR_INVALIDPARAMS)\n"),
+                  1);
+        fCallSlot<void>(mpRenderer, 16);
+        fStandinClearFailures();
+    }
 }
 }  // namespace

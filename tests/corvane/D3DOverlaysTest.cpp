@@ -174,6 +174,21 @@ TEST_F(D3DOverlayFrameTest, AFailedLinesDrawIsReportedAndTheFrameEndsSafely)
     EXPECT_EQ(fStandinCallCount("IDirect3DDevice7::DrawPrimitive"), 0);
 }
 
+// The white texture of the normals fails to upload: the bind's error path
+// releases the device, and the normals are not drawn on it.
+TEST_F(D3DOverlayFrameTest, NormalsWhoseTextureFailsToUploadAreNotDrawn)
+{
+    r_ShowNormals.mnValue = 1;
+    fD3DTex(mpRenderer->mpWhiteTexture)->mnDirty = 15u;
+    fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+    const std::vector<SStandinDraw> Draws = mfFrame();
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleLog,
+                                       "D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+    EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+    EXPECT_EQ(Draws.size(), 1u) << "the first batch alone";
+    EXPECT_EQ(fStandinCallCount("IDirect3DDevice7::DrawPrimitive"), 0);
+}
+
 class D3DOverlayBatchTest : public CD3DRenderBufferTest
 {
 protected:

@@ -10,6 +10,7 @@
 #include "RenderDll/Corvane_dll/D3DPools.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
 #include "tests/corvane/D3DTexTestFixture.h"
+#include "tests/corvane/FailNthAllocation.h"
 
 namespace
 {
@@ -278,6 +279,22 @@ TEST_F(CD3DPoolBindTest, EachClassTakesTheBestFillerOfTheFormatsPresent)
 
 // A bump texture flagged not to cache its conversion converts at every
 // fill and keeps nothing.
+// A filler the host gives no memory for is reported; its format is then
+// as if absent.
+TEST_F(CD3DPoolBindTest, AFillerWithoutMemoryIsReported)
+{
+    mfUseFormats({PF_8888, PF_0565});
+    mfConsole().mfClear();
+    mfMemory().mfFailNext(1);
+    D3D_InitTexFillers(mpRenderer);
+    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 1);
+    EXPECT_TRUE(mfConsole().mfContains(eConsoleFatal, "D3D Driver: Can't allocate texture fillers\n"));
+    EXPECT_EQ(gTexFillers[PF_8888], nullptr);
+    EXPECT_NE(gTexFillers[PF_0565], nullptr);
+    EXPECT_EQ(gBestFillers16[0], gTexFillers[PF_0565]);
+    mfConsole().mfClear();
+}
+
 TEST_F(CD3DPoolBindTest, ABumpTextureFlaggedNotToCacheKeepsNoConversion)
 {
     mpRenderer->mfReleasePools();
@@ -439,6 +456,8 @@ TEST_F(CD3DPoolBindTest, RecordWithoutLevelsUnbindsTheStage)
     EXPECT_NE(mfBound(0), nullptr);
 }
 
+// A texture the host may ask for whose size or stage the set-up made no
+// pool for gets one when it is first bound, rather than a fatal report.
 TEST_F(CD3DPoolBindTest, ShapesWithoutPresetPoolsArePooledOnDemand)
 {
     mfUseFormats({PF_0565});
@@ -462,6 +481,15 @@ TEST_F(CD3DPoolBindTest, ShapesWithoutPresetPoolsArePooledOnDemand)
         uint16_t n = fPack0565(t);
         EXPECT_EQ(Texels[Texels.size() - 2] | (Texels.back() << 8), n);
     }
+    // A stage the set-up pools only for bump mapping: the colour texture of
+    // the bump stage (format 0xb0), bound by the host on a multitexture
+    // device without it.
+    mpRenderer->mbMultitexture = 1;
+    STexPicD3D* pColour = mfTexture(8, 8, false);
+    mpRenderer->mfBindTexture(pColour->mnBind, D3DFMT_CODE_BUMP_COLOR);
+    EXPECT_NE(mfBound(2), nullptr);
+    EXPECT_EQ(mpRenderer->mnCurStage, 0);
+    mpRenderer->mbMultitexture = 0;
     EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
 }
 
@@ -572,35 +600,60 @@ TEST_F(CD3DPoolBindTest, AFailedUploadReleasesTheDeviceAndBindsNothing)
 }
 
 // A surface the device refuses to make is not reported: the pool takes no
-// new surfaces from then on and the bind evicts a record it holds.
+// new surfaces from then on and the bind evicts a record it holds. A record
+// or surface chain the host gives no memory for is refused the same way,
+// its surface given back.
 TEST_F(CD3DPoolBindTest, ARefusedSurfaceMakesTheBindEvictInstead)
 {
-    mfUseFormats({PF_8888}, 4);
-    STexPicD3D* pFirst = mfTexture(8, 8, false);
-    STexPicD3D* pSecond = mfTexture(8, 8, false);
-    mpRenderer->mfBindTexture(pFirst->mnBind, 0);
-    IDirectDrawSurface7* pFirstSurface = mfBound(0);
-    ASSERT_NE(pFirstSurface, nullptr);
-    STexPool* pPool = mpRenderer->mPixelFormats[PF_8888].Pools.FindRef(fPoolKey(8, 8, 0));
-    ASSERT_NE(pPool, nullptr);
-    ASSERT_EQ(pPool->NumInfos, 1);
+    struct SCase
+    {
+        const char* mszWhat;
+        bool mbDeviceRefuses;
+        int mnHostRefuses;  // the allocation of the bind refused, 0 for none
+    };
+    const SCase Cases[] = {
+        {"the device's surface", true, 0},
+        {"the record", false, 1},
+        {"the record's surface chain", false, 2},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszWhat);
+        mTable.mfClear();
+        mfUseFormats({PF_8888}, 4);
+        STexPicD3D* pFirst = mfTexture(8, 8, false);
+        STexPicD3D* pSecond = mfTexture(8, 8, false);
+        mpRenderer->mbNoNewSurfaces = 0;
+        mpRenderer->mfBindTexture(pFirst->mnBind, 0);
+        IDirectDrawSurface7* pFirstSurface = mfBound(0);
+        ASSERT_NE(pFirstSurface, nullptr);
+        STexPool* pPool = mpRenderer->mPixelFormats[PF_8888].Pools.FindRef(fPoolKey(8, 8, 0));
+        ASSERT_NE(pPool, nullptr);
+        ASSERT_EQ(pPool->NumInfos, 1);
 
-    mfConsole().mfClear();
-    const int nCreates = fStandinCallCount("IDirectDraw7::CreateSurface");
-    fStandinFailOnce("IDirectDraw7::CreateSurface", DDERR_OUTOFVIDEOMEMORY);
-    mpRenderer->mfBindTexture(pSecond->mnBind, 0);
-    EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1) << "the bind asked for a surface";
-    EXPECT_EQ(mpRenderer->mbNoNewSurfaces, 1);
-    EXPECT_EQ(pPool->NumInfos, 1);
-    EXPECT_EQ(mfBound(0), pFirstSurface) << "the second texture took the first one's surface";
-    EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pSecond->mnBind * 16));
-    EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
-    EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
-    EXPECT_NE(mpRenderer->mDirect3DDevice7, nullptr);
+        mfConsole().mfClear();
+        const int nCreates = fStandinCallCount("IDirectDraw7::CreateSurface");
+        const int nSurfaces = fStandinLiveObjects("IDirectDrawSurface7");
+        if (Case.mbDeviceRefuses)
+            fStandinFailOnce("IDirectDraw7::CreateSurface", DDERR_OUTOFVIDEOMEMORY);
+        {
+            CFailNthAllocation Refusal(Case.mnHostRefuses);
+            mpRenderer->mfBindTexture(pSecond->mnBind, 0);
+        }
+        EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1) << "the bind asked for a surface";
+        EXPECT_EQ(fStandinLiveObjects("IDirectDrawSurface7"), nSurfaces);
+        EXPECT_EQ(mpRenderer->mbNoNewSurfaces, 1);
+        EXPECT_EQ(pPool->NumInfos, 1);
+        EXPECT_EQ(mfBound(0), pFirstSurface) << "the second texture took the first one's surface";
+        EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pSecond->mnBind * 16));
+        EXPECT_EQ(mfConsole().mfCount(eConsoleFatal), 0) << mfConsole().mfLastFatal();
+        EXPECT_EQ(mfConsole().mfCount(eConsoleLog), 0);
+        EXPECT_NE(mpRenderer->mDirect3DDevice7, nullptr);
 
-    // From then on binds reuse records without asking.
-    mpRenderer->mfBindTexture(pFirst->mnBind, 0);
-    EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1);
-    EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pFirst->mnBind * 16));
+        // From then on binds reuse records without asking.
+        mpRenderer->mfBindTexture(pFirst->mnBind, 0);
+        EXPECT_EQ(fStandinCallCount("IDirectDraw7::CreateSurface"), nCreates + 1);
+        EXPECT_EQ(pPool->FirstInfo->Id, static_cast<uint64_t>(pFirst->mnBind * 16));
+    }
 }
 }  // namespace

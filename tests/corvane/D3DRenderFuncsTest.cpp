@@ -383,3 +383,43 @@ TEST_F(D3DRenderFuncsTest, AnimationLayersModulateAfterAnotherColourOperation)
     EXPECT_EQ(mpRenderer->mnTexEnvMode[0], ECO_Modulate);
 }
 }  // namespace
+
+namespace
+{
+// A layer whose texture fails to upload: the bind's error path releases the
+// device, and no routine then draws on it.
+TEST_F(D3DRenderFuncsTest, ALayerWhoseTextureFailsToUploadDrawsNothing)
+{
+    const struct
+    {
+        int mnKind;
+        bool mbTwoStages;
+    } Cases[] = {{0, false}, {0, true}, {1, false}, {2, false}, {2, true}, {4, false}, {5, false}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << Case.mnKind << (Case.mbTwoStages ? ", two stages" : ""));
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+            mpRenderer->mDirect3DDevice7->BeginScene();
+        }
+        SEfLayer& Layer = mfUseKind(Case.mnKind);
+        mpRenderer->mbMultitexture = Case.mbTwoStages ? 1 : 0;
+        Layer.mStages[1].mpTexture = nullptr;
+        if (Case.mbTwoStages)
+            mfAddStage(Layer, 1, mpTexB);
+        mpRenderer->mfFlush();  // the next binds fill the textures again
+        uint16_t Commands[] = {3, 0, 1, 2, 0};
+        mfBegin();
+        gRBExtIndices = Case.mnKind == 2 ? Commands : nullptr;
+        fStandinClearLog();
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+        mpRenderer->mfRB_End();
+        gRBExtIndices = nullptr;
+        EXPECT_TRUE(mfLogged("D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+        EXPECT_TRUE(fStandinLog().mDraws.empty());
+    }
+}
+}  // namespace

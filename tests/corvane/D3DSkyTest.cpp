@@ -417,3 +417,52 @@ TEST_F(CD3DSkyTest, LightningStrikesThenShowsItsBoltAcrossTheView)
     // While the flash shows no new strike is scheduled.
     EXPECT_EQ(L.mfNextStrike, 0.0f);
 }
+
+namespace
+{
+// A texture of the sky fails to upload: the bind's error path releases the
+// device, and the sky draws nothing more on it.
+TEST_F(CD3DSkyTest, ASkyTextureThatFailsToUploadEndsTheSkyWithoutTheDevice)
+{
+    STexPicD3D* pTex = mTable.mfAdd(16, 16);
+    D3D_BuildSingleMip(pTex, fTexPattern(16 * 16).data(), 0, 0);
+    SEffector Bolt = {};
+    Bolt.mLayers[0].mnInUse = 1;
+    Bolt.mLayers[0].mnState = STATE_WORD_3D;
+    Bolt.mLayers[0].mStages[0].mpTexture = pTex;
+    // The bolt comes after the box sides.
+    const size_t NUM_DRAWN_SIDES = sizeof SIDES / sizeof SIDES[0];
+    const struct
+    {
+        const char* mszName;
+        bool mbClouds;
+        bool mbBolt;
+        size_t mnDrawsBefore;
+    } Cases[] = {{"a box side", false, false, 0},
+                 {"a cloud layer", true, false, 0},
+                 {"the lightning bolt", false, true, NUM_DRAWN_SIDES}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszName);
+        if (!mpRenderer->mDirect3DDevice7)
+        {
+            ASSERT_EQ(mpRenderer->mfSetRes(), 1);
+            mpRenderer->mDirect3DDevice7->BeginScene();
+        }
+        mpSky->mLayers[0].mnInUse = 0;
+        if (Case.mbClouds)
+            mfCloudLayer().mStages[0].mpTexture = pTex;
+        gEfManager.mLightning.mpMapEffector = Case.mbBolt ? &Bolt : nullptr;
+        gViewDef.mnFlags = Case.mbBolt ? 0x8 : 0;
+        // Everything resident, then the texture of the case to fill again.
+        mpRenderer->mfDrawSky();
+        fD3DTex(Case.mbClouds || Case.mbBolt ? pTex : gEfManager.mSkyTextures[0])->mnDirty = 15u;
+        mfConsole().mfClear();
+        fStandinFailOnce("IDirectDrawSurface7::Lock", DDERR_SURFACELOST);
+        EXPECT_EQ(mfDrawSky(mpRenderer).size(), Case.mnDrawsBefore);
+        EXPECT_TRUE(mfLogged("D3D Driver: Lock failed while loading system surface (DDERR_SURFACELOST)\n"));
+        EXPECT_EQ(mpRenderer->mDirect3DDevice7, nullptr);
+    }
+    gEfManager.mLightning.mpMapEffector = nullptr;
+}
+}  // namespace

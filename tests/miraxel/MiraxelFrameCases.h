@@ -108,9 +108,15 @@ TEST_F(CMiraxelFrameTest, ScreenReadGivesTheTopRowFirstAndTextureReadTheUploaded
         EXPECT_EQ(Whole[3], 8);
         mpRenderer->mfDrawPartialPicForTex(pWhite, Bottom, Whole, Green, 2);
         const std::vector<uint8_t> Screen = mfScreen();
+        // A host without memory to give still gets the same screen.
+        std::vector<uint8_t> Refused(Screen.size());
+        mfMemory().mfFailNext(1);
+        mpRenderer->mfReadPixels(Refused.data());
+        mfMemory().mfFailNext(0);
         mpRenderer->mfUnlock();
         EXPECT_PRED2(fNear, fPixel(Screen, W / 2, 0), RED);
         EXPECT_PRED2(fNear, fPixel(Screen, W / 2, H - 1), GREEN);
+        EXPECT_EQ(Refused, Screen);
 
         const int nIndex = mpRenderer->mfFindPic("halves", 0);
         ASSERT_GT(nIndex, 0);
