@@ -389,7 +389,9 @@ TEST_F(CD3DFrameRenderTest, AViewWithoutRenderItemsIsSetUpAllTheSame)
     for (const SStandinEvent& Event : Log.mEvents)
     {
         if (Event.meKind == SEV_CLEAR)
+        {
             EXPECT_EQ(Event.mnState, DWORD(D3DCLEAR_ZBUFFER));
+        }
     }
     EXPECT_EQ(std::memcmp(&Log.mTransforms[D3DTRANSFORMSTATE_VIEW], gCurView.mTransform.mModelView, 64), 0);
     fCallSlot<void>(mpRenderer, 16);
