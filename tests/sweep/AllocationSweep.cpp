@@ -123,13 +123,14 @@ const char* const kOutcomeNames[] = {"completed", "refused", "fatal report", "cr
                                      "not reached"};
 
 // The frames of a stack worth showing: from the top down to the host's
-// call into the driver, without the sweep's, the sanitizer's and the C
-// library's own.
+// call into the driver, without the sweep's, the sanitizer's, the C
+// library's and the allocation's own (the operators, the containers).
 std::vector<std::string> fShownFrames(const std::vector<std::string>& Lines, size_t nFirst)
 {
     static const char* const kSkipped[] = {"tests/sweep/", "fPrintSweepBacktrace", "fOnFatalSignal",
                                            "CSweepMemory", "CHostAllocator", "__sanitizer", "__asan",
-                                           "__ubsan", "libc.so", "linux-gate", "__kernel", "raise", "abort"};
+                                           "__ubsan", "libc.so", "linux-gate", "__kernel", "raise", "abort",
+                                           "Core/HostNew.cpp", "Shared/TArray.", "Shared/TCommon."};
     std::vector<std::string> Frames;
     for (size_t i = nFirst; i < Lines.size(); ++i)
     {
@@ -371,21 +372,27 @@ std::string fSweepFaults(const SSweepRecord& Clean, const std::vector<SSweepRun>
 
 std::string fSweepFatalTexts(const std::vector<SSweepRun>& Runs)
 {
-    std::map<std::string, int> Counts;
+    constexpr size_t SHOWN_REQUESTS = 6;
+    std::map<std::string, std::vector<int>> Requests;  // of each text
     for (const SSweepRun& Run : Runs)
         if (Run.mRecord.mnFatalReports)
-            ++Counts[Run.mRecord.mszFatal];
-    std::vector<std::pair<int, std::string>> Sorted;
-    for (const auto& Count : Counts)
-        Sorted.push_back({-Count.second, Count.first});
-    std::sort(Sorted.begin(), Sorted.end());
+            Requests[Run.mRecord.mszFatal].push_back(Run.mnFailAt);
+    std::vector<std::pair<size_t, std::string>> Sorted;
+    for (const auto& Text : Requests)
+        Sorted.push_back({Text.second.size(), Text.first});
+    std::stable_sort(Sorted.begin(), Sorted.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
     std::string Text;
     for (const auto& Entry : Sorted)
     {
         std::string Line = Entry.second;
         while (!Line.empty() && Line.back() == '\n')
             Line.pop_back();
-        Text += "  " + std::to_string(-Entry.first) + " x " + Line + "\n";
+        const std::vector<int>& Ns = Requests[Entry.second];
+        std::string Shown;
+        for (size_t i = 0; i < Ns.size() && i < SHOWN_REQUESTS; ++i)
+            Shown += (i ? "," : "") + std::to_string(Ns[i]);
+        Text += "  " + std::to_string(Entry.first) + " x " + fFromSourceTree(Line) + " (N=" + Shown +
+                (Ns.size() > SHOWN_REQUESTS ? ",..." : "") + ")\n";
     }
     return Text;
 }

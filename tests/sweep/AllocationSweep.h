@@ -84,5 +84,6 @@ std::string fSweepTable(const std::vector<SSweepTotals>& Rows);
 // The faulty runs of a case: N, step, outcome, log, and the frames of the
 // driver libraries in the log's stacks (the refused request's, the crash's).
 std::string fSweepFaults(const SSweepRecord& Clean, const std::vector<SSweepRun>& Runs);
-// The distinct fatal reports of a case's runs, with their counts.
+// The distinct first fatal reports of a case's runs, with their counts and
+// the first N of each.
 std::string fSweepFatalTexts(const std::vector<SSweepRun>& Runs);

@@ -11,7 +11,8 @@
 //                   and k = 50 under the sanitizers), or a list "n,m-o"
 //   RD_OOM_JOBS     children at a time (default: the processors, at most 6)
 //   RD_OOM_LOGS     folder of the logs (default oom-sweep in the working
-//                   folder): a faulty run's log is kept as <case>/<N>.log
+//                   folder): a faulty run's log is kept as <case>/<N>.log,
+//                   every run's with RD_OOM_KEEP_LOGS=1
 //   RD_OOM_TIMEOUT  seconds a run may take before it counts as hung (300)
 #include <unistd.h>
 
@@ -101,6 +102,7 @@ protected:
         const SDemoLevel& Level = Case.mpfLevel();
         const std::string Root = gpData->mfRoot();
         const unsigned nTimeout = static_cast<unsigned>(std::atoi(fSetting("RD_OOM_TIMEOUT", "300").c_str()));
+        const bool bKeepLogs = fSetting("RD_OOM_KEEP_LOGS", "0") != "0";
         const std::vector<SSweepChild> Children =
             fRunSweepChildren(Requests, nJobs, Folder, nTimeout, [&](int nFailAt) {
                 const SSweepRecord Record = fPlaySweepRun(Case.mszLibrary, Level, nFailAt, Root.c_str());
@@ -111,7 +113,7 @@ protected:
         {
             SSweepRun Run = fClassifySweepRun(Child.mnTask, Child.mbExited, Child.mnStatus, Child.mRecord,
                                               Child.mLogPath);
-            if (fSweepRunFaulty(Run))
+            if (fSweepRunFaulty(Run) || bKeepLogs)
                 fSymbolizeSweepLog(Run.mLogPath);
             else
                 std::filesystem::remove(Run.mLogPath);
