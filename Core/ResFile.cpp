@@ -115,7 +115,7 @@ void fResCacheEmptyAll()
     }
 }
 
-CResFile::CResFile(const char* szName) : mnSlot(-1), mpMemBlock(nullptr), mnMemBlockSize(0)
+CResFile::CResFile(const char* szName) : mnSlot(-1), mpMemBlock(nullptr), mnMemBlockSize(0), mszNoMemory(nullptr)
 {
     mszError[0] = 0;
     if (!szName)
@@ -183,6 +183,7 @@ const char* CResFile::mfPackName() const
 
 void CResFile::mfSetError(const char* szFormat, ...)
 {
+    mszNoMemory = nullptr;
     va_list Args;
     va_start(Args, szFormat);
     std::vsnprintf(mszError, sizeof(mszError), szFormat, Args);
@@ -305,7 +306,11 @@ bool CResFile::mfReadDirectory()
     Item.mpDir = static_cast<SResDirEntry*>(
         gHost.mMemory->mfRealloc(nullptr, static_cast<int>(nCount * sizeof(SResDirEntry)), "TArray"));
     if (!Item.mpDir)
-        return mfFail("CResFile::Open - Can't allocate memory for directory in resource file <%s>");
+    {
+        mfFail("CResFile::Open - Can't allocate memory for directory in resource file <%s>");
+        mfSetNoMemory("TArray");
+        return false;
+    }
     std::memset(Item.mpDir, 0, nCount * sizeof(SResDirEntry));
     Item.mnEntries = static_cast<int32_t>(nCount);
     uint32_t nRecords = 0;
@@ -386,6 +391,7 @@ bool CResFile::mfReadPacked(SResDirEntry& Entry, uint8_t* pDest, uint32_t nUnpac
     {
         mfSetError("CResFile::mfFileRead - Can't allocate %i memory for file <%s> in resource file <%s>",
                    static_cast<int>(Entry.mnStoredSize), Entry.mszName, Item.mszName);
+        mfSetNoMemory("malloc");
         return false;
     }
     const uint32_t nCode = Entry.mnStoredSize - 4;
@@ -426,6 +432,8 @@ int CResFile::mfFileRead(int nIndex)
     {
         mfSetError("CResFile::mfFileRead - Can't allocate %i memory for file <%s> in resource file <%s>",
                    static_cast<int>(nUnpacked), pEntry->mszName, Item.mszName);
+        if (nUnpacked)
+            mfSetNoMemory("malloc");
         return 0;
     }
     if (pEntry->mnMethod == RES_METHOD_STORED)
@@ -497,6 +505,8 @@ void* CResFile::mfFileRead2(int nIndex, int n)
     {
         mfSetError("CResFile::mfFileRead2 - Can't allocate %i memory for file <%s> in resource file <%s>", n,
                    pEntry->mszName, Item.mszName);
+        if (n > 0)
+            mfSetNoMemory("malloc");
         return nullptr;
     }
     const uint64_t nEnd = static_cast<uint64_t>(pEntry->mnReadPos) + static_cast<uint32_t>(n);

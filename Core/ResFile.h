@@ -76,6 +76,10 @@ public:
     int Open(int nMode);
     int Close();
     const char* mfGetError() const;
+    // When the last failure was for want of memory, the tag of the
+    // allocation the host refused ("TArray": the directory, "malloc": an
+    // entry's bytes); null when it failed otherwise.
+    const char* mfNoMemory() const { return mszNoMemory; }
 
     // Loads the entry into the cache; its unpacked size, or 0.
     int mfFileRead(int nIndex);
@@ -104,6 +108,7 @@ private:
     const char* mfPackName() const;
     void mfSetError(const char* szFormat, ...);
     int mfFail(const char* szFormat);
+    void mfSetNoMemory(const char* szTag) { mszNoMemory = szTag; }
     bool mfOpenSource(int nMode);
     bool mfReadDirectory();
     bool mfReadUnpackedSize(SResDirEntry& Entry, uint32_t& rnUnpacked);
@@ -113,4 +118,5 @@ private:
     uint8_t* mpMemBlock;
     uint32_t mnMemBlockSize;
     char mszError[MAX_RES_ERROR];
+    const char* mszNoMemory;
 };

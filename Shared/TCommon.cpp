@@ -29,7 +29,7 @@ void CBArray::Empty(int ElementSize, int Slack)
 {
     GUARDED_BEGIN
     ArrayNum = 0;
-    if (fContainerRealloc(Data, ElementSize * Slack))
+    if (fContainerTrim(Data, ElementSize * Slack))
         ArrayMax = Slack;
     GUARDED_END("CBArray::Empty")
 }

@@ -195,6 +195,7 @@ void CHost::mfReset()
         I.mVars.mfDefine(Default.mszName, Default.mszValue)->mnFlags &= ~CVF_MODIFIED;
     I.mVars.mfClearLogs();
     I.mMemory.mfFailNext(0);
+    I.mMemory.mfFailRequest(0);
     I.mMemory.mfSetZeroRealloc(eZeroReallocNull);
     I.mszDriverName[0] = '\0';
     I.mfTime = 0.0f;

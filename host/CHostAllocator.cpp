@@ -21,6 +21,12 @@ CHostAllocator::TTagMap::iterator CHostAllocator::mfTag(const char* szTag)
 
 bool CHostAllocator::mfInjectFailure()
 {
+    ++mnRequests;
+    if (mnFailAtRequest && mnRequests == mnFailAtRequest)
+    {
+        mnFailAtRequest = 0;
+        return true;
+    }
     if (mnFailCount <= 0)
         return false;
     --mnFailCount;
@@ -227,6 +233,9 @@ void CHostAllocator::mfFailNext(int nCount, const char* szThrow)
     mnFailCount = nCount;
     mszFailThrow = szThrow;
 }
+
+void CHostAllocator::mfFailRequest(int nRequest) { mnFailAtRequest = nRequest > 0 ? mnRequests + nRequest : 0; }
+int CHostAllocator::mfRequestCount() const { return mnRequests; }
 
 void CHostAllocator::mfSetZeroRealloc(EZeroRealloc eMode) { meZeroRealloc = eMode; }
 EZeroRealloc CHostAllocator::mfZeroRealloc() const { return meZeroRealloc; }

@@ -62,6 +62,12 @@ public:
     // Failure injection: the next n allocations (alloc or realloc to a
     // non-zero size) return null, or throw the given text when szThrow is set.
     void mfFailNext(int nCount, const char* szThrow = nullptr);
+    // The nth allocation request from now (1: the next) returns null, once;
+    // those before and after it are served (0 cancels). A request is a call
+    // that failure injection may refuse: an alloc, or a realloc to a
+    // non-zero size, of a size the allocator takes.
+    void mfFailRequest(int nRequest);
+    int mfRequestCount() const;  // requests so far
     // The answer to a reallocation to size 0, from null or from a live block
     // (which keeps its serial); such a reallocation never fails.
     void mfSetZeroRealloc(EZeroRealloc eMode);
@@ -89,6 +95,7 @@ private:
         uint64_t mnSerial;
     };
     void* mfNewBlock(int nSize, const char* szTag);  // tracked, never refused
+    // Counts a request and gives true when injection refuses it.
     bool mfInjectFailure();
     bool mfOverLimit(int nSize) const;
     void mfRecordInvalidFree(const void* p);
@@ -103,6 +110,8 @@ private:
     int mnCheckpoints = 0;
     int mnLargestRequest = 0;
     int mnFailCount = 0;
+    int mnRequests = 0;
+    int mnFailAtRequest = 0;  // 0: none
     size_t mnBlockLimit = 0;
     const char* mszFailThrow = nullptr;
     EZeroRealloc meZeroRealloc = eZeroReallocNull;

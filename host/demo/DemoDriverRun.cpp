@@ -93,8 +93,9 @@ float fFovY(int nWidth, int nHeight)
 class CDemoRun
 {
 public:
-    CDemoRun(CHost& Host, const SDemoLevel& Level, const SDemoOptions& Options, SDemoDriverResult& Result)
-        : mHost(Host), mLevel(Level), mOptions(Options), mResult(Result)
+    CDemoRun(CHost& Host, const SDemoLevel& Level, const SDemoOptions& Options, SDemoDriverResult& Result,
+             int nRequestsBefore)
+        : mHost(Host), mLevel(Level), mOptions(Options), mResult(Result), mnRequestsBefore(nRequestsBefore)
     {
     }
 
@@ -131,6 +132,7 @@ private:
     uint64_t mnSerialAtStart = 0;
     uint64_t mnDriverBlocks = 0;
     double mdCaptureMs = 0.0;  // of the frame: spent reading the screen back
+    int mnRequestsBefore;      // the allocator's requests when the run began
 };
 
 void CDemoRun::mfStartDriverSpan()
@@ -367,6 +369,7 @@ void CDemoRun::mfFrame(void* pRenderer, int nFrame)
 void CDemoRun::mfPlay(void* pRenderer)
 {
     mfLoadLevel(pRenderer);
+    mResult.mnRequestsLoaded = mHost.mfMemory().mfRequestCount() - mnRequestsBefore;
     for (const SDemoShot& Shot : mLevel.mShots)
         if (Shot.mnFrame <= mResult.mnFramesAsked &&
             ((Shot.meProof != eDemoProofMotion && !Shot.mbMoves) || Shot.mnLaterFrame <= mResult.mnFramesAsked))
@@ -377,6 +380,7 @@ void CDemoRun::mfPlay(void* pRenderer)
         }
     for (int nFrame = 1; nFrame <= mResult.mnFramesAsked; ++nFrame)
         mfFrame(pRenderer, nFrame);
+    mResult.mnRequestsPlayed = mHost.mfMemory().mfRequestCount() - mnRequestsBefore;
 }
 
 // The fatal reports the console received from entry nFirst on.
@@ -415,6 +419,8 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
     Result.mName = fDemoDriverName(szLibrary);
     Result.mnFramesAsked = Options.mnFrames > 0 || Level.mCamera.empty() ? Options.mnFrames : Level.mCamera.back().mnFrame;
     const uint64_t nMark = Host.mfMemory().mfMark();
+    const int nRequestsBefore = Host.mfMemory().mfRequestCount();
+    const auto fRequests = [&Host, nRequestsBefore] { return Host.mfMemory().mfRequestCount() - nRequestsBefore; };
     const int nInvalidBefore = Host.mfMemory().mfInvalidFreeCount();
     const size_t nConsoleBefore = Host.mfConsole().mfEntries().size();
     fSetHostWindowing(Host);
@@ -434,6 +440,7 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
             Result.mError = THostString("cannot load: ") + Loader.mfError();
         else if (!(pRenderer = Loader.mfConstruct(&Host.mfTable())))
             Result.mError = "the export gave no renderer";
+        Result.mnRequestsConstructed = fRequests();
         if (pRenderer)
         {
             for (const char* szSetting : Options.mSettings)
@@ -444,9 +451,10 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
             }
             Result.mnRenderType = fCallSlot<int>(pRenderer, DEMO_SLOT_GET_RENDER_TYPE);
             Result.mbOpened = fCallSlot<int>(pRenderer, DEMO_SLOT_OPEN, "Demo") != 0;
+            Result.mnRequestsOpened = Result.mnRequestsLoaded = Result.mnRequestsPlayed = fRequests();
             if (Result.mbOpened)
             {
-                CDemoRun(Host, Level, Options, Result).mfPlay(pRenderer);
+                CDemoRun(Host, Level, Options, Result, nRequestsBefore).mfPlay(pRenderer);
                 Host.mfClearTraceWorld();
             }
             else
@@ -456,6 +464,7 @@ SDemoDriverResult fRunDemoDriver(CHost& Host, const char* szLibrary, const SDemo
         }
         Loader.mfUnload();
     }
+    Result.mnRequests = fRequests();
 
     Result.mnLiveBlocks = Host.mfMemory().mfLiveSince(nMark);
     Result.mnInvalidFrees = Host.mfMemory().mfInvalidFreeCount() - nInvalidBefore;

@@ -86,6 +86,14 @@ struct SDemoDriverResult
     int mnFatalReports = 0;
     int mnLiveBlocks = 0;                // allocated by the run and live after the unload
     int mnInvalidFrees = 0;              // frees of blocks that were not live, during the run
+    // The host allocator's requests (CHostAllocator::mfRequestCount) the run
+    // had made by the end of each step: the construction, the open, the
+    // level's load, the frames, and the close with the unload.
+    int mnRequestsConstructed = 0;
+    int mnRequestsOpened = 0;
+    int mnRequestsLoaded = 0;
+    int mnRequestsPlayed = 0;
+    int mnRequests = 0;
 };
 
 // The directory name of a driver's pictures: "Miraxel.linux32" for

@@ -41,7 +41,8 @@ struct _finddata_t
 // Directory search by pattern: "dir\*" or "dir/*.ext" ('*' and '?' match
 // without regard to case, as do the folder names; "*.*" matches every name).
 // Names come in case-insensitive order. _findfirst returns a handle, or -1
-// when nothing matches; _findnext returns 0, or -1 after the last name.
+// when nothing matches (errno ENOENT) or the host gives no memory for the
+// names (ENOMEM); _findnext returns 0, or -1 after the last name.
 intptr_t _findfirst(const char* szPattern, _finddata_t* pData);
 int _findnext(intptr_t hFind, _finddata_t* pData);
 int _findclose(intptr_t hFind);

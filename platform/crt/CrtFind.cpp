@@ -148,9 +148,11 @@ bool fSplitPattern(const char* szPattern, char* szFolder, size_t nFolderSize, co
     return true;
 }
 
-// Collects the matching names of the folder, sorted; null when none.
+// Collects the matching names of the folder, sorted; null with errno
+// ENOENT when none matches, ENOMEM when the host gives no memory for them.
 SFindState* fCollect(const char* szFolder, const char* szNamePattern)
 {
+    errno = ENOENT;
     DIR* pDir = opendir(szFolder);
     if (!pDir)
         return nullptr;
@@ -165,9 +167,11 @@ SFindState* fCollect(const char* szFolder, const char* szNamePattern)
             bOk = fAddEntry(pState, szFolder, pEntry->d_name);
     }
     closedir(pDir);
-    if (pState && (!bOk || pState->mnCount == 0))
+    if (!bOk || pState->mnCount == 0)
     {
-        fFreeState(pState);
+        if (pState)
+            fFreeState(pState);
+        errno = bOk ? ENOENT : ENOMEM;
         return nullptr;
     }
     std::sort(pState->mpEntries, pState->mpEntries + pState->mnCount, fNameBefore);
@@ -185,13 +189,11 @@ intptr_t _findfirst(const char* szPattern, _finddata_t* pData)
     char szFolder[PATH_MAX];
     const char* szNamePattern;
     SFindState* pState = nullptr;
+    errno = ENOENT;
     if (fSplitPattern(szPattern, szFolder, sizeof(szFolder), &szNamePattern))
         pState = fCollect(szFolder, szNamePattern);
     if (!pState)
-    {
-        errno = ENOENT;
         return -1;
-    }
     *pData = pState->mpEntries[pState->mnNext++];
     return reinterpret_cast<intptr_t>(pState);
 }

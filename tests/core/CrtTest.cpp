@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,28 @@ TEST_F(CrtFiles, FindWithoutMatchFails)
 {
     _finddata_t Data;
     EXPECT_EQ(_findfirst(mfPath("nothing*.here").c_str(), &Data), -1);
+}
+
+// Each allocation of a search refused in turn (the state, the first names,
+// their growth past 16): no handle, errno ENOMEM, nothing kept.
+TEST_F(CrtFiles, FindWithoutMemoryFailsAsSuchAndKeepsNothing)
+{
+    for (int i = 0; i < 20; i++)
+        mfWrite("Pack/f" + std::to_string(i) + ".txt", "");
+    const std::string Pattern = mfPath("Pack") + "\\*.txt";
+    for (int nRefused = 1; nRefused <= 3; nRefused++)
+    {
+        SCOPED_TRACE(nRefused);
+        fTestHost().mfMemory().mfFailRequest(nRefused);
+        _finddata_t Data;
+        errno = 0;
+        EXPECT_EQ(_findfirst(Pattern.c_str(), &Data), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+    EXPECT_EQ(mfFind(Pattern).size(), 20u);
+    _finddata_t Data;
+    EXPECT_EQ(_findfirst(mfPath("nothing*.here").c_str(), &Data), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(CrtFiles, OpenMatchesEachComponentWithoutRegardToCase)

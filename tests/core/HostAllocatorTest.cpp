@@ -105,6 +105,32 @@ TEST(HostAllocator, FailureInjectionGivesNullOrThrowsItsText)
     EXPECT_EQ(Memory.mfLiveCount(), 0);
 }
 
+// The nth request from the mark fails once, whatever kind it is; frees and
+// size-0 reallocations are no requests.
+TEST(HostAllocator, TheNthRequestFailsOnceAndOnlyRequestsCount)
+{
+    CHostAllocator Memory;
+    void* pKept = Memory.mfAlloc(4, "malloc");
+    const int nBefore = Memory.mfRequestCount();
+    Memory.mfFailRequest(3);
+    void* pFreed = Memory.mfAlloc(8, "new");
+    Memory.mfFree(pFreed);
+    EXPECT_EQ(Memory.mfRealloc(Memory.mfRealloc(nullptr, 16, "TArray"), 0, "TArray"), nullptr);
+    EXPECT_EQ(Memory.mfRealloc(pKept, 40, "TArray"), nullptr) << "the third request";
+    EXPECT_TRUE(Memory.mfIsLive(pKept));
+    void* pAfter = Memory.mfAlloc(4, "malloc");
+    EXPECT_NE(pAfter, nullptr) << "only once";
+    EXPECT_EQ(Memory.mfRequestCount() - nBefore, 4);
+
+    Memory.mfFailRequest(1);
+    Memory.mfFailRequest(0);
+    void* pServed = Memory.mfAlloc(4, "malloc");
+    EXPECT_NE(pServed, nullptr) << "cancelled";
+    for (void* p : {pKept, pAfter, pServed})
+        Memory.mfFree(p);
+    EXPECT_EQ(Memory.mfLiveCount(), 0);
+}
+
 TEST(HostAllocator, BlocksAboveTheLimitAreRefusedAsAtExhaustion)
 {
     CHostAllocator Memory;

@@ -242,12 +242,15 @@ TEST_F(ResFileTest, FailuresLeaveTheirMessageUntilTheHandleIsMadeAgain)
         SCOPED_TRACE(Case.mszName);
         EXPECT_TRUE(Case.mpfCall());
         EXPECT_EQ(fResError(File), Case.mMessage);
+        EXPECT_EQ(File.mfNoMemory(), nullptr) << "no allocation was refused";
     }
     EXPECT_EQ(File.mfFileRead("a"), 8);
     EXPECT_NE(File.mfGetError(), nullptr);
     File.Close();
 }
 
+// Each failed allocation gives its message and tells the handle's caller
+// that memory was what failed, with the allocation's tag.
 TEST_F(ResFileTest, FailedAllocationsAreReported)
 {
     CZpckWriter Writer;
@@ -260,6 +263,7 @@ TEST_F(ResFileTest, FailedAllocationsAreReported)
         EXPECT_EQ(File.Open(RES_MODE_READ), 0);
         EXPECT_EQ(fResError(File),
                   "CResFile::Open - Can't allocate memory for directory in resource file <" + Path + ">");
+        EXPECT_STREQ(File.mfNoMemory(), "TArray");
     }
     CResFile File(Path.c_str());
     ASSERT_EQ(File.Open(RES_MODE_READ), 1);
@@ -267,10 +271,24 @@ TEST_F(ResFileTest, FailedAllocationsAreReported)
     EXPECT_EQ(File.mfFileRead("a"), 0);
     EXPECT_EQ(fResError(File), "CResFile::mfFileRead - Can't allocate 8 memory for file <a> in resource file <" +
                                    Path + ">");
+    EXPECT_STREQ(File.mfNoMemory(), "malloc");
+    EXPECT_EQ(File.mfFileRead("b"), 0);
+    EXPECT_EQ(File.mfNoMemory(), nullptr) << "a later failure of another kind";
     mfMemory().mfFailNext(1);
     EXPECT_EQ(File.mfFileRead("p"), 0);
     EXPECT_EQ(fResError(File), "CResFile::mfFileRead - Can't allocate 64 memory for file <p> in resource file <" +
                                    Path + ">");
+    EXPECT_STREQ(File.mfNoMemory(), "malloc");
+    // The packed entry's code, read into a block of its stored size.
+    const int nStored = File.mfFileLength("p");
+    mfMemory().mfFailRequest(2);
+    EXPECT_EQ(File.mfFileRead("p"), 0);
+    EXPECT_EQ(fResError(File), "CResFile::mfFileRead - Can't allocate " + std::to_string(nStored) +
+                                   " memory for file <p> in resource file <" + Path + ">");
+    EXPECT_STREQ(File.mfNoMemory(), "malloc");
+    mfMemory().mfFailNext(1);
+    EXPECT_EQ(File.mfFileRead2("a", 4), nullptr);
+    EXPECT_STREQ(File.mfNoMemory(), "malloc");
     EXPECT_EQ(File.mfFileRead("p"), 64);
     File.Close();
 }

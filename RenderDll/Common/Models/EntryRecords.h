@@ -10,10 +10,12 @@ struct SPackEntry
 {
     const uint8_t* mpData = nullptr;
     int mnLength = 0;
+    bool mbNoMemory = false;  // not read: the host gave no memory for its bytes
 };
 
 // Reads the entry into the pack's cache: its bytes, valid while the pack is
-// open; {null, 0} when the entry is missing or empty.
+// open; no bytes when the entry is missing or empty, or could not be read
+// (mbNoMemory tells a refused allocation).
 SPackEntry fPackEntry(CResFile& Pack, const char* szName);
 
 // The whole records of an entry: operator[] gives a copy passed through

@@ -46,7 +46,13 @@ void CModelBsp::mfLoadModel()
     fWorldForgetClusterLeaves(*this);
     if (!gModelPack)
         return;
-    if (!fWorldReadHeader(fPackEntry(*gModelPack, WORLD_ENTRY_HEADER), mszName))
+    const SPackEntry Header = fPackEntry(*gModelPack, WORLD_ENTRY_HEADER);
+    if (Header.mbNoMemory)
+    {
+        fWorldNoMemory("malloc", mszName);
+        return;
+    }
+    if (!fWorldReadHeader(Header, mszName))
         return;
     gWorldModel = this;
     SWorldFileEntries Entries;

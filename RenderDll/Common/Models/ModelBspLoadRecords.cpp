@@ -26,11 +26,13 @@ uint8_t fColorByte(float f)
     return static_cast<uint8_t>(fScaled <= 0.0f ? 0.0f : fScaled >= 255.0f ? 255.0f : fScaled);
 }
 
+// A "new" copy of the name; null when the host gives no memory.
 char* fCopyName(const char* szName)
 {
     const size_t nLength = std::strlen(szName);
     char* szCopy = new char[nLength + 1];
-    std::memcpy(szCopy, szName, nLength + 1);
+    if (szCopy)
+        std::memcpy(szCopy, szName, nLength + 1);
     return szCopy;
 }
 }  // namespace
@@ -48,6 +50,8 @@ bool CModelBsp::mfLoadTexinfo(const SWorldFileEntries& E)
         std::memcpy(rInfo.mVecs, Record.mVecs, sizeof(rInfo.mVecs));
         rInfo.mnFlags = Record.mnFlags;
         rInfo.mszName = fCopyName(Record.mszName);
+        if (!rInfo.mszName)
+            return fWorldNoMemory("new", mszName);
     }
     return true;
 }

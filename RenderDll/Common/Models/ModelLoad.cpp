@@ -19,15 +19,22 @@ namespace
 {
 constexpr int MODEL_PATH_SIZE = 1024;
 
-// The pack at szPath opened for reading, or null (nothing left behind).
-CResFile* fOpenPack(const char* szPath)
+// The pack at szPath opened for reading, or null (nothing left behind);
+// then *pszNoMemory, when given, is the tag of the allocation the host
+// refused if that was why, else null.
+CResFile* fOpenPack(const char* szPath, const char** pszNoMemory = nullptr)
 {
     CResFile* pPack = new CResFile(szPath);
-    if (!pPack)
-        return nullptr;
-    if (pPack->Open(RES_MODE_READ))
-        return pPack;
-    delete pPack;
+    const char* szNoMemory = "new";
+    if (pPack)
+    {
+        if (pPack->Open(RES_MODE_READ))
+            return pPack;
+        szNoMemory = pPack->mfNoMemory();
+        delete pPack;
+    }
+    if (pszNoMemory)
+        *pszNoMemory = szNoMemory;
     return nullptr;
 }
 
@@ -93,9 +100,13 @@ void fLoadLevelsOfDetail(CRModelMotion& Model, const char* szPath)
     }
 }
 
-void fReportMissing(int bRequired, const char* szPath, const char* szLogFormat)
+// A pack that did not open: missing (fatal when required), or without
+// the memory to open (always fatal); the level-3 line in both cases.
+void fReportMissing(int bRequired, const char* szPath, const char* szNoMemory, const char* szLogFormat)
 {
-    if (bRequired)
+    if (szNoMemory)
+        gHost.mConsole->mfFatal("CModel::mfLoadModel: no memory for %s in resource <%s>", szNoMemory, szPath);
+    else if (bRequired)
         gHost.mConsole->mfFatal("CModel::mfLoadModel: <%s> not found", szPath);
     gHost.mConsole->mfLog(3, szLogFormat, szPath);
 }
@@ -119,10 +130,12 @@ CModel* CModel::mfLoadModel(int bRequired)
     char szPath[MODEL_PATH_SIZE] = {};
     gHost.mPaths->mfBuildPath(mszName, bWorld ? gHost.mWorldsPath : gHost.mModelsPath, szPath);
     szPath[MODEL_PATH_SIZE - 1] = 0;
-    CResFile* pPack = fOpenPack(szPath);
+    const char* szNoMemory = nullptr;
+    CResFile* pPack = fOpenPack(szPath, &szNoMemory);
     if (!pPack)
     {
-        fReportMissing(bRequired, szPath, bWorld ? "Can't load BSP model '%s'\n" : "Can't load Motion model '%s'\n");
+        fReportMissing(bRequired, szPath, szNoMemory,
+                       bWorld ? "Can't load BSP model '%s'\n" : "Can't load Motion model '%s'\n");
         return bWorld ? this : nullptr;
     }
     fRunLoader(*this, pPack);

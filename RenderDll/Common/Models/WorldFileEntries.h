@@ -68,8 +68,9 @@ struct SWorldFileEntries
 typedef SWorldEntry (*TfWorldEntrySource)(void* pContext, const char* szName);
 
 // Reads the entries in the loader's order. False after a bad header (level-3
-// line) or the first cross-reference fault (fatal report); the entries read
-// up to there are set.
+// line), the first cross-reference fault (fatal report), or an entry the
+// host gave no memory for (the no-memory report, before any check); the
+// entries read up to there are set.
 bool fWorldReadEntries(TfWorldEntrySource pfSource, void* pContext, const char* szModel,
                        SWorldFileEntries& rEntries);
 // From an open pack: the bytes stay the pack's, valid while it is open.
