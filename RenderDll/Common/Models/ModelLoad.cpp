@@ -100,11 +100,12 @@ void fLoadLevelsOfDetail(CRModelMotion& Model, const char* szPath)
     }
 }
 
-// A pack that did not open: missing (fatal when required), or without
-// the memory to open (always fatal); the level-3 line in both cases.
-void fReportMissing(int bRequired, const char* szPath, const char* szNoMemory, const char* szLogFormat)
+// A pack that did not open: missing, or without the memory to open (fatal
+// when required, and for a world, whose loader stops on no memory too); the
+// level-3 line in both cases.
+void fReportMissing(int bRequired, int bWorld, const char* szPath, const char* szNoMemory, const char* szLogFormat)
 {
-    if (szNoMemory)
+    if (szNoMemory && (bRequired || bWorld))
         gHost.mConsole->mfFatal("CModel::mfLoadModel: no memory for %s in resource <%s>", szNoMemory, szPath);
     else if (bRequired)
         gHost.mConsole->mfFatal("CModel::mfLoadModel: <%s> not found", szPath);
@@ -134,7 +135,7 @@ CModel* CModel::mfLoadModel(int bRequired)
     CResFile* pPack = fOpenPack(szPath, &szNoMemory);
     if (!pPack)
     {
-        fReportMissing(bRequired, szPath, szNoMemory,
+        fReportMissing(bRequired, bWorld, szPath, szNoMemory,
                        bWorld ? "Can't load BSP model '%s'\n" : "Can't load Motion model '%s'\n");
         return bWorld ? this : nullptr;
     }
