@@ -2,7 +2,7 @@
 
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"
 #include "tests/support/TestRenderer.h"

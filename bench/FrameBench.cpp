@@ -10,9 +10,9 @@
 
 #include <StandinDDraw.h>
 
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"

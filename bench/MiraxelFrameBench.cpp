@@ -13,7 +13,7 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"

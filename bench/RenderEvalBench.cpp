@@ -11,10 +11,10 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
-#include "RenderDll/Common/Models/WorldFog.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/World/WorldFog.h"
 #include "bench/BenchHost.h"
 #include "bench/RenderEvalFloors.h"
 #include "tests/support/TestRenderer.h"

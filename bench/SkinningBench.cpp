@@ -10,9 +10,9 @@
 
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
-#include "RenderDll/Common/Models/MotionPose.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
+#include "RenderDll/Common/Motion/MotionPose.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "bench/BenchHost.h"
 #include "host/CHost.h"

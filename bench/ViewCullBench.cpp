@@ -16,12 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/HostRecords.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "bench/BenchHost.h"
 #include "bench/BenchWorld.h"
 #include "tests/support/TestRenderer.h"

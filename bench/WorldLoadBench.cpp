@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "bench/BenchHost.h"
 #include "bench/BenchWorld.h"
 #include "tests/support/TestRenderer.h"

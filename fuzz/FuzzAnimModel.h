@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/MotionMemory.h"
+#include "RenderDll/Common/Motion/MotionMemory.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 
 constexpr const char* FUZZ_ANIM_BONES[] = {"Bip01", "Spine", "Head", "Arm+L", "Arm-R"};
 

@@ -6,14 +6,14 @@
 
 #include "Core/Fatal.h"
 #include "Core/Guard.h"
-#include "Geometry/MathLib.h"
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Render/RenderBuffer.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
-#include "RenderDll/Common/Elements/REWorld.h"
+#include "Geometry/MathLib.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
+#include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "RenderDll/Corvane_dll/Render3DD3D.h"
 

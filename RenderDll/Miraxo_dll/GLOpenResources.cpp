@@ -2,9 +2,9 @@
 // persistent textures and system effectors back.
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLTexShared.h"

@@ -7,10 +7,10 @@
 
 #include "Core/Guard.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "RenderDll/Miraxo_dll/GLPortalMath.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/Render3DOpenGL.h"

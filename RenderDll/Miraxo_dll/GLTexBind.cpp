@@ -2,10 +2,10 @@
 // precache slots, and the binding of an effector texture stage.
 #include "Core/Guard.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Textures/LightManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/ProcTextures/TexProcedure.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/Textures/LightManager.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLProcs.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "RenderDll/Miraxo_dll/GLVars.h"

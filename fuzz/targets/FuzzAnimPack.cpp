@@ -1,6 +1,6 @@
 // A compiled animation pack loaded into a motion model whose bones carry
 // the names of the seed animations' tracks.
-#include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "fuzz/FuzzAnimModel.h"
 #include "fuzz/FuzzHost.h"
 

@@ -2,7 +2,7 @@
 // names of the seed animations' tracks.
 #include <cstring>
 
-#include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "fuzz/FuzzAnimModel.h"
 #include "fuzz/FuzzHost.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Corvane_dll/D3DTexRecords.h"
 #include "host/DriverLoader.h"
 #include "tests/corvane/CorvaneOpenFixture.h"

@@ -19,14 +19,14 @@
 #include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
-#include "host/DriverLoader.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
-#include "tests/corvane/CorvaneOpenFixture.h"
-#include "tests/corvane/CorvaneOneRoom.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "StandinFaults.h"
+#include "host/DriverLoader.h"
+#include "tests/corvane/CorvaneOneRoom.h"
+#include "tests/corvane/CorvaneOpenFixture.h"
 
 namespace
 {

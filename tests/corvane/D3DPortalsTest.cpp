@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "RenderDll/Corvane_dll/D3DPortals.h"
 #include "tests/corvane/CorvaneViewFixture.h"
 

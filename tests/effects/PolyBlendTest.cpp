@@ -11,10 +11,10 @@
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REPolyBlend.h"
 #include "RenderDll/Common/Items/RendItems.h"
-#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "tests/effects/EffectorTestFixture.h"
 
 namespace

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

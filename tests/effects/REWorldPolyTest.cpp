@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderDll/Common/Models/WorldSurface.h"
 #include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "host/DriverLoader.h"
 #include "tests/effects/RenderBufferTest.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "RenderDll/Common/Eval/RenderEvalFogLanes.h"
-#include "RenderDll/Common/Models/WorldFog.h"
+#include "RenderDll/Common/World/WorldFog.h"
 #include "tests/effects/RenderBufferTest.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
 #include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"

@@ -8,7 +8,7 @@
 #include "RenderDll/Common/Elements/REFlare.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Elements/REWorld.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 #include "tests/miraxel/MiraxelFrameFixture.h"
 #include "tests/support/DetailTextureCheck.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "RenderDll/Miraxo_dll/GLLight.h"
 #include "RenderDll/Miraxo_dll/GLTex.h"
 #include "host/DriverLoader.h"

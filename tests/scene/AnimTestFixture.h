@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/Models/AnimBuild.h"
-#include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Animation/AnimBuild.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "tests/support/TestHost.h"
 
 std::unique_ptr<CRModelMotion> fAnimModel(std::initializer_list<const char*> Bones, float fScale = 1.0f);

@@ -3,11 +3,11 @@
 // volume its box lies in, and nothing is queued for a box outside the view.
 #include <memory>
 
-#include "RenderDll/Common/Models/ModelBrush.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBrush.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 #include "tools/world/LargeLevelWorld.h"
 

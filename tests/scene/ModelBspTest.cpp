@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Elements/RendElement.h"
+#include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 

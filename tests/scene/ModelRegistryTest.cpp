@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "RenderDll/Common/Models/ModelBrush.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/World/ModelBrush.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 

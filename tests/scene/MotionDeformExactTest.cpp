@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Geometry/MathLib.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
-#include "RenderDll/Common/Models/MotionPose.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
+#include "RenderDll/Common/Motion/MotionPose.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "tests/scene/MotionModelTestFixture.h"
 #include "tests/support/ElbowArm.h"

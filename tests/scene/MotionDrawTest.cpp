@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "RenderDll/Common/Models/MotionPartPool.h"
-#include "RenderDll/Common/Models/MotionPose.h"
 #include "RenderDll/Common/Elements/REModelPart.h"
 #include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
+#include "RenderDll/Common/Motion/MotionPose.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RenderDll/Common/Items/RendItems.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/View/RenderView.h"
 #include "tests/scene/MotionModelTestFixture.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/Models/MotionFormatChecks.h"
+#include "RenderDll/Common/Motion/MotionFormatChecks.h"
 #include "tests/scene/MemoryPack.h"
 #include "tests/support/TestHost.h"
 #include "tools/motion/MotionModelDesc.h"

@@ -9,7 +9,7 @@
 
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/AnimModel.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Elements/REModelPart.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/MotionFormatTestFixture.h"
 

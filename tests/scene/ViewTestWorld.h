@@ -13,10 +13,10 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Items/RendItems.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "RenderDll/Common/Models/WorldTexelsWide.h"
+#include "RenderDll/Common/World/WorldTexelsWide.h"
 #include "tests/scene/WorldFormatTestFixture.h"
 
 namespace

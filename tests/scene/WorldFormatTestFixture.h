@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderDll/Common/Models/WorldFileEntries.h"
+#include "RenderDll/Common/World/WorldFileEntries.h"
 #include "tests/scene/MemoryPack.h"
 #include "tests/support/TestHost.h"
 #include "tools/world/BoxRoomWorld.h"

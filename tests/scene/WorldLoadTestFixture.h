@@ -10,7 +10,7 @@
 #include "Core/ResFile.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
 #include "RenderDll/Common/Textures/LightManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 #include "host/DriverLoader.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TestRenderer.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "Core/ResFile.h"
-#include "RenderDll/Common/Models/ModelBspLighting.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/World/ModelBspLighting.h"
 #include "tests/scene/WorldLoadTestFixture.h"
 
 namespace

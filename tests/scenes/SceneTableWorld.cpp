@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "RenderDll/Common/Models/ModelBrush.h"
+#include "RenderDll/Common/World/ModelBrush.h"
 #include "host/DriverLoader.h"
 #include "tools/world/WorldBoxBsp.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Models/MotionFormat.h"
+#include "RenderDll/Common/Motion/MotionFormat.h"
 #include "tools/packs/PackBytes.h"
 
 SMotionFileHeader fMotionDefaultHeader();  // version 1, scale 1, everything else 0

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Models/WorldFormat.h"
+#include "RenderDll/Common/World/WorldFormat.h"
 #include "tools/packs/PackBytes.h"
 
 // One decoded visibility row: one bit per cluster, (clusters + 7) / 8 bytes.

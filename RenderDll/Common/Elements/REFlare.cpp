@@ -9,7 +9,7 @@
 #include "Core/HostRecords.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 
 namespace
 {

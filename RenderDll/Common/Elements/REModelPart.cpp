@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Core/Guard.h"
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"

@@ -11,7 +11,7 @@
 #include "RenderDll/Common/Render/RenderBuffer.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "RenderDll/Common/Render/RenderBuffer.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 
 template <class FReaches>
 uint32_t fMarkReachingLights(const SWorldSurface* pSurface, uint32_t nMask, FReaches fReaches)

@@ -5,7 +5,7 @@
 #include "RenderDll/Common/Elements/REWorldLightMarks.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderBuffer.h"
-#include "RenderDll/Common/Models/WorldSurface.h"
+#include "RenderDll/Common/World/WorldSurface.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "RenderDll/Common/Models/ModelBrush.h"
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
+#include "RenderDll/Common/World/ModelBrush.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 namespace
 {

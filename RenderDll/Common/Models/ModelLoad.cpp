@@ -7,11 +7,11 @@
 #include "Core/HostTable.h"
 #include "Core/PathHelpers.h"
 #include "Core/ResFile.h"
-#include "RenderDll/Common/Models/AnimModel.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
-#include "RenderDll/Common/Models/MotionFormatChecks.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Models/ModelRegistryList.h"
+#include "RenderDll/Common/Motion/MotionFormatChecks.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 
 CResFile* gModelPack;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "RenderDll/Common/Models/AnimRecords.h"
+#include "RenderDll/Common/Animation/AnimRecords.h"
 #include "Shared/TArray.h"
 
 class CResFile;

@@ -7,9 +7,9 @@
 
 #include "Core/Guard.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "RenderDll/Common/Render/Render3D.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Models/WorldFog.h"
+#include "RenderDll/Common/World/WorldFog.h"
 
 // One vertex: position and edge mark (non-zero: an edge vertex).
 struct SRBVertex

@@ -7,15 +7,15 @@
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
 #include "RenderDll/Common/Effectors/EffectorRecord.h"
-#include "RenderDll/Common/Models/AnimModel.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Elements/REPolyBlend.h"
 #include "RenderDll/Common/Elements/REWorld.h"
+#include "RenderDll/Common/Motion/MotionModel.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 
 #include "Core/HostRecords.h"
 #include "RenderDll/Common/Effectors/EffectorManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 template <class TRenderer>
 void fRenderHostFrame(TRenderer& Renderer, SViewDef* pView)

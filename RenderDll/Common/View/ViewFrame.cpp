@@ -1,17 +1,17 @@
 // The view globals and the frame start of a view.
 #include <x86intrin.h>
 
-#include "Core/HostTable.h"
 #include "Core/Guard.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
-#include "RenderDll/Common/Models/MotionPartPool.h"
+#include "Core/HostTable.h"
 #include "RenderDll/Common/Elements/REClientPoly.h"
 #include "RenderDll/Common/Elements/REParticleSpray.h"
 #include "RenderDll/Common/Elements/REPolyBlend.h"
 #include "RenderDll/Common/Elements/REWorld.h"
 #include "RenderDll/Common/Items/RendItems.h"
+#include "RenderDll/Common/Motion/MotionPartPool.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 SRenderView gCurView = {};
 SRenderView gMainView = {};

@@ -6,11 +6,11 @@
 
 #include "Core/Guard.h"
 #include "Core/HostTable.h"
-#include "RenderDll/Common/Textures/LightManager.h"
-#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Render/Render3D.h"
 #include "RenderDll/Common/Render/RenderVars.h"
+#include "RenderDll/Common/Textures/LightManager.h"
 #include "RenderDll/Common/View/RenderView.h"
+#include "RenderDll/Common/World/ModelBsp.h"
 
 float gDiffuseLightWorld[3] = {};
 
