@@ -91,6 +91,18 @@ SMTrack* fMSetTrack(CMotionMemory& Memory, SMAction* pAction, int nBone)
     return pTrack;
 }
 
+SMTrack* fMSetBoneTrack(CMotionMemory& Memory, const CRModelMotion* pModel, SMAction* pAction, const char* szBone)
+{
+    const int nBone = pModel ? pModel->mfFindBone(szBone) : -1;
+    if (nBone < 0)
+    {
+        gHost.mConsole->mfLog(5, "Bone <%s> not found (Model: %s, Action: %s)\n", szBone, pModel ? pModel->mszName : "",
+                              pAction->mszName);
+        return nullptr;
+    }
+    return fMSetTrack(Memory, pAction, nBone);
+}
+
 void fMStoreKey(CMotionMemory& Memory, SMTrack* pTrack, int nFrame, const SMKey& Key, int nLevel, const char* szBone)
 {
     if (nFrame < 0 || nFrame > MAX_ANIM_FRAME)

@@ -24,6 +24,9 @@ void fMDeleteAction(SMAction* pAction);
 // A new empty track of the bone stored at its number (replacing an earlier
 // one); null when out of memory.
 SMTrack* fMSetTrack(CMotionMemory& Memory, SMAction* pAction, int nBone);
+// fMSetTrack for the model's bone of that name; a bone the model lacks (or
+// no model) is reported at level 5 and gives null.
+SMTrack* fMSetBoneTrack(CMotionMemory& Memory, const CRModelMotion* pModel, SMAction* pAction, const char* szBone);
 // Stores a key at its frame, growing the keys with zeros up to it. A frame
 // outside 0..MAX_ANIM_FRAME, or one that holds a defined key already, is
 // reported at nLevel and dropped.

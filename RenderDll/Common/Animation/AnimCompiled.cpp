@@ -304,14 +304,7 @@ void CZmaBuilder::mfTrack(SMAction* pAction, const SZmaTrack& Record)
 {
     char szBone[ZMA_NAME_SIZE + 1];
     mfBoneName(Record.mnBoneName, szBone);
-    const int nBone = mfFindBone(szBone);
-    if (nBone < 0)
-    {
-        gHost.mConsole->mfLog(5, "Bone <%s> not found (Model: %s, Action: %s)\n", szBone, mfModelName(),
-                              pAction->mszName);
-        return;
-    }
-    SMTrack* pTrack = fMSetTrack(mMemory, pAction, nBone);
+    SMTrack* pTrack = fMSetBoneTrack(mMemory, mpModel, pAction, szBone);
     if (!pTrack)
         return;
     const float s = mAnim.mfScale;

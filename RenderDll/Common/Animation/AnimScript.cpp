@@ -215,21 +215,14 @@ void CMScriptCompiler::mfTrack(SMAction* pAction, const char* szBone, char* szBo
 {
     if (!szBone)
         szBone = "";
-    const int nBone = mfFindBone(szBone);
-    if (nBone < 0)
-    {
-        gHost.mConsole->mfLog(5, "Bone <%s> not found (Model: %s, Action: %s)\n", szBone, mfModelName(),
-                              pAction->mszName);
-        return;
-    }
-    SMTrack* pTrack = fMSetTrack(mMemory, pAction, nBone);
+    SMTrack* pTrack = fMSetBoneTrack(mMemory, mpModel, pAction, szBone);
     if (!pTrack)
         return;
     SMKey Key = {};
     fReadBody(szBody, gBoneTokens, [&](int, char* szFrame, char* szKeys) {
         const int nFrame = szFrame ? fScriptGetInt(szFrame) : 0;
         fReadBody(szKeys, gKeyTokens, [&](int nId, char*, char* szData) {
-            mfKeyStatement(Key, nId, szData, nBone, szBone);
+            mfKeyStatement(Key, nId, szData, pTrack->mnBone, szBone);
             return true;
         });
         fMStoreKey(mMemory, pTrack, nFrame, Key, 5, szBone);
