@@ -139,9 +139,13 @@ TEST_F(CrtFiles, FindWithoutMatchFails)
 }
 
 // Each allocation of a search refused in turn (the state, the first names,
-// their growth past 16): no handle, errno ENOMEM, nothing kept.
+// their growth past 16): no handle, errno ENOMEM, nothing kept. Only the
+// Linux stand-in searches with the host's memory: Windows has its own.
 TEST_F(CrtFiles, FindWithoutMemoryFailsAsSuchAndKeepsNothing)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows C run-time's search takes none of the host's memory";
+#endif
     for (int i = 0; i < 20; i++)
         mfWrite("Pack/f" + std::to_string(i) + ".txt", "");
     const std::string Pattern = mfPath("Pack") + "\\*.txt";
