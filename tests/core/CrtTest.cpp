@@ -138,14 +138,12 @@ TEST_F(CrtFiles, FindWithoutMatchFails)
     EXPECT_EQ(_findfirst(mfPath("nothing*.here").c_str(), &Data), -1);
 }
 
+#if !defined(_WIN32)
 // Each allocation of a search refused in turn (the state, the first names,
 // their growth past 16): no handle, errno ENOMEM, nothing kept. Only the
 // Linux stand-in searches with the host's memory: Windows has its own.
 TEST_F(CrtFiles, FindWithoutMemoryFailsAsSuchAndKeepsNothing)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows C run-time's search takes none of the host's memory";
-#endif
     for (int i = 0; i < 20; i++)
         mfWrite("Pack/f" + std::to_string(i) + ".txt", "");
     const std::string Pattern = mfPath("Pack") + "\\*.txt";
@@ -163,6 +161,7 @@ TEST_F(CrtFiles, FindWithoutMemoryFailsAsSuchAndKeepsNothing)
     EXPECT_EQ(_findfirst(mfPath("nothing*.here").c_str(), &Data), -1);
     EXPECT_EQ(errno, ENOENT);
 }
+#endif
 
 TEST_F(CrtFiles, OpenMatchesEachComponentWithoutRegardToCase)
 {
