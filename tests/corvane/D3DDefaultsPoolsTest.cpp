@@ -5,7 +5,7 @@
 
 #include "RenderDll/Corvane_dll/D3DPools.h"
 #include "tests/corvane/CorvaneDeviceFixture.h"
-#include "tests/corvane/FailNthAllocation.h"
+#include "tests/support/FailNthAllocation.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "RenderDll/Common/Render/RenderVars.h"
 #include "tests/scene/MotionDrawTestFixture.h"
-#include "tests/scene/MotionFailNth.h"
+#include "tests/support/FailNthAllocation.h"
 #include "tools/anims/ZmaWriter.h"
 #include "tools/anims/ZmsWriter.h"
 #include "tools/motion/MotionModelDesc.h"
@@ -210,7 +210,7 @@ TEST_F(CMotionMemoryTest, EveryFailedAllocationOfALoadStopsItOrLeavesItWhole)
             CRModelMotion* pModel = nullptr;
             bool bRefused = false;
             {
-                CFailNth Fail(n);
+                CFailNthAllocation Fail(n);
                 pModel = mfLoad(Case.mszModel);
                 bRefused = Fail.mfRefused();
             }
