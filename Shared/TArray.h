@@ -13,41 +13,11 @@
 #define TARRAY_MODULE "..\\..\\Shared/TArray"
 
 // Reallocates rpData to nBytes through the host allocator (tag "TArray").
-// A null result for a non-zero size leaves rpData untouched and gives false
-// (counted as a refused growth, below); for size 0 whatever the host
-// returns is kept.
+// A null result for a non-zero size leaves rpData untouched and gives false;
+// for size 0 whatever the host returns is kept.
 bool fContainerRealloc(void*& rpData, int nBytes);
-// The same for a reallocation that loses no element when refused (a trim,
-// or room for elements not yet added): not counted.
-bool fContainerTrim(void*& rpData, int nBytes);
 // Releases p through the host allocator (null is ignored).
 void fContainerFree(void* p);
-// Counts a growth refused for its size (a count whose bytes no allocation
-// takes) as one the host refused; gives false.
-bool fContainerRefused();
-
-// The containers' refused growths, counted in one place: every first
-// allocation, growth and copy of a TArray, TUArray or TString the host gave
-// no memory for. An operation that grows arrays at many places takes a
-// watch where it starts and asks it once, before it uses what it built;
-// when a growth failed it stops there with its own failure (its fatal
-// report, its refusal, its no-memory message), instead of testing each
-// growth or going on with an array that is missing elements.
-//
-//   CGrowthWatch Growths;
-//   ... Vertices.AddElem(v) ... Names.AddItem(n) ...
-//   if (Growths.mfFailed())
-//       return fNoMemory(...);
-class CGrowthWatch
-{
-public:
-    CGrowthWatch();
-    // A growth was refused since the watch was taken.
-    bool mfFailed() const;
-
-private:
-    unsigned mnRefusedAtStart;
-};
 
 // The bytes of nCount elements of nElementSize, when that is a size the
 // host allocator takes (0 .. INT_MAX); false for a negative count or one
@@ -74,17 +44,13 @@ public:
     TArray() : mpData(nullptr), mnUse(0), mnMax(0) {}
     // nCount elements; none (null data) when their bytes are no size the
     // host allocator takes or it gives no memory.
-    TArray(int nCount, int nElementSize = sizeof(T)) : mpData(nullptr), mnUse(0), mnMax(0)
+    TArray(int nCount, int nElementSize = sizeof(T)) : mpData(nullptr), mnUse(nCount), mnMax(nCount)
     {
         void* p = nullptr;
         int nBytes = 0;
-        if (!fContainerBytes(nCount, nElementSize, nBytes))
-            fContainerRefused();
-        else if (fContainerRealloc(p, nBytes))
-        {
-            mpData = static_cast<T*>(p);
-            mnUse = mnMax = nCount;
-        }
+        if (!fContainerBytes(nCount, nElementSize, nBytes) || !fContainerRealloc(p, nBytes))
+            mnUse = mnMax = 0;
+        mpData = static_cast<T*>(p);
     }
 
     // Grows the use count by n; past the capacity the capacity becomes
@@ -95,12 +61,7 @@ public:
         if (nUse > mnMax)
         {
             const int64_t nMax = nUse + (nUse >> 2) + 32;
-            if (nMax > INT_MAX)
-            {
-                fContainerRefused();
-                return;
-            }
-            if (!mfReallocData(static_cast<int>(nMax)))
+            if (nMax > INT_MAX || !mfReallocData(static_cast<int>(nMax)))
                 return;
             mnMax = static_cast<int>(nMax);
         }
@@ -134,14 +95,8 @@ public:
         if (mnUse <= 0)
             return;
         HOST_ASSERT_AT(mnMax>=mnUse, TARRAY_MODULE, 48);
-        void* p = mpData;
-        int nBytes = 0;
-        if (mnMax != mnUse && fContainerBytes(mnUse, static_cast<int>(sizeof(T)), nBytes) &&
-            fContainerTrim(p, nBytes))
-        {
-            mpData = static_cast<T*>(p);
+        if (mnMax != mnUse && mfReallocData(mnUse))
             mnMax = mnUse;
-        }
     }
 
     // Releases the elements; the array is empty afterwards.
@@ -157,9 +112,7 @@ private:
     {
         void* p = mpData;
         int nBytes = 0;
-        if (!fContainerBytes(nCount, static_cast<int>(sizeof(T)), nBytes))
-            return fContainerRefused();
-        if (!fContainerRealloc(p, nBytes))
+        if (!fContainerBytes(nCount, static_cast<int>(sizeof(T)), nBytes) || !fContainerRealloc(p, nBytes))
             return false;
         mpData = static_cast<T*>(p);
         return true;

@@ -29,7 +29,7 @@ void CBArray::Empty(int ElementSize, int Slack)
 {
     GUARDED_BEGIN
     ArrayNum = 0;
-    if (fContainerTrim(Data, ElementSize * Slack))
+    if (fContainerRealloc(Data, ElementSize * Slack))
         ArrayMax = Slack;
     GUARDED_END("CBArray::Empty")
 }

@@ -207,7 +207,7 @@ public:
             // the buffer shrinks to it.
             std::memmove(pOwn, s, n);
             ArrayNum = n;
-            if (fContainerTrim(Data, n))
+            if (fContainerRealloc(Data, n))
                 ArrayMax = n;
             return *this;
         }
