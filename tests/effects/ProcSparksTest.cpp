@@ -195,6 +195,58 @@ TEST_F(CProcSparksTest, ParticlesLiveTheirCount)
     }
 }
 
+// A particle that drifts by its own steps first puts its new heat at its
+// pixel (steps of 0 keep it there).
+TEST_F(CProcSparksTest, DriftingParticlesPutTheirHeatAtTheirPixel)
+{
+    const struct
+    {
+        const char* mszCase;
+        SSpark mSpark;
+        int mnHeat;
+    } Cases[] = {
+        {"blaze", {SPARK_BlazeBit, 255, 4, 4, 0, 0, 0, 0}, 250},
+        {"drifter", {SPARK_Drifter, 100, 4, 4, 0, 0, 0, 10}, 90},
+        {"cooler", {SPARK_Cooler, 100, 4, 4, 0, 0, 7, 10}, 93},
+        {"cone", {SPARK_Faller, 200, 4, 4, 0, 0, 50, 2}, 200},
+        {"eel", {SPARK_Eel, 100, 4, 4, 0, 0, 3, 0}, 100},
+        {"drop", {SPARK_Drop, 100, 4, 4, 0, 0, 0, 10}, 90},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mszCase);
+        CSparksProcedure* pSparks = mfReady("LimitSparks = 4");
+        pSparks->mSparks.mpData[0] = Case.mSpark;
+        pSparks->mnSparks = 1;
+        pSparks->mfSimulate();
+        EXPECT_EQ(mfCell(4, 4), Case.mnHeat);
+        CTexProcedure::mfClearAll();
+    }
+}
+
+// Its step A drifts it across and B down; a step of 0 never moves it.
+TEST_F(CProcSparksTest, ADriftingParticleMovesOnlyAlongItsNonZeroStep)
+{
+    const struct
+    {
+        uint8_t mnA, mnB;
+        bool mbStaysInX, mbStaysInY;
+    } Cases[] = {{127, 0, false, true}, {0, 127, true, false}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.mnA);
+        CSparksProcedure* pSparks = mfReady("LimitSparks = 4");
+        pSparks->mSparks.mpData[0] = {SPARK_Drifter, 200, 4, 4, Case.mnA, Case.mnB, 0, 1};
+        pSparks->mnSparks = 1;
+        for (int i = 0; i < 8; ++i)
+            pSparks->mfSimulate();
+        const SSpark& Spark = pSparks->mSparks.mpData[0];
+        EXPECT_EQ(Spark.mnX == 4, Case.mbStaysInX);
+        EXPECT_EQ(Spark.mnY == 4, Case.mbStaysInY);
+        CTexProcedure::mfClearAll();
+    }
+}
+
 TEST_F(CProcSparksTest, AConeParticleFallsFasterUntil123)
 {
     CSparksProcedure* pSparks = mfReady("LimitSparks = 4");
